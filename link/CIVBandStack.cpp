@@ -1,0 +1,62 @@
+// Band stacking registers: read-modify-write and recall.
+// The transceiver's band memory must only ever receive what it reported itself, so a
+// reply that is short, of another register, or undecodable stops the operation.
+#include "CIVPort.h"
+
+namespace {
+constexpr int kRegisterReplyLength = 23;
+
+bool isDecimal(const QString& s)
+{
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return !s.isEmpty();
+}
+}  // namespace
+
+bool TQVCIVPort::ReadBandRegister(const QString& ABand, const QString& ARegister)
+{
+    return SendReceive(fPreamble + QStringLiteral("1A01") + ABand + ARegister + QStringLiteral("FD"),
+                       kRegisterReplyLength);
+}
+
+bool TQVCIVPort::RegisterReplyMatches(const QString& ABand, const QString& ARegister) const
+{
+    if (fRxBufferCount != kRegisterReplyLength || ABand.size() != 2 || ARegister.size() != 2)
+        return false;
+    return fRxBuffer[4] == 0x1A && fRxBuffer[5] == 0x01 && fRxBuffer[6] == MyHexStrToInt(ABand)
+           && fRxBuffer[7] == MyHexStrToInt(ARegister);
+}
+
+bool TQVCIVPort::ChangeBand(const QString& ABand, const QString& ARegister)
+{
+    if (!ReadBandRegister(ABand, ARegister) || !RegisterReplyMatches(ABand, ARegister))
+        return false;
+    // Taken now: the next exchange reuses fRxBuffer.
+    const QString mode = BytesToHex(&fRxBuffer[13], 2);
+    const QString freq = RxBufferToFreqStr(9);
+    if (!isDecimal(freq))
+        return false;
+    if (!SetFrequency(freq))
+        return false;
+    return SetCurrentMode(mode);
+}
+
+bool TQVCIVPort::UpdateBandStack(const QString& ABand, const QString& ARegister, const QString& aFreq,
+                                 const QString& aMode)
+{
+    QString f = aFreq;
+    f.remove(u'.');
+    StrToFreqBuffer(f);
+    const QString freqDigits = FrBufferToString();
+    // A failed mode read gives "": never write that (or any non-mode text) into the register.
+    if (aMode.size() != 4 || !isDecimal(aMode))
+        return false;
+    if (!ReadBandRegister(ABand, ARegister) || !RegisterReplyMatches(ABand, ARegister))
+        return false;
+    const QString further = BytesToHex(&fRxBuffer[15], 7);
+    const QString frame = fPreamble + QStringLiteral("1A01") + ABand + ARegister + freqDigits + aMode + further
+                          + QStringLiteral("FD");
+    return SendReceive(frame, 6) && ReplyAccepted();
+}

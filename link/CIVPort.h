@@ -1,0 +1,138 @@
+#pragma once
+// TQVCIVPort: the one object through which the program reaches the transceiver.
+// Frames travel between layers as upper-case hex text; replies are read back from
+// fRxBuffer by position, counted from 1.
+#include "DeviceControlBlock.h"
+#include "ISerialLine.h"
+#include "PortRegistry.h"
+#include "Rtl.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <climits>
+#include <memory>
+
+class QListWidget;
+
+class TQVCIVPort : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int PortCount READ PortCount)
+    Q_PROPERTY(int ReadWaitTime READ ReadWaitTime WRITE setReadWaitTime)
+    Q_PROPERTY(int BaudRate READ BaudRate WRITE setBaudRate)
+    Q_PROPERTY(int Parity READ Parity WRITE setParity)
+    Q_PROPERTY(int ByteSize READ ByteSize WRITE setByteSize)
+    Q_PROPERTY(int StopBits READ StopBits WRITE setStopBits)
+    Q_PROPERTY(QString DefaultComPort READ DefaultComPort)
+
+public:
+    static constexpr int kBufferSize = 120;
+    // Room for any path the system can open, and its terminator.
+    static constexpr int kDeviceNameCapacity = PATH_MAX + 1;
+    static constexpr int kAttempts = 3;
+    static constexpr int kQueueSize = 1024;
+    static constexpr quint32 kTotalTimeoutMs = 1000;
+
+    // Owned by AOwner. Without a line or registry of the caller's, the system's are used.
+    explicit TQVCIVPort(QObject* AOwner, std::unique_ptr<ISerialLine> line = nullptr,
+                        std::shared_ptr<const IPortRegistry> registry = nullptr);
+    ~TQVCIVPort() override;
+
+    // Properties.
+    int PortCount() const { return fPortCount; }
+    int ReadWaitTime() const { return fWaitTime; }
+    void setReadWaitTime(int ms);
+    int BaudRate() const { return fBaudRate; }
+    void setBaudRate(int v) { fBaudRate = v; }
+    int Parity() const { return fParity; }
+    void setParity(int v) { fParity = static_cast<quint8>(v); }
+    int ByteSize() const { return fByteSize; }
+    void setByteSize(int v) { fByteSize = static_cast<quint8>(v); }
+    int StopBits() const { return fStopBits; }
+    void setStopBits(int v) { fStopBits = static_cast<quint8>(v); }
+    QString DefaultComPort() const { return fDefComPort; }
+
+    // Frame exchange.
+    bool SendReceive(const QString& SendData, int rBytes);
+    void StringToTxBuffer(const QString& aCode);
+    static int MyHexStrToInt(const QString& aHex);
+    QString TxBufferToString() const;
+    QString RxBufferToString() const;
+    int GetRxBufferCount() const { return fRxBufferCount; }
+    void ClearTxRxBuffers();
+
+    // Serial port management.
+    void GetAvailablePorts();
+    QString GetPort(int Pnumber) const;
+    void SetupDefaults(const QString& aDefault);
+    bool OpenComFile(const QString& aPort);
+    bool SetupSerialPort();
+    void CloseComFile();
+    void ListCom(QListWidget* pList) const;
+    // The lines ListCom appends, for callers without a list box.
+    QStringList ListComLines() const;
+    bool IsOpen() const { return fComFile != INVALID_HANDLE_VALUE; }
+    QString DeviceName() const;
+
+    // Frequency.
+    QString GetFrequency();
+    bool SetFrequency(const QString& aFreq);
+    QString RxBufferToFreqStr(int bfst) const;
+    void StrToFreqBuffer(const QString& freqstr);
+    static QString FormatFreqStr(const QString& aFreq);
+
+    // Mode, power, meter, power switch.
+    QString GetCurrentMode();
+    bool SetCurrentMode(const QString& aMode);
+    QString GetPowerSetting();
+    bool SetPower(const QString& aPower);
+    int ReadSMeter();
+    bool RigON();
+    bool RigOFF();
+
+    // Band stacking registers.
+    bool ChangeBand(const QString& ABand, const QString& ARegister);
+    bool UpdateBandStack(const QString& ABand, const QString& ARegister, const QString& aFreq, const QString& aMode);
+
+    // Read access for tests and diagnostics; positions count from 1.
+    quint8 TxByte(int position) const { return fTxBuffer.at(position - 1); }
+    quint8 RxByte(int position) const { return fRxBuffer.at(position - 1); }
+    int TxBufferCount() const { return fTxBufferCount; }
+    quint8 FrByte(int position) const { return fFrBuffer.at(position - 1); }
+    const DeviceControlBlock& AppliedDCB() const { return fDCB; }
+    ISerialLine& Line() { return *fLine; }
+
+private:
+    QString BytesToHex(const quint8* bytes, int count) const;
+    QString FrBufferToString() const;
+    bool ReplyAccepted() const;
+    bool ReadBandRegister(const QString& ABand, const QString& ARegister);
+    bool RegisterReplyMatches(const QString& ABand, const QString& ARegister) const;
+
+    // Frame exchange.
+    std::array<quint8, kBufferSize> fTxBuffer{};
+    int fTxBufferCount = 0;
+    std::array<quint8, kBufferSize> fRxBuffer{};
+    int fRxBufferCount = 0;
+    QString fPreamble;
+    int fWaitTime = 0;
+    THandle fComFile = INVALID_HANDLE_VALUE;
+
+    // Serial port management.
+    std::array<char16_t, kDeviceNameCapacity> fDeviceName{};
+    DeviceControlBlock fDCB{};
+    QString fDefComPort;
+    TStringList fPortList;
+    int fPortCount = 0;
+    int fBaudRate = 0;
+    quint8 fByteSize = 0;
+    quint8 fParity = 0;
+    quint8 fStopBits = 0;
+
+    // Frequency field being built for sending.
+    std::array<quint8, 5> fFrBuffer{};
+
+    std::unique_ptr<ISerialLine> fLine;
+    std::shared_ptr<const IPortRegistry> fRegistry;
+};

@@ -1,0 +1,12 @@
+#include "PortRegistry.h"
+
+#include <QSerialPortInfo>
+
+QStringList SerialPortRegistry::ports() const
+{
+    QStringList out;
+    const auto infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : infos)
+        out.append(info.systemLocation());
+    return out;
+}
