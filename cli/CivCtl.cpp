@@ -1,0 +1,295 @@
+#include "CivCtl.h"
+
+#include "CIVPort.h"
+#include "Exception.h"
+#include "SerialLine.h"
+#include "TracingSerialLine.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace civctl {
+namespace {
+
+const QString kDefaultSettings = QStringLiteral("COM3;9600;8;0;0;25");
+
+// A failure the operator caused, reported with exit status 2.
+struct UsageError {
+    QString message;
+};
+
+bool allDigits(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9]+$"));
+    return re.match(s).hasMatch();
+}
+
+QString bandCode(const QString& band)
+{
+    bool ok = false;
+    const int n = band.toInt(&ok);
+    if (!allDigits(band) || band.size() > 2 || !ok || n < 1 || n > 11)
+        throw UsageError{QStringLiteral("Band must be a band code from 01 to 11: '%1'").arg(band)};
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString frequencyText(const QString& freq)
+{
+    QString f = freq;
+    f.remove(u'.');
+    if (f.isEmpty() || !allDigits(f))
+        throw UsageError{QStringLiteral("'%1' is not a frequency").arg(freq)};
+    // Seven digits of tens of hertz: below 100 MHz. More cannot be sent.
+    while (f.size() > 1 && f.startsWith(u'0'))
+        f.remove(0, 1);
+    if (f.size() > 7)
+        throw UsageError{QStringLiteral("Frequency out of range: '%1' (must be below 100 MHz)").arg(freq)};
+    return f;
+}
+
+QString modeText(const QString& mode, bool filterRequired)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9]{2}([0-9]{2})?$"));
+    if (!re.match(mode).hasMatch() || (filterRequired && mode.size() != 4))
+        throw UsageError{filterRequired ? QStringLiteral("Mode must be four digits, mode and filter: '%1'").arg(mode)
+                                        : QStringLiteral("Mode must be two digits, or four with the filter: '%1'").arg(mode)};
+    return mode;
+}
+
+QString powerText(const QString& level)
+{
+    bool ok = false;
+    const int n = level.toInt(&ok);
+    if (!allDigits(level) || level.size() > 4 || !ok || n > 255)
+        throw UsageError{QStringLiteral("Power level must be 0 to 255: '%1'").arg(level)};
+    return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+}
+
+void needArgs(const QStringList& args, int count, const QString& usage)
+{
+    if (args.size() != count + 1)
+        throw UsageError{QStringLiteral("Usage: civctl %1").arg(usage)};
+}
+
+struct Session {
+    TQVCIVPort& port;
+    QTextStream& out;
+    QTextStream& err;
+
+    int fail(const QString& message)
+    {
+        err << message << Qt::endl;
+        return NoAnswer;
+    }
+};
+
+int runCommand(Session& s, const QStringList& args)
+{
+    const QString cmd = args.first();
+    TQVCIVPort& port = s.port;
+    if (cmd == u"freq") {
+        if (args.size() == 1) {
+            const QString f = port.GetFrequency();
+            if (f == u"Error")
+                return s.fail(QStringLiteral("No valid reply from the transceiver"));
+            if (!allDigits(f))
+                return s.fail(QStringLiteral("Unexpected reply from the transceiver: %1").arg(port.RxBufferToString()));
+            s.out << TQVCIVPort::FormatFreqStr(f) << Qt::endl;
+            return Ok;
+        }
+        needArgs(args, 1, QStringLiteral("freq [FREQ]"));
+        if (!port.SetFrequency(frequencyText(args[1])))
+            return s.fail(QStringLiteral("Frequency Did not Update"));
+        return Ok;
+    }
+    if (cmd == u"mode") {
+        if (args.size() == 1) {
+            const QString m = port.GetCurrentMode();
+            if (m.isEmpty())
+                return s.fail(QStringLiteral("No valid reply from the transceiver"));
+            s.out << m << Qt::endl;
+            return Ok;
+        }
+        needArgs(args, 1, QStringLiteral("mode [MODE]"));
+        if (!port.SetCurrentMode(modeText(args[1], false)))
+            return s.fail(QStringLiteral("Mode did not set"));
+        return Ok;
+    }
+    if (cmd == u"power") {
+        if (args.size() == 1) {
+            const QString p = port.GetPowerSetting();
+            if (p.isEmpty())
+                return s.fail(QStringLiteral("No valid reply from the transceiver"));
+            s.out << p << Qt::endl;
+            return Ok;
+        }
+        needArgs(args, 1, QStringLiteral("power [LEVEL]"));
+        if (!port.SetPower(powerText(args[1])))
+            return s.fail(QStringLiteral("Power did not set"));
+        return Ok;
+    }
+    if (cmd == u"smeter") {
+        needArgs(args, 0, QStringLiteral("smeter"));
+        const int v = port.ReadSMeter();
+        if (port.GetRxBufferCount() == 0)
+            return s.fail(QStringLiteral("No valid reply from the transceiver"));
+        s.out << v << Qt::endl;
+        return Ok;
+    }
+    if (cmd == u"on" || cmd == u"off") {
+        needArgs(args, 0, cmd);
+        const bool ok = cmd == u"on" ? port.RigON() : port.RigOFF();
+        if (!ok)
+            return s.fail(cmd == u"on" ? QStringLiteral("The transceiver did not switch on")
+                                       : QStringLiteral("The transceiver did not switch off"));
+        return Ok;
+    }
+    if (cmd == u"band") {
+        needArgs(args, 1, QStringLiteral("band BAND"));
+        if (!port.ChangeBand(bandCode(args[1]), QStringLiteral("01")))
+            return s.fail(QStringLiteral("Band did not change"));
+        return Ok;
+    }
+    if (cmd == u"store") {
+        needArgs(args, 3, QStringLiteral("store BAND FREQ MODE"));
+        const QString band = bandCode(args[1]);
+        const QString freq = frequencyText(args[2]);
+        const QString mode = modeText(args[3], true);
+        if (!port.UpdateBandStack(band, QStringLiteral("01"), freq, mode))
+            return s.fail(QStringLiteral("Band register not updated"));
+        return Ok;
+    }
+    if (cmd == u"send") {
+        needArgs(args, 2, QStringLiteral("send HEX LENGTH"));
+        const int length = rtl::StrToInt(args[2]);
+        if (!port.SendReceive(args[1], length))
+            return s.fail(QStringLiteral("No valid reply from the transceiver"));
+        if (length > 0)
+            s.out << port.RxBufferToString() << Qt::endl;
+        return Ok;
+    }
+    throw UsageError{QStringLiteral("Unknown command '%1'").arg(cmd)};
+}
+
+bool needsPort(const QString& cmd)
+{
+    static const QStringList commands = {QStringLiteral("freq"), QStringLiteral("mode"), QStringLiteral("power"),
+                                         QStringLiteral("smeter"), QStringLiteral("on"), QStringLiteral("off"),
+                                         QStringLiteral("band"), QStringLiteral("store"), QStringLiteral("send")};
+    return commands.contains(cmd);
+}
+
+}  // namespace
+
+QString OpenFailureCause(OpenFailure failure, const QString& systemText)
+{
+    switch (failure) {
+    case OpenFailure::PermissionDenied:
+        return QStringLiteral("permission denied; the user must be in the group that owns the port "
+                              "(usually dialout: sudo usermod -aG dialout $USER, then log in again)");
+    case OpenFailure::Busy: return QStringLiteral("busy; another program holds the port");
+    case OpenFailure::NotFound: return QStringLiteral("no such device");
+    case OpenFailure::NotSerial: return QStringLiteral("not a serial device");
+    case OpenFailure::NameTooLong: return QStringLiteral("the name is too long");
+    case OpenFailure::None:
+    case OpenFailure::Other: break;
+    }
+    return systemText.isEmpty() ? QStringLiteral("the system refused to open it") : systemText;
+}
+
+QString HelpText()
+{
+    return QStringLiteral(
+        "Usage: civctl [--port PATH] [--settings TEXT] [--trace] COMMAND [ARGS]\n"
+        "\n"
+        "Runs one command on the transceiver at address 94 over a serial port.\n"
+        "\n"
+        "Options:\n"
+        "  --port PATH       serial port to use, e.g. /dev/ttyUSB0 (default: the settings' port)\n"
+        "  --settings TEXT   settings text: port;bits per second;data bits;parity;stop bits;read wait ms\n"
+        "                    (default \"COM3;9600;8;0;0;25\")\n"
+        "  --trace           write every frame sent and every reply read, as hex with a time stamp,\n"
+        "                    to standard error\n"
+        "  -h, --help        show this text\n"
+        "\n"
+        "Commands:\n"
+        "  ports                   the serial ports the system knows, one a line\n"
+        "  freq [FREQ]             read the frequency (display form, 14.074.00), or set it\n"
+        "                          (display form or tens of hertz: 14.074.00 or 1407400)\n"
+        "  mode [MODE]             read the mode text (mode and filter, 0101), or set it (01 or 0101)\n"
+        "  power [LEVEL]           read the power text (0000 to 0255), or set a level 0 to 255\n"
+        "  smeter                  read the signal meter\n"
+        "  on | off                switch the transceiver on or off\n"
+        "  band BAND               recall band stacking register 01 of band BAND (01 to 11)\n"
+        "  store BAND FREQ MODE    update register 01 of band BAND with FREQ and MODE (four digits)\n"
+        "  send HEX LENGTH         one raw exchange: send the frame HEX, expect LENGTH bytes,\n"
+        "                          print the reply as hex\n"
+        "\n"
+        "Exit status: 0 success; 1 the transceiver refused or did not answer;\n"
+        "2 bad usage, bad input, or a port that cannot be opened or set up.\n");
+}
+
+int Run(const QStringList& arguments, QTextStream& out, QTextStream& err, const Environment& env)
+{
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption portOpt(QStringLiteral("port"), QString(), QStringLiteral("PATH"));
+    const QCommandLineOption settingsOpt(QStringLiteral("settings"), QString(), QStringLiteral("TEXT"));
+    const QCommandLineOption traceOpt(QStringLiteral("trace"));
+    const QCommandLineOption helpOpt(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOptions({portOpt, settingsOpt, traceOpt, helpOpt});
+    if (!parser.parse(QStringList{QStringLiteral("civctl")} + arguments)) {
+        err << "civctl: " << parser.errorText() << Qt::endl << "Try 'civctl --help'." << Qt::endl;
+        return BadUsage;
+    }
+    if (parser.isSet(helpOpt)) {
+        out << HelpText();
+        out.flush();
+        return Ok;
+    }
+    const QStringList args = parser.positionalArguments();
+    if (args.isEmpty()) {
+        err << "civctl: no command given" << Qt::endl << "Try 'civctl --help'." << Qt::endl;
+        return BadUsage;
+    }
+
+    std::unique_ptr<ISerialLine> line = env.makeLine ? env.makeLine() : std::make_unique<SerialLine>();
+    if (parser.isSet(traceOpt))
+        line = std::make_unique<TracingSerialLine>(std::move(line), err);
+    try {
+        TQVCIVPort port(nullptr, std::move(line), env.registry);
+        const QString& cmd = args.first();
+        if (cmd == u"ports") {
+            needArgs(args, 0, QStringLiteral("ports"));
+            for (int i = 0; i < port.PortCount(); ++i)
+                out << port.GetPort(i) << Qt::endl;
+            return Ok;
+        }
+        if (!needsPort(cmd))
+            throw UsageError{QStringLiteral("Unknown command '%1'").arg(cmd)};
+        port.SetupDefaults(parser.isSet(settingsOpt) ? parser.value(settingsOpt) : kDefaultSettings);
+        const QString path = parser.isSet(portOpt) ? parser.value(portOpt) : port.DefaultComPort();
+        if (!port.OpenComFile(path)) {
+            err << "Com File Open Error: " << path << ": "
+                << OpenFailureCause(port.Line().lastOpenFailure(), port.Line().lastErrorText()) << Qt::endl;
+            return BadUsage;
+        }
+        if (!port.SetupSerialPort()) {
+            err << "Serial Port Setup Error: " << path << Qt::endl;
+            return BadUsage;
+        }
+        Session session{port, out, err};
+        const int status = runCommand(session, args);
+        port.CloseComFile();
+        return status;
+    } catch (const UsageError& e) {
+        err << "civctl: " << e.message << Qt::endl << "Try 'civctl --help'." << Qt::endl;
+    } catch (const Exception& e) {
+        err << e.Message << Qt::endl;
+    } catch (const std::exception& e) {
+        err << e.what() << Qt::endl;
+    }
+    return BadUsage;
+}
+
+}  // namespace civctl

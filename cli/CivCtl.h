@@ -1,0 +1,30 @@
+#pragma once
+// civctl: the link's commands from a shell, for scripts and for checking a setup.
+#include "ISerialLine.h"
+#include "PortRegistry.h"
+
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+#include <memory>
+
+namespace civctl {
+
+enum ExitStatus { Ok = 0, NoAnswer = 1, BadUsage = 2 };
+
+struct Environment {
+    // Defaults: the system's serial line and port list.
+    std::function<std::unique_ptr<ISerialLine>()> makeLine;
+    std::shared_ptr<const IPortRegistry> registry;
+};
+
+QString HelpText();
+
+// Runs one command line (without the program name); returns the exit status.
+int Run(const QStringList& arguments, QTextStream& out, QTextStream& err, const Environment& env = {});
+
+// Plain words for why a port would not open.
+QString OpenFailureCause(OpenFailure failure, const QString& systemText);
+
+}  // namespace civctl
