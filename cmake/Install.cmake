@@ -1,0 +1,12 @@
+# What `cmake --install` puts in place: the programs, a desktop entry and an icon.
+include(GNUInstallDirs)
+foreach(tgt civcontrol civcontrol-demo civctl civsim)
+  if(TARGET ${tgt})
+    install(TARGETS ${tgt} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+install(FILES data/civcontrol.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+if(TARGET civcontrol-demo)
+  install(FILES data/civcontrol-demo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endif()
+install(FILES data/civcontrol.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
