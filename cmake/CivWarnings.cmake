@@ -1,8 +1,16 @@
-# Project-wide compile settings, applied per target so nothing lands in CMAKE_CXX_FLAGS.
+# Project-wide compile settings. Warnings go through the civ_options target; the
+# sanitizers apply to every target of the build, tests included, so they are set for
+# the whole directory tree rather than per target.
 add_library(civ_options INTERFACE)
 target_compile_options(civ_options INTERFACE -Wall -Wextra)
+
 if(CIV_SANITIZE)
-  target_compile_options(civ_options INTERFACE
-    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(civ_options INTERFACE -fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(CIV_FUZZ)
+  # Coverage for the fuzzer in every library, and the sanitizers that catch what it finds.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
 endif()

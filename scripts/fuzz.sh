@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets and runs each for a number of executions (default 100000).
+# Findings are written to build-fuzz/findings/; each one becomes a regression test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-100000}
+bash scripts/deps.sh
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)" --target fuzz_commands fuzz_text
+mkdir -p build-fuzz/findings
+status=0
+for target in fuzz_commands fuzz_text; do
+  corpus=fuzz/corpus/${target#fuzz_}
+  work=build-fuzz/corpus-${target#fuzz_}
+  mkdir -p "$work"
+  echo "== $target: $runs runs"
+  if ! build-fuzz/fuzz/$target -runs="$runs" -max_len=512 -artifact_prefix=build-fuzz/findings/ \
+        -print_final_stats=1 "$work" "$corpus" 2>build-fuzz/$target.log; then
+    status=1
+    tail -30 build-fuzz/$target.log
+  fi
+  grep -E "stat::number_of_executed_units|Done [0-9]+ runs" build-fuzz/$target.log || true
+done
+exit $status
