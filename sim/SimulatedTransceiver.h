@@ -24,7 +24,8 @@ enum class Fault {
     Silence,             // answers nothing
     Echo,                // echoes every command before its reply
     Noise,               // noise bytes before a reply
-    LateReply,           // replies only after the link's read time-out
+    LateReply,           // replies only after the link's read time-out; a reply not yet sent
+                         // when the next command arrives is dropped for that command's own
     RefuseAll,           // FA to everything
     ShortRegisterReply,  // a six-byte FA frame to register reads
     Broadcast,           // unsolicited frequency frames to address 00 at random moments
@@ -61,7 +62,10 @@ public:
     bool fault(Fault fault) const;
     void clearFaults();
     // The master side closed (the serial side sees a hang-up), reopened after downMs.
+    // Returns once the port is back (portPath() leads to the new device; while down it
+    // leads nowhere). Call it from another thread to act during the down time.
     void hangUp(int downMs = 100);
+    bool isPortUp() const;
     void setBitsPerSecond(int bps);
 
     // Every frame received, as upper-case hex without separators ("FEFE94E003FD"),

@@ -1,0 +1,95 @@
+#include "PacedOutput.h"
+
+#include <algorithm>
+
+namespace civsim {
+
+namespace {
+constexpr qint64 kBitsPerByte = 10;  // start, eight data bits, stop
+constexpr qint64 kNsPerSecond = 1'000'000'000;
+}  // namespace
+
+void PacedOutput::setBitsPerSecond(int bps, Clock::time_point now)
+{
+    fBitsPerSecond = std::max(0, bps);
+    // The bytes still waiting go out at the new rate from now on.
+    for (Chunk& c : fQueue)
+        c.anchor.reset();
+    fLineFreeAt = std::min(fLineFreeAt, now);
+}
+
+bool PacedOutput::enqueue(QByteArray bytes, Clock::time_point notBefore, bool abandonable)
+{
+    if (bytes.isEmpty())
+        return true;
+    if (fQueued + bytes.size() > kMaxQueued)
+        return false;
+    fQueued += bytes.size();
+    Chunk c;
+    c.bytes = std::move(bytes);
+    c.notBefore = notBefore;
+    c.abandonable = abandonable;
+    fQueue.push_back(std::move(c));
+    return true;
+}
+
+void PacedOutput::abandonPending()
+{
+    for (auto it = fQueue.begin(); it != fQueue.end();) {
+        if (it->abandonable && it->sent == 0) {
+            fQueued -= it->bytes.size();
+            it = fQueue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void PacedOutput::clear()
+{
+    fQueue.clear();
+    fQueued = 0;
+}
+
+PacedOutput::Clock::time_point PacedOutput::byteEnd(Clock::time_point start, qint64 bytes) const
+{
+    return start + std::chrono::nanoseconds(bytes * kBitsPerByte * kNsPerSecond / fBitsPerSecond);
+}
+
+PacedOutput::Progress PacedOutput::pump(Clock::time_point now, const Writer& write)
+{
+    while (!fQueue.empty()) {
+        Chunk& c = fQueue.front();
+        if (now < c.notBefore)
+            return {c.notBefore, false};
+
+        qsizetype want = c.bytes.size() - c.sent;
+        if (fBitsPerSecond > 0) {
+            if (!c.anchor) {
+                c.anchor = std::max(c.notBefore, fLineFreeAt);
+                c.sentAtAnchor = c.sent;
+            }
+            const qint64 elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - *c.anchor).count();
+            const qint64 dueSinceAnchor = elapsed <= 0 ? 0 : elapsed * fBitsPerSecond / (kBitsPerByte * kNsPerSecond);
+            want = std::min<qsizetype>(want, dueSinceAnchor - (c.sent - c.sentAtAnchor));
+            if (want <= 0)
+                return {byteEnd(*c.anchor, c.sent - c.sentAtAnchor + 1), false};
+        }
+
+        const qsizetype n = write(c.bytes.constData() + c.sent, want);
+        if (n < 0) {
+            clear();  // the line is gone; what was waiting can never arrive
+            return {};
+        }
+        c.sent += n;
+        fQueued -= n;
+        fLineFreeAt = fBitsPerSecond > 0 ? byteEnd(*c.anchor, c.sent - c.sentAtAnchor) : now;
+        if (n < want)
+            return {std::nullopt, true};
+        if (c.sent == c.bytes.size())
+            fQueue.pop_front();
+    }
+    return {};
+}
+
+}  // namespace civsim

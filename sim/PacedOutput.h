@@ -1,0 +1,58 @@
+#pragma once
+// The transceiver's transmit side: frames waiting to go out, each not before a given
+// moment, sent no faster than the line's bit rate (ten bits a byte). Bytes are timed
+// against the moment a burst started, so a late wake-up catches up instead of drifting.
+#include <QByteArray>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace civsim {
+
+class PacedOutput {
+public:
+    using Clock = std::chrono::steady_clock;
+    // Hands bytes to the line; returns how many it took (0 when the line is full), or
+    // a negative number when the line is gone.
+    using Writer = std::function<qsizetype(const char* data, qsizetype count)>;
+
+    static constexpr qsizetype kMaxQueued = 64 * 1024;  // nobody reading must not grow this without end
+
+    // 0 sends at once.
+    void setBitsPerSecond(int bps, Clock::time_point now);
+    int bitsPerSecond() const { return fBitsPerSecond; }
+
+    // False when the queue is full and the bytes were dropped.
+    bool enqueue(QByteArray bytes, Clock::time_point notBefore, bool abandonable = false);
+    // Drops the abandonable frames of which nothing went out yet.
+    void abandonPending();
+    void clear();
+    bool empty() const { return fQueue.empty(); }
+
+    // The moment one byte ends on the wire, counted from `start`.
+    Clock::time_point byteEnd(Clock::time_point start, qint64 bytes) const;
+
+    struct Progress {
+        std::optional<Clock::time_point> nextDue;  // when to call again, if something waits
+        bool blocked = false;                      // the line took less than was due: wait until writable
+    };
+    Progress pump(Clock::time_point now, const Writer& write);
+
+private:
+    struct Chunk {
+        QByteArray bytes;
+        Clock::time_point notBefore;
+        bool abandonable = false;
+        qsizetype sent = 0;
+        std::optional<Clock::time_point> anchor;  // when this burst's first byte started
+        qsizetype sentAtAnchor = 0;
+    };
+    std::deque<Chunk> fQueue;
+    qsizetype fQueued = 0;
+    int fBitsPerSecond = 0;
+    Clock::time_point fLineFreeAt{};
+};
+
+}  // namespace civsim

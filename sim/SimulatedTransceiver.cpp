@@ -1,0 +1,530 @@
+#include "SimulatedTransceiver.h"
+
+#include "FrameParser.h"
+#include "PackedDecimal.h"
+#include "PacedOutput.h"
+#include "PtyPort.h"
+#include "Radio.h"
+
+#include <QFile>
+
+#include <bitset>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <random>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace civsim {
+
+namespace {
+
+using Clock = PacedOutput::Clock;
+using std::chrono::milliseconds;
+
+constexpr int kFaultCount = 7;
+constexpr int kReadChunk = 4096;
+constexpr milliseconds kBroadcastMin{50};
+constexpr milliseconds kBroadcastMax{500};
+constexpr milliseconds kRetryWhenStuck{5};    // the line said writable but took nothing
+constexpr milliseconds kRetryAfterError{50};  // the master reported trouble of its own
+constexpr milliseconds kReopenGrace{5000};    // how long hangUp() waits beyond the down time
+
+std::size_t bit(Fault f)
+{
+    return static_cast<std::size_t>(f);
+}
+
+QString hexOf(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+timespec toTimespec(Clock::duration d)
+{
+    const auto ns = std::max<qint64>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
+    return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+}
+
+}  // namespace
+
+struct SimulatedTransceiver::Impl {
+    explicit Impl(Options o) : options(std::move(o)), state(initialState(options)), bitsPerSecond(options.bitsPerSecond)
+    {
+    }
+
+    // Shared with the callers, under `mutex`.
+    Options options;
+    mutable std::mutex mutex;
+    mutable std::condition_variable logChanged;
+    std::condition_variable portChanged;
+    RadioState state;
+    std::bitset<kFaultCount> faults;
+    QStringList log;
+    QString error;
+    QString linkPath;
+    QString slavePath;
+    int bitsPerSecond = 0;
+    bool bitsPerSecondChanged = false;
+    bool stopRequested = false;
+    std::optional<int> hangUpRequest;
+    quint64 portGeneration = 0;  // counts reopenings
+    bool broadcastChanged = false;
+    bool running = false;
+
+    // The simulator's own thread only.
+    PtyPort pty;
+    FrameParser parser;
+    PacedOutput output;
+    std::mt19937 random{std::random_device{}()};
+    Clock::time_point rxLineFree{};
+    std::optional<Clock::time_point> nextBroadcast;
+    std::optional<Clock::time_point> reopenAt;
+    std::optional<Clock::time_point> masterPauseUntil;
+    QFile logFile;
+    int wakeFd = -1;
+    std::thread thread;
+
+    void wake() const
+    {
+        const quint64 one = 1;
+        if (wakeFd >= 0)
+            [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
+    }
+
+    void run();
+    void readMaster(Clock::time_point now);
+    void onFrame(const ReceivedFrame& frame, Clock::time_point complete);
+    void scheduleBroadcast(Clock::time_point now);
+    QByteArray broadcastFrame() const;
+    QByteArray noise();
+};
+
+void SimulatedTransceiver::Impl::scheduleBroadcast(Clock::time_point now)
+{
+    std::uniform_int_distribution<int> ms(int(kBroadcastMin.count()), int(kBroadcastMax.count()));
+    nextBroadcast = now + milliseconds(ms(random));
+}
+
+QByteArray SimulatedTransceiver::Impl::broadcastFrame() const
+{
+    // A transceiver tells every listener (address 00) that its frequency changed.
+    QByteArray f("\xFE\xFE\x00", 3);
+    f.append(char(kRadioAddress)).append(char(0x00));
+    for (quint8 b : bcd::encodeFrequency(state.frequencyHz))
+        f.append(char(b));
+    f.append(char(0xFD));
+    return f;
+}
+
+QByteArray SimulatedTransceiver::Impl::noise()
+{
+    std::uniform_int_distribution<int> count(1, 4);
+    std::uniform_int_distribution<int> value(0x00, 0xFD);  // never FE: noise must not look like a preamble
+    QByteArray n;
+    for (int i = count(random); i > 0; --i)
+        n.append(char(value(random)));
+    return n;
+}
+
+void SimulatedTransceiver::Impl::onFrame(const ReceivedFrame& frame, Clock::time_point complete)
+{
+    const QString hex = hexOf(frame.raw);
+    log.append(hex);
+    logChanged.notify_all();
+    if (logFile.isOpen()) {
+        logFile.write(hex.toLatin1() + '\n');
+        logFile.flush();
+    }
+    // On a one-wire bus the controller hears its own frame come back.
+    if (faults[bit(Fault::Echo)])
+        output.enqueue(frame.raw, complete);
+
+    const QByteArray& body = frame.body;
+    if (body.size() < 2 || quint8(body[0]) != kRadioAddress || quint8(body[1]) != kControllerAddress)
+        return;
+    if (faults[bit(Fault::Silence)])
+        return;
+    // One command at a time: a late reply not yet on its way is dropped for the new one.
+    output.abandonPending();
+    const Quirks quirks{faults[bit(Fault::RefuseAll)], faults[bit(Fault::ShortRegisterReply)]};
+    const std::optional<QByteArray> reply = answerCommand(state, frame, quirks);
+    if (!reply)
+        return;
+    QByteArray out = faults[bit(Fault::Noise)] ? noise() + *reply : *reply;
+    const bool late = faults[bit(Fault::LateReply)];
+    output.enqueue(std::move(out), late ? complete + milliseconds(options.lateReplyMs) : complete, late);
+}
+
+void SimulatedTransceiver::Impl::readMaster(Clock::time_point now)
+{
+    char buf[kReadChunk];
+    const ssize_t n = ::read(pty.masterFd(), buf, sizeof buf);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (n <= 0) {
+        masterPauseUntil = now + kRetryAfterError;
+        return;
+    }
+    std::lock_guard lock(mutex);
+    const int bps = output.bitsPerSecond();
+    for (ssize_t i = 0; i < n; ++i) {
+        // The command's bytes take their time on the wire; the reply starts after the last.
+        rxLineFree = std::max(rxLineFree, now);
+        if (bps > 0)
+            rxLineFree += std::chrono::nanoseconds(10'000'000'000LL / bps);
+        if (auto frame = parser.feed(quint8(buf[i])))
+            onFrame(*frame, rxLineFree);
+    }
+}
+
+void SimulatedTransceiver::Impl::run()
+{
+    bool stuck = false;  // the last wait said writable, yet the line took nothing
+    for (;;) {
+        Clock::time_point now = Clock::now();
+        {
+            std::unique_lock lock(mutex);
+            if (stopRequested)
+                break;
+            if (hangUpRequest) {
+                reopenAt = now + milliseconds(std::max(0, *hangUpRequest));
+                hangUpRequest.reset();
+                pty.close();
+                slavePath.clear();
+                output.clear();
+                parser.reset();
+            }
+            if (bitsPerSecondChanged) {
+                output.setBitsPerSecond(bitsPerSecond, now);
+                bitsPerSecondChanged = false;
+            }
+            if (broadcastChanged) {
+                broadcastChanged = false;
+                if (faults[bit(Fault::Broadcast)])
+                    scheduleBroadcast(now);
+                else
+                    nextBroadcast.reset();
+            }
+            if (!pty.isOpen() && reopenAt && now >= *reopenAt) {
+                reopenAt.reset();
+                QString err;
+                if (pty.open(&err)) {
+                    slavePath = pty.slavePath();
+                } else {
+                    error = err;
+                }
+                ++portGeneration;
+                portChanged.notify_all();
+            }
+            if (nextBroadcast && now >= *nextBroadcast) {
+                if (state.on && !faults[bit(Fault::Silence)])
+                    output.enqueue(broadcastFrame(), now);
+                scheduleBroadcast(now);
+            }
+        }
+
+        qsizetype written = 0;
+        PacedOutput::Progress progress;
+        if (pty.isOpen()) {
+            const int fd = pty.masterFd();
+            progress = output.pump(now, [fd, &written](const char* data, qsizetype count) -> qsizetype {
+                const ssize_t n = ::write(fd, data, size_t(count));
+                if (n >= 0) {
+                    written += n;
+                    return n;
+                }
+                return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
+            });
+        }
+        if (!progress.blocked || written > 0)
+            stuck = false;
+
+        std::optional<Clock::time_point> deadline = progress.nextDue;
+        auto earliest = [&deadline](std::optional<Clock::time_point> t) {
+            if (t && (!deadline || *t < *deadline))
+                deadline = t;
+        };
+        earliest(nextBroadcast);
+        if (!pty.isOpen())
+            earliest(reopenAt);
+        if (masterPauseUntil && now >= *masterPauseUntil)
+            masterPauseUntil.reset();
+        earliest(masterPauseUntil);
+        if (progress.blocked && stuck)
+            earliest(now + kRetryWhenStuck);
+
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {-1, 0, 0}};
+        nfds_t count = 1;
+        if (pty.isOpen() && !masterPauseUntil) {
+            fds[1] = {pty.masterFd(), short(POLLIN | (progress.blocked && !stuck ? POLLOUT : 0)), 0};
+            count = 2;
+        }
+        timespec ts{};
+        if (deadline)
+            ts = toTimespec(*deadline - Clock::now());
+        const int rc = ::ppoll(fds, count, deadline ? &ts : nullptr, nullptr);
+        if (rc < 0)
+            continue;  // EINTR
+        if (fds[0].revents & POLLIN) {
+            quint64 v;
+            [[maybe_unused]] auto n = ::read(wakeFd, &v, sizeof v);
+        }
+        if (count == 2) {
+            now = Clock::now();
+            if (fds[1].revents & POLLOUT)
+                stuck = progress.blocked;  // cleared again if the next pump makes progress
+            if (fds[1].revents & POLLIN)
+                readMaster(now);
+            else if (fds[1].revents & (POLLHUP | POLLERR))
+                masterPauseUntil = now + kRetryAfterError;
+        }
+    }
+}
+
+SimulatedTransceiver::SimulatedTransceiver(Options options) : d(std::make_unique<Impl>(std::move(options))) {}
+
+SimulatedTransceiver::~SimulatedTransceiver()
+{
+    stop();
+}
+
+bool SimulatedTransceiver::start()
+{
+    std::lock_guard lock(d->mutex);
+    if (d->running)
+        return true;
+    d->error.clear();
+    d->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (d->wakeFd < 0) {
+        d->error = QStringLiteral("eventfd failed");
+        return false;
+    }
+    QString err;
+    if (!d->pty.prepare(&err) || !d->pty.open(&err)) {
+        d->error = err;
+        d->pty.remove();
+        ::close(d->wakeFd);
+        d->wakeFd = -1;
+        return false;
+    }
+    if (!d->options.logFile.isEmpty()) {
+        d->logFile.setFileName(d->options.logFile);
+        if (!d->logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+            d->error = QStringLiteral("Cannot open the log file %1: %2").arg(d->options.logFile, d->logFile.errorString());
+            d->pty.remove();
+            ::close(d->wakeFd);
+            d->wakeFd = -1;
+            return false;
+        }
+    }
+    d->linkPath = d->pty.linkPath();
+    d->slavePath = d->pty.slavePath();
+    d->output.setBitsPerSecond(d->bitsPerSecond, Clock::now());
+    d->bitsPerSecondChanged = false;
+    d->broadcastChanged = true;
+    d->stopRequested = false;
+    d->running = true;
+    d->thread = std::thread([impl = d.get()] { impl->run(); });
+    return true;
+}
+
+void SimulatedTransceiver::stop()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        if (!d->running)
+            return;
+        d->stopRequested = true;
+        d->wake();
+    }
+    d->thread.join();
+    std::lock_guard lock(d->mutex);
+    d->running = false;
+    d->output.clear();
+    d->parser.reset();
+    d->reopenAt.reset();
+    d->nextBroadcast.reset();
+    d->pty.remove();
+    d->slavePath.clear();
+    d->logFile.close();
+    ::close(d->wakeFd);
+    d->wakeFd = -1;
+    d->portChanged.notify_all();
+}
+
+QString SimulatedTransceiver::errorString() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->error;
+}
+
+QString SimulatedTransceiver::portPath() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->linkPath;
+}
+
+QString SimulatedTransceiver::slavePath() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->slavePath;
+}
+
+void SimulatedTransceiver::setFault(Fault fault, bool on)
+{
+    std::lock_guard lock(d->mutex);
+    d->faults[bit(fault)] = on;
+    if (fault == Fault::Broadcast) {
+        d->broadcastChanged = true;
+        d->wake();
+    }
+}
+
+bool SimulatedTransceiver::fault(Fault fault) const
+{
+    std::lock_guard lock(d->mutex);
+    return d->faults[bit(fault)];
+}
+
+void SimulatedTransceiver::clearFaults()
+{
+    std::lock_guard lock(d->mutex);
+    d->faults.reset();
+    d->broadcastChanged = true;
+    d->wake();
+}
+
+void SimulatedTransceiver::hangUp(int downMs)
+{
+    std::unique_lock lock(d->mutex);
+    if (!d->running)
+        return;
+    const quint64 generation = d->portGeneration;
+    d->hangUpRequest = downMs;
+    d->wake();
+    d->portChanged.wait_for(lock, milliseconds(std::max(0, downMs)) + kReopenGrace,
+                            [this, generation] { return d->portGeneration != generation || !d->running; });
+}
+
+bool SimulatedTransceiver::isPortUp() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->running && !d->slavePath.isEmpty();
+}
+
+void SimulatedTransceiver::setBitsPerSecond(int bps)
+{
+    std::lock_guard lock(d->mutex);
+    d->bitsPerSecond = std::max(0, bps);
+    d->bitsPerSecondChanged = true;
+    d->wake();
+}
+
+QStringList SimulatedTransceiver::frameLog() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->log;
+}
+
+void SimulatedTransceiver::clearLog()
+{
+    std::lock_guard lock(d->mutex);
+    d->log.clear();
+}
+
+bool SimulatedTransceiver::waitForFrames(int count, int timeoutMs) const
+{
+    std::unique_lock lock(d->mutex);
+    return d->logChanged.wait_for(lock, milliseconds(std::max(0, timeoutMs)),
+                                  [this, count] { return d->log.size() >= count; });
+}
+
+qint64 SimulatedTransceiver::frequencyHz() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->state.frequencyHz;
+}
+
+void SimulatedTransceiver::setFrequencyHz(qint64 hz)
+{
+    std::lock_guard lock(d->mutex);
+    d->state.frequencyHz = hz;
+}
+
+quint8 SimulatedTransceiver::mode() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->state.mode;
+}
+
+quint8 SimulatedTransceiver::filter() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->state.filter;
+}
+
+void SimulatedTransceiver::setMode(quint8 mode, quint8 filter)
+{
+    std::lock_guard lock(d->mutex);
+    d->state.mode = mode;
+    d->state.filter = filter;
+}
+
+int SimulatedTransceiver::power() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->state.power;
+}
+
+void SimulatedTransceiver::setPower(int level)
+{
+    std::lock_guard lock(d->mutex);
+    d->state.power = level;
+}
+
+int SimulatedTransceiver::sMeter() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->state.sMeter;
+}
+
+void SimulatedTransceiver::setSMeter(int reading)
+{
+    std::lock_guard lock(d->mutex);
+    d->state.sMeter = reading;
+}
+
+bool SimulatedTransceiver::isOn() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->state.on;
+}
+
+void SimulatedTransceiver::setOn(bool on)
+{
+    std::lock_guard lock(d->mutex);
+    d->state.on = on;
+}
+
+BandRegister SimulatedTransceiver::bandRegister(int band, int reg) const
+{
+    std::lock_guard lock(d->mutex);
+    if (band < 1 || band > kBands || reg < 1 || reg > kRegisters)
+        return {};
+    return d->state.registers[band - 1][reg - 1];
+}
+
+void SimulatedTransceiver::setBandRegister(int band, int reg, const BandRegister& value)
+{
+    std::lock_guard lock(d->mutex);
+    if (band < 1 || band > kBands || reg < 1 || reg > kRegisters)
+        return;
+    d->state.registers[band - 1][reg - 1] = value;
+}
+
+}  // namespace civsim

@@ -1,0 +1,136 @@
+// civsim: a simulated transceiver on a pseudo-terminal, for trying the program by hand.
+// Prints the port's path on its first line and runs until SIGINT or SIGTERM.
+#include "SimulatedTransceiver.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <pthread.h>
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+struct FaultName {
+    const char* name;
+    civsim::Fault fault;
+};
+constexpr FaultName kFaults[] = {
+    {"silence", civsim::Fault::Silence},
+    {"echo", civsim::Fault::Echo},
+    {"noise", civsim::Fault::Noise},
+    {"late", civsim::Fault::LateReply},
+    {"refuse", civsim::Fault::RefuseAll},
+    {"short-register", civsim::Fault::ShortRegisterReply},
+    {"broadcast", civsim::Fault::Broadcast},
+};
+
+[[noreturn]] void usageError(const QString& message)
+{
+    std::fprintf(stderr, "civsim: %s\nTry 'civsim --help'.\n", qPrintable(message));
+    std::exit(kUsageError);
+}
+
+qint64 number(const QCommandLineParser& p, const QString& name, qint64 min, qint64 max, int base = 10)
+{
+    bool ok = false;
+    const qint64 v = p.value(name).toLongLong(&ok, base);
+    if (!ok || v < min || v > max)
+        usageError(QStringLiteral("--%1 '%2' is not a number from %3 to %4")
+                       .arg(name, p.value(name))
+                       .arg(base == 16 ? QString::number(min, 16).rightJustified(2, u'0') : QString::number(min))
+                       .arg(base == 16 ? QString::number(max, 16).rightJustified(2, u'0') : QString::number(max)));
+    return v;
+}
+
+std::optional<civsim::Fault> faultNamed(const QString& name)
+{
+    for (const FaultName& f : kFaults)
+        if (name == QLatin1String(f.name))
+            return f.fault;
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    // Blocked before any thread starts, so only sigwait() below sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("civsim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "A simulated transceiver at address 94 on a pseudo-terminal, answering controller E0.\n"
+        "Prints the port's path on its first line; open that path at 9600 8N1.\n"
+        "Runs until interrupted (SIGINT or SIGTERM)."));
+    parser.addHelpOption();
+    const civsim::Options defaults;
+    parser.addOption({QStringLiteral("freq"), QStringLiteral("Start frequency in Hz, below 100 MHz."),
+                      QStringLiteral("HZ"), QString::number(defaults.frequencyHz)});
+    parser.addOption({QStringLiteral("mode"), QStringLiteral("Start mode code in hex, 00 to 08 (00 LSB, 01 USB, 02 AM, 03 CW ...)."),
+                      QStringLiteral("CODE"), QStringLiteral("01")});
+    parser.addOption({QStringLiteral("filter"), QStringLiteral("Start filter number, 1 to 3."), QStringLiteral("N"),
+                      QString::number(defaults.filter)});
+    parser.addOption({QStringLiteral("power"), QStringLiteral("Start transmit power level, 0 to 255."),
+                      QStringLiteral("LEVEL"), QString::number(defaults.power)});
+    parser.addOption({QStringLiteral("bps"),
+                      QStringLiteral("Send replies no faster than N bits per second (10 bits a byte); 0 sends at once."),
+                      QStringLiteral("N"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("fault"),
+                      QStringLiteral("Switch a fault on (repeatable): silence (answers nothing), echo (echoes each "
+                                     "command first), noise (junk bytes before replies), late (replies after the "
+                                     "controller's read time-out), refuse (FA to everything), short-register (FA to "
+                                     "band register reads), broadcast (unsolicited frequency frames)."),
+                      QStringLiteral("NAME")});
+    parser.addOption({QStringLiteral("log"), QStringLiteral("Append every frame received, as hex, to FILE."),
+                      QStringLiteral("FILE")});
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+
+    civsim::Options options;
+    options.frequencyHz = number(parser, QStringLiteral("freq"), 0, 99'999'999);
+    options.mode = static_cast<quint8>(number(parser, QStringLiteral("mode"), 0x00, 0x08, 16));
+    options.filter = static_cast<quint8>(number(parser, QStringLiteral("filter"), 1, 3));
+    options.power = static_cast<int>(number(parser, QStringLiteral("power"), 0, 255));
+    options.bitsPerSecond = static_cast<int>(number(parser, QStringLiteral("bps"), 0, 10'000'000));
+    options.logFile = parser.value(QStringLiteral("log"));
+    QList<civsim::Fault> faults;
+    for (const QString& name : parser.values(QStringLiteral("fault"))) {
+        const auto f = faultNamed(name);
+        if (!f)
+            usageError(QStringLiteral("unknown fault '%1'").arg(name));
+        faults.append(*f);
+    }
+
+    civsim::SimulatedTransceiver radio(options);
+    for (civsim::Fault f : faults)
+        radio.setFault(f, true);
+    if (!radio.start()) {
+        std::fprintf(stderr, "civsim: %s\n", qPrintable(radio.errorString()));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(radio.portPath()));
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    radio.stop();
+    return 0;
+}
