@@ -1,0 +1,22 @@
+#include "Application.h"
+
+#include "CIVSelect.h"
+#include "ErrorReport.h"
+#include "Style.h"
+
+#include <QApplication>
+
+int runApplication(int& argc, char** argv, const ApplicationOptions& options)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("civcontrol"));
+    QApplication::setApplicationDisplayName(options.displayName);
+    QApplication::setDesktopFileName(QStringLiteral("civcontrol"));
+
+    auto boxes = std::make_shared<QtMessageBoxes>();
+    SelectStyle(options.styleName, *boxes);
+
+    TCIVControl window(nullptr, TCIVControlServices{options.registry, boxes});
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,30 @@
+#include "ErrorReport.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+QString ErrorReportText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > QChar(u'.'))
+        return message + u'.';
+    return message;
+}
+
+namespace {
+void ShowError(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+}  // namespace
+
+void QtMessageBoxes::ErrorBox(QWidget* parent, const QString& text)
+{
+    ShowError(parent, QStringLiteral("Error"), text);
+}
+
+void QtMessageBoxes::ErrorReport(QWidget* parent, const QString& message)
+{
+    ShowError(parent, QApplication::applicationDisplayName(), ErrorReportText(message));
+}

@@ -1,0 +1,7 @@
+// civcontrol: the control window on the system's serial ports.
+#include "Application.h"
+
+int main(int argc, char** argv)
+{
+    return runApplication(argc, argv);
+}

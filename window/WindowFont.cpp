@@ -1,0 +1,36 @@
+#include "WindowFont.h"
+
+#include <QFile>
+#include <QFontDatabase>
+
+namespace {
+constexpr int kWindowFontPixels = 11;
+const char* const kCompatibleTahoma = "/usr/share/wine/fonts/tahoma.ttf";
+
+QString ResolveFamily()
+{
+    const QString tahoma = QStringLiteral("Tahoma");
+    if (QFontDatabase::hasFamily(tahoma))
+        return tahoma;
+    if (QFile::exists(QString::fromLatin1(kCompatibleTahoma))) {
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kCompatibleTahoma));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty())
+            return families.first();
+    }
+    return QStringLiteral("DejaVu Sans");
+}
+}  // namespace
+
+QString WindowFontFamily()
+{
+    static const QString family = ResolveFamily();
+    return family;
+}
+
+QFont WindowFont()
+{
+    QFont font(WindowFontFamily());
+    font.setPixelSize(kWindowFontPixels);
+    return font;
+}
