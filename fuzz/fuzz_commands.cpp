@@ -34,7 +34,11 @@ void checkWrites(const QList<QByteArray>& writes, const QList<QByteArray>& lastR
             const QByteArray expected = QByteArray::fromHex("00400714000101");
             require(w.mid(8, 7) == expected, "register written with another frequency or mode");
             // The seven further bytes come from a whole reply of the same register.
-            const QByteArray& reply = lastReads[i];
+            // Retries resend the same frame; the reply that fed it came before the first.
+            qsizetype first = i;
+            while (first > 0 && writes[first - 1] == w)
+                --first;
+            const QByteArray& reply = lastReads[first];
             require(reply.size() == 23 && reply.startsWith(QByteArray::fromHex("FEFEE0941A010501")),
                     "register written after a short or foreign register reply");
             require(w.mid(15, 7) == reply.mid(15, 7), "further register bytes not carried over");

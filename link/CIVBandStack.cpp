@@ -25,7 +25,8 @@ bool TQVCIVPort::RegisterReplyMatches(const QString& ABand, const QString& ARegi
 {
     if (fRxBufferCount != kRegisterReplyLength || ABand.size() != 2 || ARegister.size() != 2)
         return false;
-    return fRxBuffer[4] == 0x1A && fRxBuffer[5] == 0x01 && fRxBuffer[6] == MyHexStrToInt(ABand)
+    // Position 4 is the sender: on a shared bus another device's register is not ours.
+    return fRxBuffer[3] == MyHexStrToInt(fPreamble.mid(4, 2)) && fRxBuffer[4] == 0x1A && fRxBuffer[5] == 0x01 && fRxBuffer[6] == MyHexStrToInt(ABand)
            && fRxBuffer[7] == MyHexStrToInt(ARegister);
 }
 
