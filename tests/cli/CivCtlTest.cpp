@@ -1,0 +1,231 @@
+// civctl against the simulated transceiver over a real pseudo-terminal: output,
+// exit status and the exact frames that reached the transceiver.
+#include "CivCtl.h"
+#include "SimulatedTransceiver.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(", ").toStdString() << '}'; }
+QT_END_NAMESPACE
+
+namespace {
+
+struct Result {
+    int status;
+    QString out;
+    QString err;
+};
+
+class CivCtlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim = std::make_unique<civsim::SimulatedTransceiver>();
+        ASSERT_TRUE(sim->start()) << sim->errorString().toStdString();
+        sim->setSMeter(47);
+    }
+
+    Result run(QStringList args, bool withPort = true)
+    {
+        if (withPort)
+            args = QStringList{QStringLiteral("--port"), sim->portPath()} + args;
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        civctl::Environment env;
+        env.registry = std::make_shared<ListPortRegistry>(QStringList{sim->portPath(), QStringLiteral("/dev/ttyUSB7")});
+        const int status = civctl::Run(args, o, e, env);
+        o.flush();
+        e.flush();
+        return {status, out, err};
+    }
+
+    std::unique_ptr<civsim::SimulatedTransceiver> sim;
+};
+
+struct Case {
+    const char* name;
+    QStringList args;
+    int status;
+    QString out;         // expected standard output
+    QStringList frames;  // frames the transceiver received, in order
+};
+
+class CivCtlCommands : public CivCtlTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(CivCtlCommands, OutputStatusAndFrames)
+{
+    const Case& c = GetParam();
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(sim->frameLog(), c.frames);
+}
+
+const QString kRegister5 = QStringLiteral("FEFE94E01A010501FD");
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CivCtlCommands,
+    ::testing::Values(
+        Case{"freq_read", {"freq"}, 0, "14.074.00\n", {"FEFE94E003FD"}},
+        Case{"freq_set_display", {"freq", "7.023.50"}, 0, "", {"FEFE94E0050035020700FD"}},
+        Case{"freq_set_text", {"freq", "702350"}, 0, "", {"FEFE94E0050035020700FD"}},
+        Case{"mode_read", {"mode"}, 0, "0101\n", {"FEFE94E004FD"}},
+        Case{"mode_set_alone", {"mode", "03"}, 0, "", {"FEFE94E00603FD"}},
+        Case{"mode_set_filter", {"mode", "0502"}, 0, "", {"FEFE94E0060502FD"}},
+        Case{"power_read", {"power"}, 0, "0255\n", {"FEFE94E0140AFD"}},
+        Case{"power_set", {"power", "128"}, 0, "", {"FEFE94E0140A0128FD"}},
+        Case{"smeter", {"smeter"}, 0, "47\n", {"FEFE94E01502FD"}},
+        Case{"off", {"off"}, 0, "", {"FEFE94E01800FD"}},
+        // Bad input never reaches the transceiver.
+        Case{"freq_not_digits", {"freq", "14.07x"}, 2, "", {}},
+        Case{"freq_too_high", {"freq", "144.300.00"}, 2, "", {}},
+        Case{"mode_three_digits", {"mode", "123"}, 2, "", {}},
+        Case{"power_too_high", {"power", "256"}, 2, "", {}},
+        Case{"band_unknown", {"band", "12"}, 2, "", {}},
+        Case{"store_bad_mode", {"store", "05", "1407400", "01"}, 2, "", {}},
+        Case{"send_odd_hex", {"send", "FEFE9", "6"}, 2, "", {}},
+        Case{"unknown_command", {"tune"}, 2, "", {}},
+        Case{"missing_argument", {"band"}, 2, "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+TEST_F(CivCtlTest, SendPrintsTheReplyAsHex)
+{
+    const Result r = run({"send", "FEFE94E003FD", "11"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, QStringLiteral("FEFEE094030040071400FD\n"));
+}
+
+TEST_F(CivCtlTest, StoreKeepsTheRegistersFurtherBytesAndBandRecallsIt)
+{
+    const civsim::BandRegister before = sim->bandRegister(5, 1);
+    Result r = run({"store", "5", "14.200.00", "0102"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const civsim::BandRegister after = sim->bandRegister(5, 1);
+    EXPECT_EQ(after.frequencyHz, 14200000);
+    EXPECT_EQ(after.mode, 0x01);
+    EXPECT_EQ(after.filter, 0x02);
+    EXPECT_EQ(after.further, before.further);
+
+    sim->setFrequencyHz(7074000);
+    sim->clearLog();
+    r = run({"band", "05"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(sim->frequencyHz(), 14200000);
+    EXPECT_EQ(sim->filter(), 0x02);
+    ASSERT_EQ(sim->frameLog().size(), 3);
+    EXPECT_EQ(sim->frameLog().first(), kRegister5);
+}
+
+TEST_F(CivCtlTest, RefusalsAreStatusOneWithTheSystemsWords)
+{
+    sim->setFault(civsim::Fault::RefuseAll, true);
+    const struct {
+        QStringList args;
+        QString message;
+    } cases[] = {
+        {{"freq", "1407400"}, "Frequency Did not Update"},
+        {{"mode", "01"}, "Mode did not set"},
+        {{"power", "25"}, "Power did not set"},
+    };
+    for (const auto& c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 1) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    }
+}
+
+TEST_F(CivCtlTest, ShortRegisterReplyStoresNothing)
+{
+    sim->setFault(civsim::Fault::ShortRegisterReply, true);
+    const Result r = run({"store", "05", "14.100.00", "0101"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("Band register not updated"));
+    for (const QString& f : sim->frameLog())
+        EXPECT_FALSE(f.startsWith(kRegister5.left(16)) && f.size() == 46) << f.toStdString();
+}
+
+TEST_F(CivCtlTest, SilentTransceiverIsStatusOneAfterTheRetries)
+{
+    sim->setFault(civsim::Fault::Silence, true);
+    const Result r = run({"mode"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, QString());
+    EXPECT_EQ(sim->frameLog(), QStringList(3, QStringLiteral("FEFE94E004FD")));
+}
+
+TEST_F(CivCtlTest, MissingPortIsStatusTwoAndComFileOpenError)
+{
+    const Result r = run({"--port", "/dev/civctl-no-such-port", "freq"}, false);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.startsWith("Com File Open Error")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("no such device")) << r.err.toStdString();
+}
+
+TEST_F(CivCtlTest, SettingsTextSuppliesThePortAndBadSettingsAreRefused)
+{
+    Result r = run({"--settings", sim->portPath() + ";9600;8;0;0;25", "freq"}, false);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("14.074.00\n"));
+
+    r = run({"--settings", "COM3;fast;8;0;0;25", "freq"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains("'fast' is not a valid integer value")) << r.err.toStdString();
+}
+
+TEST_F(CivCtlTest, PortsListsTheRegistryWithoutOpeningAnything)
+{
+    const Result r = run({"ports"}, false);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, sim->portPath() + "\n/dev/ttyUSB7\n");
+    EXPECT_TRUE(sim->frameLog().isEmpty());
+}
+
+TEST_F(CivCtlTest, TraceShowsEveryFrameSentAndRead)
+{
+    const Result r = run({"--trace", "freq"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.contains("sent FE FE 94 E0 03 FD")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("read FE FE E0 94 03 00 40 07 14 00 FD")) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("14.074.00\n"));
+}
+
+TEST_F(CivCtlTest, HelpAndUsage)
+{
+    Result r = run({"--help"}, false);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.contains("store BAND FREQ MODE"));
+    r = run({}, false);
+    EXPECT_EQ(r.status, 2);
+    r = run({"--bogus", "freq"}, false);
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(CivCtlTest, SwitchOffThenOn)
+{
+    ASSERT_EQ(run({"off"}).status, 0);
+    EXPECT_FALSE(sim->isOn());
+    // Switched off, it answers nothing but the wake-up frame.
+    sim->clearLog();
+    EXPECT_EQ(run({"on"}).status, 0);
+    EXPECT_TRUE(sim->isOn());
+    EXPECT_EQ(sim->frameLog(), QStringList{QStringLiteral("FE").repeated(16) + "94E01801FD"});
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
