@@ -1,0 +1,97 @@
+// The civsim tool: its first line, its answers, its exit on a signal, its usage errors.
+#include "RawSlave.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+const QString kTool = QStringLiteral(CIVSIM_TOOL);
+
+TEST(CivsimTool, PrintsThePortAndRunsUntilTerminated)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("frames.log"));
+    QProcess tool;
+    tool.start(kTool, {"--freq", "7023550", "--mode", "03", "--filter", "2", "--power", "128", "--log", log});
+    ASSERT_TRUE(tool.waitForStarted());
+    ASSERT_TRUE(tool.waitForReadyRead(5000));
+    const QString path = QString::fromLocal8Bit(tool.readLine()).trimmed();
+    RawSlave line(path);
+    ASSERT_TRUE(line.isOpen()) << path.toStdString();
+    EXPECT_EQ(line.exchange("FEFE94E003FD", 11), hex("FEFEE094035035020700FD"));
+    EXPECT_EQ(line.exchange("FEFE94E004FD", 8), hex("FEFEE094040302FD"));
+    EXPECT_EQ(line.exchange("FEFE94E0140AFD", 9), hex("FEFEE094140A0128FD"));
+    ::kill(pid_t(tool.processId()), SIGTERM);
+    ASSERT_TRUE(tool.waitForFinished(5000));
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 0);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("FEFE94E003FD\nFEFE94E004FD\nFEFE94E0140AFD\n"));
+}
+
+TEST(CivsimTool, FaultOptionApplies)
+{
+    QProcess tool;
+    tool.start(kTool, {"--fault", "refuse", "--fault", "echo"});
+    ASSERT_TRUE(tool.waitForReadyRead(5000));
+    RawSlave line(QString::fromLocal8Bit(tool.readLine()).trimmed());
+    EXPECT_EQ(line.exchange("FEFE94E003FD", 12), hex("FEFE94E003FD" "FEFEE094FAFD"));
+    ::kill(pid_t(tool.processId()), SIGINT);
+    ASSERT_TRUE(tool.waitForFinished(5000));
+    EXPECT_EQ(tool.exitCode(), 0);
+}
+
+struct UsageCase {
+    const char* name;
+    QStringList arguments;
+    const char* message;  // part of what stderr says
+};
+
+const UsageCase kUsage[] = {
+    {"UnknownOption", {"--frequency", "7000000"}, "frequency"},
+    {"FrequencyNotANumber", {"--freq", "7MHz"}, "--freq '7MHz'"},
+    {"Frequency100MHz", {"--freq", "100000000"}, "--freq"},
+    {"ModeUnknown", {"--mode", "09"}, "--mode '09'"},
+    {"FilterZero", {"--filter", "0"}, "--filter"},
+    {"PowerAbove255", {"--power", "256"}, "--power"},
+    {"NegativeBps", {"--bps", "-1"}, "--bps"},
+    {"UnknownFault", {"--fault", "gremlins"}, "unknown fault 'gremlins'"},
+    {"MissingValue", {"--freq"}, "freq"},
+    {"StrayArgument", {"extra"}, "unexpected argument 'extra'"},
+};
+
+class CivsimUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CivsimUsage, ExitsTwoWithAMessage)
+{
+    QProcess tool;
+    tool.start(kTool, GetParam().arguments);
+    ASSERT_TRUE(tool.waitForFinished(5000));
+    EXPECT_EQ(tool.exitCode(), 2);
+    const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+    EXPECT_TRUE(err.contains(QLatin1String(GetParam().message))) << err.toStdString();
+    EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, CivsimUsage, ::testing::ValuesIn(kUsage),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CivsimTool, HelpNamesEveryOption)
+{
+    QProcess tool;
+    tool.start(kTool, {"--help"});
+    ASSERT_TRUE(tool.waitForFinished(5000));
+    EXPECT_EQ(tool.exitCode(), 0);
+    const QString help = QString::fromLocal8Bit(tool.readAllStandardOutput());
+    for (const char* word : {"--freq", "--mode", "--filter", "--power", "--bps", "--fault", "--log", "short-register",
+                             "broadcast", "silence", "late"})
+        EXPECT_TRUE(help.contains(QLatin1String(word))) << word;
+}
+
+}  // namespace
