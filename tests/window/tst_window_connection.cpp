@@ -1,0 +1,257 @@
+// Connect, Disconnect, Rig ON and OFF, Start, the Auto button and the timer's refresh,
+// and the band memory written when the connection is given up.
+#include "CIVPort.h"
+#include "WindowTestSupport.h"
+
+#include <QComboBox>
+#include <QTest>
+
+using civsim::BandRegister;
+
+namespace {
+const std::array<quint8, 7> kFurther{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07};
+}
+
+class TestWindowConnection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void connectThenStartShowsTheTransceiver();
+    void readOutsFollowTheTransceiver();
+    void connectFailures_data();
+    void connectFailures();
+    void connectTwice();
+    void disconnectWithNoPortOpen();
+    void leavingStoresTheBand_data();
+    void leavingStoresTheBand();
+    void rigOffWhenNotConnectedSendsNothing();
+    void rigOnFromNotConnected();
+    void rigOnWithNoPorts();
+    void autoButtonBeforeConnect();
+    void failingTickKeepsTheTimerOn();
+};
+
+void TestWindowConnection::connectThenStartShowsTheTransceiver()
+{
+    SimWindow t;
+    QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
+    t.sim.setPower(64);
+    QVERIFY(t.connect());
+    QVERIFY(t.frames().isEmpty());  // connecting reads nothing
+    QVERIFY(!t.timerOn());
+
+    t.click("StartBtn");
+    QCOMPARE(t.text("FrequencyLbl"), QStringLiteral("14.074.00"));
+    QCOMPARE(t.text("BandLbl"), QStringLiteral("20M"));
+    QCOMPARE(t.text("PowerLbl"), QStringLiteral("25"));
+    QCOMPARE(t.text("TimerBtn"), QStringLiteral("Auto is ON"));
+    QVERIFY(t.timerOn());
+    QCOMPARE(t.frames().mid(0, 2), (QStringList{Frame("03"), Frame("140A")}));
+    QVERIFY(t.boxes->none());
+}
+
+void TestWindowConnection::readOutsFollowTheTransceiver()
+{
+    SimWindow t;
+    QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
+    QVERIFY(t.connect());
+    t.click("StartBtn");
+    QCOMPARE(t.text("BandLbl"), QStringLiteral("20M"));
+
+    t.sim.setFrequencyHz(7023500);
+    t.sim.setPower(230);
+    QTRY_COMPARE(t.text("FrequencyLbl"), QStringLiteral("7.023.50"));
+    QTRY_COMPARE(t.text("PowerLbl"), QStringLiteral("90"));
+    QCOMPARE(t.text("BandLbl"), QStringLiteral("40M"));
+
+    t.sim.setFrequencyHz(50313000);
+    QTRY_COMPARE(t.text("BandLbl"), QStringLiteral("6M"));
+    QCOMPARE(t.text("FrequencyLbl"), QStringLiteral("50.313.00"));
+
+    // A tick makes the frequency read and then the power read, nothing else.
+    const QStringList frames = t.frames();
+    QVERIFY(frames.size() >= 4);
+    for (int i = 0; i < frames.size(); ++i)
+        QCOMPARE(frames[i], Frame(i % 2 == 0 ? QStringLiteral("03") : QStringLiteral("140A")));
+    QVERIFY(t.boxes->none());
+}
+
+void TestWindowConnection::connectFailures_data()
+{
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<QStringList>("reports");
+    QTest::addColumn<QString>("listed");
+
+    QTest::newRow("no ports: nothing opened, nothing said")
+        << QStringList{} << QStringList{} << "No Ports Active";
+    QTest::newRow("device missing") << QStringList{"/dev/civ-window-test-missing"}
+                                    << QStringList{"Com File Open Error"} << "/dev/civ-window-test-missing";
+}
+
+void TestWindowConnection::connectFailures()
+{
+    QFETCH(QStringList, ports);
+    QFETCH(QStringList, reports);
+    QFETCH(QString, listed);
+
+    auto boxes = std::make_shared<FakeMessageBoxes>();
+    auto w = MakeWindow(ports, boxes);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("OpenBtn")), Qt::LeftButton);
+    QVERIFY(!w->IAmConnected());
+    QVERIFY(!w->CIVPort()->IsOpen());
+    QCOMPARE(boxes->reports, reports);
+    QVERIFY(boxes->errorBoxes.isEmpty());
+    auto* list = w->findChild<QComboBox*>(QStringLiteral("PortComboBox"));
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->currentText(), listed);
+}
+
+void TestWindowConnection::connectTwice()
+{
+    SimWindow t;
+    QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
+    QVERIFY(t.connect());
+    // The second Connect closes the port first: opening it again exclusively succeeds.
+    QVERIFY(t.connect());
+    QVERIFY(t.window->CIVPort()->IsOpen());
+    QCOMPARE(t.window->GetFrequency(), QStringLiteral("1407400"));
+    QVERIFY(t.boxes->none());
+}
+
+void TestWindowConnection::disconnectWithNoPortOpen()
+{
+    SimWindow t;
+    QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
+    t.click("TimerBtn");
+    QVERIFY(t.timerOn());
+
+    t.click("CloseBtn");
+    // The handler's exception was caught by the guard and reported; the window lives on.
+    QCOMPARE(t.boxes->reports, QStringList{QStringLiteral("Communication is not open")});
+    QVERIFY(!t.timerOn());
+    QCOMPARE(t.text("TimerBtn"), QStringLiteral("Auto is OFF"));
+    QVERIFY(t.frames().isEmpty());
+}
+
+void TestWindowConnection::leavingStoresTheBand_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<qint64>("hz");
+    QTest::addColumn<int>("band");  // register written, 0 for none
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<bool>("onAfter");
+
+    const QString store05 = Frame("1A0105010040071400010101020304050607");
+    const QStringList stored{Frame("03"), Frame("04"), Frame("1A010501"), store05};
+    QTest::newRow("Disconnect on 14.074 MHz stores band 05") << "CloseBtn" << qint64(14074000) << 5 << stored << true;
+    QTest::newRow("Rig OFF on 14.074 MHz stores band 05, then switches off")
+        << "OFFButton" << qint64(14074000) << 5 << (QStringList(stored) << Frame("1800")) << false;
+    QTest::newRow("Disconnect on 5.000 MHz writes nothing")
+        << "CloseBtn" << qint64(5000000) << 0 << QStringList{Frame("03")} << true;
+    QTest::newRow("Rig OFF on 5.000 MHz only switches off")
+        << "OFFButton" << qint64(5000000) << 0 << QStringList{Frame("03"), Frame("1800")} << false;
+}
+
+void TestWindowConnection::leavingStoresTheBand()
+{
+    QFETCH(QString, button);
+    QFETCH(qint64, hz);
+    QFETCH(int, band);
+    QFETCH(QStringList, frames);
+    QFETCH(bool, onAfter);
+
+    SimWindow t;
+    QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
+    for (int b : {5, 11})
+        t.sim.setBandRegister(b, 1, BandRegister{7000000, 0x03, 0x02, kFurther});
+    t.sim.setFrequencyHz(hz);
+    t.sim.setMode(0x01, 0x01);
+    QVERIFY(t.connect());
+    t.click("StartBtn");
+    t.sim.clearLog();
+
+    t.click(button.toLatin1().constData());
+    QCOMPARE(t.frames(), frames);
+    QVERIFY(!t.window->IAmConnected());
+    QVERIFY(!t.window->CIVPort()->IsOpen());
+    QVERIFY(!t.timerOn());
+    QCOMPARE(t.text("TimerBtn"), QStringLiteral("Auto is OFF"));
+    QCOMPARE(t.sim.isOn(), onAfter);
+    const BandRegister untouched{7000000, 0x03, 0x02, kFurther};
+    QCOMPARE(t.sim.bandRegister(5, 1) == BandRegister({14074000, 0x01, 0x01, kFurther}), band == 5);
+    QCOMPARE(t.sim.bandRegister(11, 1) == untouched, true);
+    QVERIFY(t.boxes->none());
+}
+
+void TestWindowConnection::rigOffWhenNotConnectedSendsNothing()
+{
+    SimWindow t;
+    QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
+    t.click("OFFButton");
+    QVERIFY(t.frames().isEmpty());
+    QVERIFY(t.sim.isOn());
+    QVERIFY(t.boxes->none());
+}
+
+void TestWindowConnection::rigOnFromNotConnected()
+{
+    SimWindow t;
+    QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
+    t.sim.setOn(false);
+    t.click("ONButton");
+    QVERIFY(t.window->IAmConnected());
+    QCOMPARE(t.frames(), QStringList{QStringLiteral("FE").repeated(16) + QStringLiteral("94E01801FD")});
+    QVERIFY(t.sim.isOn());
+    QVERIFY(t.boxes->none());
+
+    // Once on, the transceiver answers the read-outs.
+    t.click("StartBtn");
+    QCOMPARE(t.text("FrequencyLbl"), QStringLiteral("14.074.00"));
+}
+
+void TestWindowConnection::rigOnWithNoPorts()
+{
+    auto boxes = std::make_shared<FakeMessageBoxes>();
+    auto w = MakeWindow({}, boxes);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("ONButton")), Qt::LeftButton);
+    QVERIFY(!w->IAmConnected());
+    QCOMPARE(boxes->reports, QStringList{QStringLiteral("Communication is not open")});
+}
+
+void TestWindowConnection::autoButtonBeforeConnect()
+{
+    SimWindow t;
+    QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
+    t.click("TimerBtn");
+    QVERIFY(t.timerOn());
+    QCOMPARE(t.text("TimerBtn"), QStringLiteral("Auto is ON"));
+    QTest::qWait(150);  // several ticks, none of which may talk to the transceiver
+    QVERIFY(t.frames().isEmpty());
+    QCOMPARE(t.text("FrequencyLbl"), QStringLiteral("Frequency"));
+
+    t.click("OpenBtn");
+    QTRY_COMPARE(t.text("FrequencyLbl"), QStringLiteral("14.074.00"));
+    QCOMPARE(t.text("BandLbl"), QStringLiteral("20M"));
+
+    t.click("TimerBtn");
+    QVERIFY(!t.timerOn());
+    QCOMPARE(t.text("TimerBtn"), QStringLiteral("Auto is OFF"));
+    QVERIFY(t.boxes->none());
+}
+
+void TestWindowConnection::failingTickKeepsTheTimerOn()
+{
+    SimWindow t;
+    QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
+    QVERIFY(t.connect());
+    t.click("StartBtn");
+    t.sim.setFrequencyHz(0);  // an all-zero field: the frequency text is empty
+
+    QTRY_VERIFY(t.boxes->reports.size() >= 2);  // each tick tries again
+    QVERIFY(t.timerOn());
+    QCOMPARE(t.boxes->reports.first(), QStringLiteral("'' is not a valid integer value"));
+    QCOMPARE(t.text("FrequencyLbl"), QStringLiteral("14.074.00"));
+}
+
+QTEST_MAIN(TestWindowConnection)
+#include "tst_window_connection.moc"
