@@ -1,0 +1,41 @@
+#pragma once
+// What the process holds and uses, read from the system: open descriptors, resident
+// memory, CPU time.
+#include <QDir>
+#include <QFile>
+
+#include <sys/resource.h>
+
+inline int OpenDescriptorCount()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+// What each open descriptor refers to, for a report when the count grew.
+inline QStringList OpenDescriptorTargets()
+{
+    QStringList out;
+    const QDir dir(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : dir.entryList(QDir::NoDotAndDotDot | QDir::AllEntries))
+        out << fd + QStringLiteral(" -> ") + QFile::symLinkTarget(dir.filePath(fd));
+    return out;
+}
+
+inline qint64 ResidentKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// User plus system CPU time of the whole process, in milliseconds.
+inline double CpuMilliseconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
