@@ -11,13 +11,24 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
 class FakeMessageBoxes : public IMessageBoxes {
 public:
-    void ErrorBox(QWidget*, const QString& text) override { errorBoxes.append(text); }
-    void ErrorReport(QWidget*, const QString& message) override { reports.append(message); }
+    void ErrorBox(QWidget*, const QString& text) override
+    {
+        errorBoxes.append(text);
+        if (whileShown)
+            whileShown();
+    }
+    void ErrorReport(QWidget*, const QString& message) override
+    {
+        reports.append(message);
+        if (whileShown)
+            whileShown();
+    }
     void clear()
     {
         errorBoxes.clear();
@@ -27,6 +38,8 @@ public:
 
     QStringList errorBoxes;
     QStringList reports;
+    // Runs while a box is "up", as a real box's own event loop would.
+    std::function<void()> whileShown;
 };
 
 // A window over a fixed list of port names (no transceiver behind them).

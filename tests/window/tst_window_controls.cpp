@@ -263,7 +263,13 @@ void TestWindowControls::tuneRefused()
     QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
     t.sim.setFault(civsim::Fault::RefuseAll, true);
     QVERIFY(t.connect());
+    // A box runs its own event loop: the timer must be suspended while it is up.
+    t.window->SetTimer(true);
+    QList<bool> timerWhileShown;
+    t.boxes->whileShown = [&] { timerWhileShown << t.timerOn(); };
     t.click("TuneBtn");
+    QCOMPARE(timerWhileShown, (QList<bool>{false, false}));
+    QVERIFY(t.timerOn());
     // A refused setting is reported, and the press switches all the same.
     QCOMPARE(t.boxes->errorBoxes, (QStringList{"Power did not set", "Mode did not set"}));
     QVERIFY(t.window->Tuning());
