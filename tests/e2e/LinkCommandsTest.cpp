@@ -1,0 +1,163 @@
+// Every command of the link against the simulator, over the real serial line.
+#include "LinkFixture.h"
+
+#include <QStringList>
+
+namespace {
+
+using civsim::BandRegister;
+
+QString furtherHex(const BandRegister& r)
+{
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(r.further.data()), 7).toHex().toUpper());
+}
+
+TEST_F(LinkTest, ReadsAndSetsTheFrequency)
+{
+    EXPECT_EQ(port->GetFrequency(), "1407400");
+    EXPECT_TRUE(port->SetFrequency("7.023.50"));
+    EXPECT_EQ(sim->frequencyHz(), 7023500);
+    EXPECT_EQ(port->GetFrequency(), "702350");
+    EXPECT_EQ(sim->frameLog(), (QStringList{"FEFE94E003FD", "FEFE94E0050035020700FD", "FEFE94E003FD"}));
+}
+
+TEST_F(LinkTest, FrequencyReadDropsTheHertzDigit)
+{
+    sim->setFrequencyHz(21074009);
+    EXPECT_EQ(port->GetFrequency(), "2107400");
+}
+
+TEST_F(LinkTest, FrequencyTextPastSevenDigitsLosesItsTail)
+{
+    // 100 MHz cannot be expressed: the first eight digits go out, and they say 10 MHz.
+    EXPECT_TRUE(port->SetFrequency("10000000"));
+    EXPECT_EQ(sim->frequencyHz(), 10000000);
+    EXPECT_EQ(sim->frameLog(), QStringList{"FEFE94E0050000001000FD"});
+}
+
+TEST_F(LinkTest, ReadsTheMode)
+{
+    sim->setMode(0x03, 0x02);
+    EXPECT_EQ(port->GetCurrentMode(), "0302");
+}
+
+struct ModeCase {
+    const char* name;
+    const char* modeText;
+    bool accepted;
+    quint8 mode, filter;  // afterwards; the start is 01 with filter 02
+    const char* frame;
+};
+
+const ModeCase kModes[] = {
+    {"ModeAloneKeepsFilter", "05", true, 0x05, 0x02, "FEFE94E00605FD"},
+    {"ModeAndFilter", "0303", true, 0x03, 0x03, "FEFE94E0060303FD"},
+    {"UnknownModeRefused", "09", false, 0x01, 0x02, "FEFE94E00609FD"},
+    {"UnknownFilterRefused", "0104", false, 0x01, 0x02, "FEFE94E0060104FD"},
+};
+
+class LinkModeTest : public LinkTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(LinkModeTest, SetsTheMode)
+{
+    sim->setMode(0x01, 0x02);
+    const ModeCase& c = GetParam();
+    EXPECT_EQ(port->SetCurrentMode(c.modeText), c.accepted);
+    EXPECT_EQ(sim->mode(), c.mode);
+    EXPECT_EQ(sim->filter(), c.filter);
+    EXPECT_EQ(sim->frameLog(), QStringList{c.frame});
+}
+
+INSTANTIATE_TEST_SUITE_P(Mode, LinkModeTest, ::testing::ValuesIn(kModes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkTest, ReadsAndSetsThePower)
+{
+    EXPECT_EQ(port->GetPowerSetting(), "0255");
+    EXPECT_TRUE(port->SetPower("0128"));
+    EXPECT_EQ(sim->power(), 128);
+    EXPECT_EQ(port->GetPowerSetting(), "0128");
+    EXPECT_FALSE(port->SetPower("0256"));
+    EXPECT_EQ(sim->power(), 128);
+    EXPECT_EQ(sim->frameLog().at(1), "FEFE94E0140A0128FD");
+}
+
+TEST_F(LinkTest, ReadsTheMeter)
+{
+    sim->setSMeter(87);
+    EXPECT_EQ(port->ReadSMeter(), 87);
+    sim->setSMeter(1234);
+    EXPECT_EQ(port->ReadSMeter(), 1234);
+}
+
+TEST_F(LinkTest, SwitchesOffAndOnAgain)
+{
+    EXPECT_TRUE(port->RigOFF());
+    EXPECT_FALSE(sim->isOn());
+    EXPECT_TRUE(port->RigON());
+    EXPECT_TRUE(sim->isOn());
+    EXPECT_EQ(sim->frameLog(), (QStringList{"FEFE94E01800FD", QString("FE").repeated(16) + "94E01801FD"}));
+    EXPECT_EQ(port->GetFrequency(), "1407400");
+}
+
+TEST_F(LinkTest, UpdateBandStackKeepsTheFurtherBytes)
+{
+    const BandRegister before = sim->bandRegister(5, 1);
+    EXPECT_TRUE(port->UpdateBandStack("05", "01", "14.100.00", "0302"));
+    const BandRegister after = sim->bandRegister(5, 1);
+    EXPECT_EQ(after.frequencyHz, 14100000);
+    EXPECT_EQ(after.mode, 0x03);
+    EXPECT_EQ(after.filter, 0x02);
+    EXPECT_EQ(after.further, before.further);
+    // One read, one write carrying the bytes the read gave.
+    EXPECT_EQ(sim->frameLog(),
+              (QStringList{"FEFE94E01A010501FD", "FEFE94E01A010501" "0000101400" "0302" + furtherHex(before) + "FD"}));
+    // The other registers are untouched.
+    EXPECT_EQ(sim->bandRegister(5, 2), civsim::SimulatedTransceiver().bandRegister(5, 2));
+}
+
+struct BandCase {
+    const char* name;
+    const char* band;
+    const char* reg;
+    int bandNumber, regNumber;
+    BandRegister content;
+    qint64 frequencyAfter;
+    const char* frequencyFrame;
+    const char* modeFrame;
+};
+
+const BandCase kBands[] = {
+    {"40m", "03", "01", 3, 1, {7074000, 0x00, 0x01, {1, 2, 3, 4, 5, 6, 7}}, 7074000, "FEFE94E0050040070700FD",
+     "FEFE94E0060001FD"},
+    {"HertzDigitDropped", "07", "02", 7, 2, {21300005, 0x03, 0x02, {}}, 21300000, "FEFE94E0050000302100FD",
+     "FEFE94E0060302FD"},
+    {"GeneralCoverage", "11", "03", 11, 3, {15000000, 0x02, 0x03, {}}, 15000000, "FEFE94E0050000001500FD",
+     "FEFE94E0060203FD"},
+};
+
+class LinkBandTest : public LinkTest, public ::testing::WithParamInterface<BandCase> {};
+
+TEST_P(LinkBandTest, ChangeBandAppliesTheRegister)
+{
+    const BandCase& c = GetParam();
+    sim->setBandRegister(c.bandNumber, c.regNumber, c.content);
+    EXPECT_TRUE(port->ChangeBand(c.band, c.reg));
+    EXPECT_EQ(sim->frequencyHz(), c.frequencyAfter);
+    EXPECT_EQ(sim->mode(), c.content.mode);
+    EXPECT_EQ(sim->filter(), c.content.filter);
+    EXPECT_EQ(sim->frameLog(),
+              (QStringList{QStringLiteral("FEFE94E01A01%1%2FD").arg(c.band, c.reg), c.frequencyFrame, c.modeFrame}));
+    EXPECT_EQ(sim->bandRegister(c.bandNumber, c.regNumber), c.content);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, LinkBandTest, ::testing::ValuesIn(kBands),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkTest, ChangeBandToAnUnknownBandChangesNothing)
+{
+    EXPECT_FALSE(port->ChangeBand("12", "01"));
+    EXPECT_EQ(sim->frequencyHz(), 14074000);
+}
+
+}  // namespace

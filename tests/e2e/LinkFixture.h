@@ -1,0 +1,45 @@
+#pragma once
+// The real link over the real serial line on the simulator's pseudo-terminal, with the
+// link's defaults (9600 bits per second, 25 ms read wait).
+#include "CIVPort.h"
+#include "SimulatedTransceiver.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <ostream>
+
+// Readable values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '{' << l.join(QStringLiteral(", ")).toStdString() << '}';
+}
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens and sets up the simulator's port; false with a message on failure.
+    ::testing::AssertionResult connect();
+    // Lets the event loop run, as the window's does between operator actions.
+    static void runEventLoop(int ms);
+    // CPU time the calling thread used, in milliseconds.
+    static double threadCpuMs();
+
+    std::unique_ptr<civsim::SimulatedTransceiver> sim;
+    std::unique_ptr<TQVCIVPort> port;
+};
+
+using SteadyClock = std::chrono::steady_clock;
+inline qint64 msSince(SteadyClock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t).count();
+}

@@ -1,0 +1,11 @@
+// GoogleTest under a QCoreApplication: the serial line runs on Qt's event machinery.
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
