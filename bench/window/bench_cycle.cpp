@@ -1,0 +1,117 @@
+// One automatic read-out cycle of the window (Timer1's tick: the wait, the frequency
+// exchange, the power exchange) against a simulated transceiver in another process at
+// 9600 bits per second, and the CPU the window uses while the read-out runs.
+// Usage: bench_cycle CIVSIM [cycles] [cpu-seconds]
+#include "CIVPort.h"
+#include "CIVSelect.h"
+#include "MessageBoxes.h"
+#include "PortRegistry.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+class QuietBoxes : public IMessageBoxes {
+public:
+    void ErrorBox(QWidget*, const QString& t) override { std::fprintf(stderr, "box: %s\n", qPrintable(t)); }
+    void ErrorReport(QWidget*, const QString& m) override { std::fprintf(stderr, "report: %s\n", qPrintable(m)); }
+};
+
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
+    return v[i];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_cycle CIVSIM [cycles] [cpu-seconds]\n");
+        return 2;
+    }
+    const int cycles = argc > 2 ? atoi(argv[2]) : 200;
+    const int cpuSeconds = argc > 3 ? atoi(argv[3]) : 60;
+    const int bps = 9600;
+
+    QProcess sim;
+    sim.start(QString::fromLocal8Bit(argv[1]), {QStringLiteral("--bps"), QString::number(bps)});
+    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
+        std::fprintf(stderr, "civsim did not start\n");
+        return 1;
+    }
+    const QString port = QString::fromLocal8Bit(sim.readLine()).trimmed();
+
+    TCIVControlServices services;
+    services.registry = std::make_shared<ListPortRegistry>(QStringList{port});
+    services.boxes = std::make_shared<QuietBoxes>();
+    TCIVControl window(nullptr, services);
+    window.show();
+    window.OpenBtnClick();
+    const int wait = window.CIVPort()->ReadWaitTime();
+
+    // Bytes on the wire: frequency read 6 + reply 11, power read 7 + reply 9.
+    const int wireBytes = 6 + 11 + 7 + 9;
+    const double limitMs = 3.0 * wait + wireBytes * 10.0 * 1000.0 / bps;
+    std::vector<double> ms;
+    for (int i = 0; i < cycles + 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        window.Timer1Timer();
+        if (i >= 5)  // the first few settle the line
+            ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    const QString shown = window.findChild<QLabel*>(QStringLiteral("FrequencyLbl"))->text();
+    const double median = percentile(ms, 0.5), p99 = percentile(ms, 0.99);
+    std::printf("read-out cycle at %d bit/s over %d cycles: median %.2f ms, p99 %.2f ms; limit %.2f ms "
+                "(3 x %d ms + %d bytes x 10 / %d); median %+.1f %% of the limit (shows %s)\n",
+                bps, cycles, median, p99, limitMs, wait, wireBytes, bps, 100.0 * (median - limitMs) / limitMs,
+                qPrintable(shown));
+    // The replies arrive while the link waits, so a cycle may beat the serial sum.
+    std::printf("FIGURE|read-out cycle at 9600 bit/s (median)|%.1f ms|at most 5 %% above %.1f ms|%s\n", median,
+                limitMs, median <= 1.05 * limitMs ? "met" : "missed");
+
+    // CPU while the automatic read-out runs.
+    int ticks = 0;
+    QTimer* timer = window.findChild<QTimer*>();
+    QObject::connect(timer, &QTimer::timeout, &app, [&ticks] { ++ticks; });
+    window.SetTimer(true);
+    const double cpu0 = cpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    QEventLoop loop;
+    QTimer::singleShot(cpuSeconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double cpu = cpuMs() - cpu0;
+    const double pct = 100.0 * cpu / wall.elapsed();
+    window.SetTimer(false);
+    std::printf("automatic read-out for %lld ms: %d cycles, CPU %.0f ms = %.2f %% of one core\n",
+                static_cast<long long>(wall.elapsed()), ticks, cpu, pct);
+    std::printf("FIGURE|CPU while the read-out runs %d s|%.2f %% of one core|under 2 %%|%s\n", cpuSeconds, pct,
+                pct < 2.0 ? "met" : "missed");
+
+    window.CIVPort()->CloseComFile();
+    sim.terminate();
+    sim.waitForFinished(3000);
+    return 0;
+}
