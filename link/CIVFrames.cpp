@@ -10,10 +10,21 @@ int hexDigitValue(const QString& text, qsizetype index)
 {
     if (index >= text.size())
         throw Exception(QStringLiteral("Number out of range"));
-    const qsizetype v = kHexDigits.indexOf(text[index].toUpper());
+    // ASCII only: QChar::toUpper() would also map letters of other scripts.
+    char16_t c = text[index].unicode();
+    if (c >= u'a' && c <= u'f')
+        c = static_cast<char16_t>(c - u'a' + u'A');
+    const qsizetype v = kHexDigits.indexOf(QChar(c));
     if (v < 0)
         throw Exception(QStringLiteral("Number out of range"));
     return static_cast<int>(v);
+}
+
+QString frameTooLong(qsizetype characters)
+{
+    return QStringLiteral("Command frame too long (%1 hex digits; at most %2)")
+        .arg(characters)
+        .arg(2 * TQVCIVPort::kBufferSize);
 }
 }  // namespace
 
@@ -28,7 +39,7 @@ void TQVCIVPort::StringToTxBuffer(const QString& aCode)
 {
     fTxBufferCount = 0;
     if (aCode.size() > 2 * kBufferSize)
-        throw Exception(QStringLiteral("Command frame too long"));
+        throw Exception(frameTooLong(aCode.size()));
     for (int n = 1; 2 * n - 2 < aCode.size(); ++n) {
         fTxBuffer[n - 1] = static_cast<quint8>(MyHexStrToInt(aCode.mid(2 * n - 2, 2)));
         fTxBufferCount = n;
@@ -73,10 +84,11 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes)
 {
     if (fComFile == INVALID_HANDLE_VALUE)
         throw Exception(QStringLiteral("Communication is not open"));
+    // Refused before anything is sent: neither fits the 120-byte buffers.
     if (SendData.size() > 2 * kBufferSize)
-        throw Exception(QStringLiteral("Command frame too long"));
+        throw Exception(frameTooLong(SendData.size()));
     if (rBytes < 0 || rBytes > kBufferSize)
-        throw Exception(QStringLiteral("Reply length out of range"));
+        throw Exception(QStringLiteral("Reply length out of range (%1 bytes; 0 to %2)").arg(rBytes).arg(kBufferSize));
 
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         ClearTxRxBuffers();

@@ -30,7 +30,7 @@ TQVCIVPort::~TQVCIVPort()
 void TQVCIVPort::setReadWaitTime(int ms)
 {
     if (ms < 0)
-        throw Exception(QStringLiteral("Read wait time out of range"));
+        throw Exception(QStringLiteral("Read wait time out of range (%1 ms; it cannot be negative)").arg(ms));
     fWaitTime = ms;
 }
 
@@ -68,7 +68,9 @@ void TQVCIVPort::SetupDefaults(const QString& aDefault)
 bool TQVCIVPort::OpenComFile(const QString& aPort)
 {
     if (aPort.size() >= kDeviceNameCapacity) {
-        // No system path is this long; such a name cannot name a device.
+        // No system path is this long; such a name cannot name a device. Like any failed
+        // open, it leaves no port open behind a handle marked invalid.
+        fLine->close();
         fComFile = INVALID_HANDLE_VALUE;
         return false;
     }

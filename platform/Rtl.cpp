@@ -83,6 +83,9 @@ qint64 Round(double value)
     std::fesetround(FE_TONEAREST);
     const double r = std::nearbyint(value);
     std::fesetround(saved);
+    // Outside the 64-bit range (or not a number) there is no integer to give.
+    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+        throw Exception(QStringLiteral("Invalid floating point operation"));
     return static_cast<qint64>(r);
 }
 

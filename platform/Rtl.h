@@ -15,7 +15,8 @@ QString IntToStr(qint64 value);
 // Upper-case hex, at least `digits` digits.
 QString IntToHex(quint64 value, int digits);
 
-// Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
+// Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4). Raises Exception
+// "Invalid floating point operation" for a value with no 64-bit integer.
 qint64 Round(double value);
 
 // Splits as a delimited-text reader does: `delimiter` ends a field, so do blanks and

@@ -1,13 +1,18 @@
 #include "SerialLine.h"
 
 #include <QDeadlineTimer>
-#include <QFileInfo>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,12 +21,24 @@ namespace {
 // Before any time-outs are set, a read must still end: one second, as the link sets.
 constexpr CommTimeouts kDefaultTimeouts{0, 0, 1000, 0, 1000};
 
-bool isHangUpError(QSerialPort::SerialPortError e)
+QString systemText(int error)
 {
-    // A vanished device shows as a resource error, or as a read that returns nothing
-    // although the descriptor said it was readable.
-    return e == QSerialPort::ResourceError || e == QSerialPort::ReadError;
+    return QString::fromLocal8Bit(std::strerror(error));
 }
+
+struct SpeedEntry {
+    speed_t code;
+    quint32 bitsPerSecond;
+};
+
+constexpr SpeedEntry kSpeeds[] = {
+    {B50, 50},         {B75, 75},         {B110, 110},         {B134, 134},         {B150, 150},
+    {B200, 200},       {B300, 300},       {B600, 600},         {B1200, 1200},       {B1800, 1800},
+    {B2400, 2400},     {B4800, 4800},     {B9600, 9600},       {B19200, 19200},     {B38400, 38400},
+    {B57600, 57600},   {B115200, 115200}, {B230400, 230400},   {B460800, 460800},   {B500000, 500000},
+    {B576000, 576000}, {B921600, 921600}, {B1000000, 1000000}, {B1152000, 1152000}, {B1500000, 1500000},
+    {B2000000, 2000000},
+};
 
 }  // namespace
 
@@ -35,77 +52,130 @@ SerialLine::~SerialLine()
     close();
 }
 
+bool SerialLine::failOpen(OpenFailure failure, const QString& text)
+{
+    fOpenFailure = failure;
+    fErrorText = text;
+    return false;
+}
+
 bool SerialLine::open(const QString& path)
 {
+    close();
     fOpenFailure = OpenFailure::None;
     fErrorText.clear();
-    if (fPort.isOpen())
-        fPort.close();
     fHungUp = false;
-    if (path.size() >= PATH_MAX) {
-        fOpenFailure = OpenFailure::NameTooLong;
-        fErrorText = QStringLiteral("File name too long");
-        return false;
+    ++fOpening;
+    if (path.size() >= PATH_MAX)
+        return failOpen(OpenFailure::NameTooLong, systemText(ENAMETOOLONG));
+    // The name is used as given: only a path names a device (QSerialPort would look a
+    // bare name up under /dev), and a NUL would cut it short on its way to the system.
+    if (path.isEmpty() || !path.startsWith(u'/') || path.contains(QChar(u'\0')))
+        return failOpen(OpenFailure::NotFound, systemText(ENOENT));
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) {
+        const int e = errno;
+        switch (e) {
+        case ENOENT:
+        case ENOTDIR: return failOpen(OpenFailure::NotFound, systemText(e));
+        case EACCES: return failOpen(OpenFailure::PermissionDenied, systemText(e));
+        case ENAMETOOLONG: return failOpen(OpenFailure::NameTooLong, systemText(e));
+        default: return failOpen(OpenFailure::Other, systemText(e));
+        }
     }
-    // The name is used as given: only a path names a device; QSerialPort would
-    // otherwise look a bare name up under /dev.
-    QFileInfo info(path);
-    if (path.isEmpty() || !path.startsWith(u'/') || !info.exists()) {
-        fOpenFailure = OpenFailure::NotFound;
-        fErrorText = QStringLiteral("No such file or directory");
-        return false;
-    }
+    // A file, a directory or a pipe is no serial port, whatever its name says.
+    if (!S_ISCHR(st.st_mode))
+        return failOpen(OpenFailure::NotSerial, QStringLiteral("Not a serial device"));
+
     fPort.setPortName(path);
     fPort.clearError();
     if (!fPort.open(QIODevice::ReadWrite)) {
+        OpenFailure failure = OpenFailure::Other;
         switch (fPort.error()) {
-        case QSerialPort::DeviceNotFoundError: fOpenFailure = OpenFailure::NotFound; break;
+        case QSerialPort::DeviceNotFoundError: failure = OpenFailure::NotFound; break;
         case QSerialPort::PermissionError:
-            // Qt reports a held lock and a refused access alike; errno tells them apart.
-            fOpenFailure = (::access(path.toLocal8Bit().constData(), R_OK | W_OK) == 0) ? OpenFailure::Busy
-                                                                                        : OpenFailure::PermissionDenied;
+            // Qt reports a held lock and a refused access alike; access() tells them apart.
+            failure = (::access(native.constData(), R_OK | W_OK) == 0) ? OpenFailure::Busy
+                                                                       : OpenFailure::PermissionDenied;
             break;
-        default: fOpenFailure = info.isFile() ? OpenFailure::NotSerial : OpenFailure::Other; break;
+        case QSerialPort::UnsupportedOperationError: failure = OpenFailure::NotSerial; break;  // no terminal
+        default: break;
         }
-        fErrorText = fPort.errorString();
+        const QString text = fPort.errorString();
         fPort.clearError();
-        return false;
+        return failOpen(failure, text);
+    }
+    // TIOCEXCL, which Qt sets, does not bind a privileged process; a lock on the open
+    // device does, and holds whatever name the device was reached by.
+    if (::flock(fPort.handle(), LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        fPort.close();
+        fPort.clearError();
+        return failOpen(e == EWOULDBLOCK ? OpenFailure::Busy : OpenFailure::Other, systemText(e == EWOULDBLOCK ? EBUSY : e));
     }
     fTimeouts = kDefaultTimeouts;
+    fHangUpWatch = std::make_unique<QSocketNotifier>(fPort.handle(), QSocketNotifier::Exception);
+    connect(fHangUpWatch.get(), &QSocketNotifier::activated, this, &SerialLine::onHangUpWatch);
     return true;
 }
 
 bool SerialLine::isOpen() const
 {
-    return fPort.isOpen();
+    return fPort.isOpen() && !fHungUp;
 }
 
 THandle SerialLine::handle() const
 {
-    return fPort.isOpen() ? static_cast<THandle>(fPort.handle()) : INVALID_HANDLE_VALUE;
+    return isOpen() ? static_cast<THandle>(fPort.handle()) : INVALID_HANDLE_VALUE;
 }
 
 void SerialLine::close()
 {
+    // The watch goes first: it must never poll a descriptor that is closed.
+    fHangUpWatch.reset();
     if (fPort.isOpen())
         fPort.close();
     fPort.clearError();
 }
 
-void SerialLine::onError(QSerialPort::SerialPortError error)
+// A hung-up terminal (adapter pulled, pty master closed) polls as POLLHUP/POLLERR and
+// fails every ioctl with EIO; a healthy one does neither, even when a read found nothing.
+bool SerialLine::deviceGone() const
 {
-    if (error == QSerialPort::NoError)
+    if (!fPort.isOpen())
+        return false;
+    const int fd = fPort.handle();
+    pollfd p{fd, POLLIN, 0};
+    int rc;
+    do {
+        rc = ::poll(&p, 1, 0);
+    } while (rc < 0 && errno == EINTR);
+    if (rc > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        return true;
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0)
+        return errno == EIO || errno == ENXIO || errno == ENODEV || errno == EBADF;
+    return false;
+}
+
+// Called inside Qt's own calls: the device is closed as soon as Qt has returned, and
+// until then every operation here treats it as gone.
+void SerialLine::noteHangUp()
+{
+    if (fHungUp)
         return;
-    fErrorText = fPort.errorString();
-    if (isHangUpError(error) && fPort.isOpen()) {
-        // Under a running event loop the port would report this again on every pass:
-        // note it now and close the device as soon as Qt has left its own call.
-        fHungUp = true;
-        QMetaObject::invokeMethod(this, [this] {
-            if (fHungUp)
+    fHungUp = true;
+    if (fHangUpWatch)
+        fHangUpWatch->setEnabled(false);
+    const quint64 opening = fOpening;
+    QMetaObject::invokeMethod(
+        this,
+        [this, opening] {
+            if (fHungUp && opening == fOpening)
                 close();
-        }, Qt::QueuedConnection);
-    }
+        },
+        Qt::QueuedConnection);
 }
 
 void SerialLine::hangUp()
@@ -114,49 +184,112 @@ void SerialLine::hangUp()
     close();
 }
 
+void SerialLine::onError(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || error == QSerialPort::NotOpenError)
+        return;
+    fErrorText = fPort.errorString();
+    // Under a running event loop a hung-up device reports an error on every pass, and a
+    // healthy one reports ReadError or ResourceError too when a wake-up found the input
+    // already taken. Only the device itself tells the two apart.
+    if (fPort.isOpen() && !fHungUp && deviceGone())
+        noteHangUp();
+}
+
+void SerialLine::onHangUpWatch()
+{
+    if (deviceGone()) {
+        noteHangUp();
+        return;
+    }
+    // Urgent data only (never sent on a serial line): stop watching rather than wake up
+    // on every pass.
+    if (fHangUpWatch)
+        fHangUpWatch->setEnabled(false);
+}
+
+// Open and not hung up; a hang-up noted inside Qt's calls closes the device here.
+bool SerialLine::usable()
+{
+    if (fHungUp) {
+        if (fPort.isOpen())
+            hangUp();
+        return false;
+    }
+    return fPort.isOpen();
+}
+
+// After a failed call: was it the device going away?
+bool SerialLine::checkHangUp()
+{
+    if (fHungUp || deviceGone()) {
+        hangUp();
+        return true;
+    }
+    return false;
+}
+
 bool SerialLine::setQueueSizes(int inBytes, int outBytes)
 {
-    if (!fPort.isOpen() || fHungUp || inBytes <= 0 || outBytes <= 0)
+    if (!usable() || inBytes <= 0 || outBytes <= 0)
         return false;
-    // Bytes that arrive while nobody reads (a dial being turned) stay bounded.
+    // Bytes that arrive while nobody reads (a dial being turned) stay bounded; the
+    // output queue is the driver's own.
     fPort.setReadBufferSize(inBytes);
     return true;
 }
 
 bool SerialLine::getState(DeviceControlBlock& dcb)
 {
-    if (!fPort.isOpen() || fHungUp)
+    if (!usable())
         return false;
+    const int fd = fPort.handle();
     termios tio{};
-    if (::tcgetattr(fPort.handle(), &tio) != 0)
+    if (::tcgetattr(fd, &tio) != 0) {
+        fErrorText = systemText(errno);
+        checkHangUp();
         return false;
+    }
     dcb = DeviceControlBlock{};
     dcb.length = sizeof(DeviceControlBlock);
-    dcb.BaudRate = static_cast<quint32>(fPort.baudRate());
+    const speed_t speed = ::cfgetospeed(&tio);
+    dcb.BaudRate = static_cast<quint32>(fPort.baudRate(QSerialPort::Output));  // rates without a code
+    for (const SpeedEntry& e : kSpeeds)
+        if (e.code == speed)
+            dcb.BaudRate = e.bitsPerSecond;
     switch (tio.c_cflag & CSIZE) {
     case CS5: dcb.ByteSize = 5; break;
     case CS6: dcb.ByteSize = 6; break;
     case CS7: dcb.ByteSize = 7; break;
     default: dcb.ByteSize = 8; break;
     }
-    switch (fPort.parity()) {
-    case QSerialPort::OddParity: dcb.Parity = 1; break;
-    case QSerialPort::EvenParity: dcb.Parity = 2; break;
-    case QSerialPort::MarkParity: dcb.Parity = 3; break;
-    case QSerialPort::SpaceParity: dcb.Parity = 4; break;
-    default: dcb.Parity = 0; break;
+    if (tio.c_cflag & PARENB) {
+        const bool odd = tio.c_cflag & PARODD;
+        if (tio.c_cflag & CMSPAR)
+            dcb.Parity = odd ? 3 : 4;
+        else
+            dcb.Parity = odd ? 1 : 2;
     }
-    dcb.StopBits = (tio.c_cflag & CSTOPB) ? 2 : 0;
-    if (!(tio.c_iflag & (ICRNL | INLCR | IGNCR)) && !(tio.c_lflag & ICANON))
+    if (tio.c_cflag & CSTOPB)
+        dcb.StopBits = dcb.ByteSize == 5 ? 1 : 2;  // with five-bit words the second stop bit is half
+    if (!(tio.c_lflag & ICANON))
         dcb.Flags |= DeviceControlBlock::BinaryMode;
     if (tio.c_iflag & INPCK)
         dcb.Flags |= DeviceControlBlock::ParityCheck;
-    if (tio.c_cflag & CRTSCTS)
-        dcb.Flags |= DeviceControlBlock::OutxCtsFlow | (2u << DeviceControlBlock::RtsControlShift);
     if (tio.c_iflag & IXON)
         dcb.Flags |= DeviceControlBlock::OutX;
     if (tio.c_iflag & IXOFF)
         dcb.Flags |= DeviceControlBlock::InX;
+    if (tio.c_cflag & CRTSCTS)
+        dcb.Flags |= DeviceControlBlock::OutxCtsFlow | (2u << DeviceControlBlock::RtsControlShift);
+    // Modem lines as they stand; a pseudo-terminal has none and reports them off.
+    int lines = 0;
+    if (::ioctl(fd, TIOCMGET, &lines) == 0) {
+        if (lines & TIOCM_DTR)
+            dcb.Flags |= 1u << DeviceControlBlock::DtrControlShift;
+        if ((lines & TIOCM_RTS) && !(tio.c_cflag & CRTSCTS))
+            dcb.Flags |= 1u << DeviceControlBlock::RtsControlShift;
+    }
     dcb.XonChar = static_cast<qint8>(tio.c_cc[VSTART]);
     dcb.XoffChar = static_cast<qint8>(tio.c_cc[VSTOP]);
     dcb.EofChar = static_cast<qint8>(tio.c_cc[VEOF]);
@@ -165,7 +298,7 @@ bool SerialLine::getState(DeviceControlBlock& dcb)
 
 bool SerialLine::setState(const DeviceControlBlock& dcb)
 {
-    if (!fPort.isOpen() || fHungUp)
+    if (!usable())
         return false;
     if (dcb.BaudRate == 0 || dcb.BaudRate > static_cast<quint32>(INT_MAX))
         return false;
@@ -180,60 +313,101 @@ bool SerialLine::setState(const DeviceControlBlock& dcb)
     case 4: parity = QSerialPort::SpaceParity; break;
     default: return false;
     }
-    QSerialPort::StopBits stop;
+    // One and a half stop bits exist only for five-bit words, where a UART asked for two
+    // sends one and a half; two stop bits with five-bit words do not exist.
+    bool twoStop;
     switch (dcb.StopBits) {
-    case 0: stop = QSerialPort::OneStop; break;
-    case 1: stop = QSerialPort::OneAndHalfStop; break;
-    case 2: stop = QSerialPort::TwoStop; break;
+    case 0: twoStop = false; break;
+    case 1:
+        if (dcb.ByteSize != 5)
+            return false;
+        twoStop = true;
+        break;
+    case 2:
+        if (dcb.ByteSize == 5)
+            return false;
+        twoStop = true;
+        break;
     default: return false;
     }
-    QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
-    if (dcb.Flags & DeviceControlBlock::OutxCtsFlow)
-        flow = QSerialPort::HardwareControl;
-    else if (dcb.Flags & (DeviceControlBlock::OutX | DeviceControlBlock::InX))
-        flow = QSerialPort::SoftwareControl;
+    // Handshakes this system has no way to do are refused, not dropped.
+    if ((dcb.Flags & (DeviceControlBlock::OutxDsrFlow | DeviceControlBlock::DsrSensitivity)) || dcb.dtrControl() == 2
+        || dcb.dtrControl() == 3 || dcb.rtsControl() == 3)
+        return false;
+    const bool hardwareFlow = (dcb.Flags & DeviceControlBlock::OutxCtsFlow) || dcb.rtsControl() == 2;
+    const bool outX = dcb.Flags & DeviceControlBlock::OutX;
+    const bool inX = dcb.Flags & DeviceControlBlock::InX;
+    if (hardwareFlow && (outX || inX))
+        return false;
+    const QSerialPort::FlowControl flow = hardwareFlow ? QSerialPort::HardwareControl
+                                          : (outX || inX) ? QSerialPort::SoftwareControl
+                                                          : QSerialPort::NoFlowControl;
 
+    // Qt's setters apply (and remember) speed, word format and flow; they write the
+    // terminal settings even when the value is the one Qt last knew.
     if (!fPort.setBaudRate(static_cast<qint32>(dcb.BaudRate))
         || !fPort.setDataBits(static_cast<QSerialPort::DataBits>(dcb.ByteSize)) || !fPort.setParity(parity)
-        || !fPort.setStopBits(stop) || !fPort.setFlowControl(flow)) {
+        || !fPort.setStopBits(twoStop ? QSerialPort::TwoStop : QSerialPort::OneStop) || !fPort.setFlowControl(flow)) {
+        fErrorText = fPort.errorString();
         fPort.clearError();
+        checkHangUp();
         return false;
     }
-    // The raw line: no echo, no line editing, no translation of CR and LF, no signals.
+    // The raw line on top: no echo, no line editing, no CR/LF translation, no signals,
+    // no output processing, whatever the device was left in. cfmakeraw() is not used
+    // because it would reset the word format to 8N.
     const int fd = fPort.handle();
     termios tio{};
-    if (::tcgetattr(fd, &tio) != 0)
+    if (::tcgetattr(fd, &tio) != 0) {
+        fErrorText = systemText(errno);
+        checkHangUp();
         return false;
-    ::cfmakeraw(&tio);
+    }
+    tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | IMAXBEL | IXANY | IXON | IXOFF
+                     | INPCK);
+    if (outX)
+        tio.c_iflag |= IXON;
+    if (inX)
+        tio.c_iflag |= IXOFF;
+    if (dcb.Flags & DeviceControlBlock::ParityCheck) {
+        tio.c_iflag |= INPCK;
+        tio.c_iflag &= ~IGNPAR;
+    }
+    tio.c_oflag &= ~OPOST;
+    tio.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
     tio.c_cflag |= CLOCAL | CREAD;
-    if (flow != QSerialPort::SoftwareControl)
-        tio.c_iflag &= ~(IXON | IXOFF | IXANY);
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     tio.c_cc[VSTART] = static_cast<cc_t>(dcb.XonChar);
     tio.c_cc[VSTOP] = static_cast<cc_t>(dcb.XoffChar);
-    if (::tcsetattr(fd, TCSANOW, &tio) != 0)
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
+        fErrorText = systemText(errno);
+        checkHangUp();
         return false;
+    }
 
     // Modem lines as the block asks (off unless "on"). A pseudo-terminal has none to
     // switch: ENOTTY or EINVAL there is no failure.
-    auto setLine = [fd](int bit, bool on) {
+    auto setLine = [this, fd](int bit, bool on) {
         int b = bit;
         if (::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &b) == 0)
             return true;
-        return errno == ENOTTY || errno == EINVAL;
+        if (errno == ENOTTY || errno == EINVAL)
+            return true;
+        fErrorText = systemText(errno);
+        return false;
     };
-    if (flow != QSerialPort::HardwareControl && !setLine(TIOCM_RTS, dcb.rtsControl() == 1))
+    if ((!hardwareFlow && !setLine(TIOCM_RTS, dcb.rtsControl() == 1)) || !setLine(TIOCM_DTR, dcb.dtrControl() == 1)) {
+        checkHangUp();
         return false;
-    if (!setLine(TIOCM_DTR, dcb.dtrControl() == 1))
-        return false;
+    }
     fPort.clearError();
     return true;
 }
 
 bool SerialLine::setTimeouts(const CommTimeouts& timeouts)
 {
-    if (!fPort.isOpen() || fHungUp)
+    if (!usable())
         return false;
     fTimeouts = timeouts;
     return true;
@@ -241,7 +415,7 @@ bool SerialLine::setTimeouts(const CommTimeouts& timeouts)
 
 bool SerialLine::purge(unsigned purgeFlags)
 {
-    if (!fPort.isOpen() || fHungUp)
+    if (!usable())
         return false;
     QSerialPort::Directions dirs;
     if (purgeFlags & (unsigned(PurgeFlag::TxAbort) | unsigned(PurgeFlag::TxClear)))
@@ -250,36 +424,42 @@ bool SerialLine::purge(unsigned purgeFlags)
         dirs |= QSerialPort::Input;
     if (!dirs)
         return true;
-    return fPort.clear(dirs);
+    if (fPort.clear(dirs))
+        return true;
+    fPort.clearError();
+    checkHangUp();
+    return false;
 }
 
 bool SerialLine::write(const quint8* data, int count, int* written)
 {
     *written = 0;
-    if (!fPort.isOpen() || fHungUp || count < 0)
+    if (!usable() || count < 0)
         return false;
     if (count == 0)
         return true;
     const qint64 total = qint64(fTimeouts.WriteTotalTimeoutMultiplier) * count + fTimeouts.WriteTotalTimeoutConstant;
-    QDeadlineTimer deadline(total > 0 ? total : 1000);
-    const qint64 queued = fPort.write(reinterpret_cast<const char*>(data), count);
-    if (queued != count) {
-        if (fHungUp)
-            hangUp();
+    const QDeadlineTimer deadline(total > 0 ? total : 1000);
+    fPort.clearError();
+    if (fPort.write(reinterpret_cast<const char*>(data), count) != count) {
+        fPort.clear(QSerialPort::Output);
+        fPort.clearError();
+        checkHangUp();
         return false;
     }
     while (fPort.bytesToWrite() > 0) {
-        if (!fPort.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-            if (fHungUp || isHangUpError(fPort.error()) || fPort.error() == QSerialPort::WriteError)
-                hangUp();
+        const qint64 remaining = deadline.remainingTime();
+        if (remaining <= 0 || !fPort.waitForBytesWritten(static_cast<int>(remaining))) {
+            // Timed out, the device went away, or Qt gave up on a wake-up: in every case
+            // the frame did not go out whole within the time-out.
+            if (checkHangUp())
+                return false;
             break;
         }
-        if (deadline.hasExpired())
-            break;
     }
-    const qint64 left = fPort.isOpen() ? fPort.bytesToWrite() : count;
+    const qint64 left = fPort.bytesToWrite();
     *written = static_cast<int>(count - left);
-    if (left > 0 && fPort.isOpen())
+    if (left > 0)
         fPort.clear(QSerialPort::Output);  // a timed-out frame must not go out later
     fPort.clearError();
     return left == 0;
@@ -287,25 +467,30 @@ bool SerialLine::write(const quint8* data, int count, int* written)
 
 bool SerialLine::flush()
 {
-    if (!fPort.isOpen() || fHungUp)
+    if (!usable())
         return false;
     int rc;
     do {
         rc = ::tcdrain(fPort.handle());
     } while (rc != 0 && errno == EINTR);
-    return rc == 0;
+    if (rc == 0)
+        return true;
+    fErrorText = systemText(errno);
+    checkHangUp();
+    return false;
 }
 
-// Fewer bytes than asked means the deadline passed (TimedOut) or the device went away (HungUp).
+// Fewer bytes than asked means the deadline passed (TimedOut) or the device went away
+// (HungUp, and it is closed now).
 ReadOutcome SerialLine::read(quint8* buffer, int count, int* got)
 {
     *got = 0;
-    if (!fPort.isOpen() || fHungUp)
+    if (!usable())
         return fHungUp ? ReadOutcome::HungUp : ReadOutcome::NotOpen;
     if (count <= 0)
         return ReadOutcome::Complete;
     const qint64 total = qint64(fTimeouts.ReadTotalTimeoutMultiplier) * count + fTimeouts.ReadTotalTimeoutConstant;
-    QDeadlineTimer deadline(total);
+    const QDeadlineTimer deadline(total);
     fPort.clearError();
     while (*got < count) {
         if (fPort.bytesAvailable() > 0) {
@@ -323,14 +508,10 @@ ReadOutcome SerialLine::read(quint8* buffer, int count, int* got)
         if (remaining <= 0)
             return ReadOutcome::TimedOut;
         if (!fPort.waitForReadyRead(static_cast<int>(remaining))) {
-            const QSerialPort::SerialPortError e = fPort.error();
-            if (fHungUp || isHangUpError(e)) {
-                hangUp();
+            // Nothing came: the time-out, a hang-up, or a wake-up that found nothing.
+            if (checkHangUp())
                 return ReadOutcome::HungUp;
-            }
             fPort.clearError();
-            if (fPort.bytesAvailable() == 0 && deadline.hasExpired())
-                return ReadOutcome::TimedOut;
         }
     }
     return ReadOutcome::Complete;

@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QSerialPort>
 
+#include <memory>
+
+class QSocketNotifier;
+
 class SerialLine : public QObject, public ISerialLine {
     Q_OBJECT
 public:
@@ -34,12 +38,22 @@ public:
     bool hungUp() const { return fHungUp; }
 
 private:
+    bool usable();
+    bool deviceGone() const;
+    bool checkHangUp();
     void onError(QSerialPort::SerialPortError error);
+    void onHangUpWatch();
+    void noteHangUp();
     void hangUp();
+    bool failOpen(OpenFailure failure, const QString& text);
 
     QSerialPort fPort;
+    // Fires on POLLERR/POLLHUP only, so a hang-up is seen even when Qt reports none.
+    std::unique_ptr<QSocketNotifier> fHangUpWatch;
     CommTimeouts fTimeouts;
     bool fHungUp = false;
+    // Tells a close queued for one opening from a later opening of the device.
+    quint64 fOpening = 0;
     OpenFailure fOpenFailure = OpenFailure::None;
     QString fErrorText;
 };

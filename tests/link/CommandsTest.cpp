@@ -1,0 +1,351 @@
+// The transceiver commands: the exact bytes each one sends, what it makes of the
+// replies by position, and the texts it refuses before sending.
+#include "LinkFixture.h"
+
+#include <vector>
+
+namespace civtest {
+namespace {
+
+using Action = std::function<QString(TQVCIVPort&)>;
+
+QString yesNo(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// --- Byte-exact frames ---
+
+struct Frame {
+    std::string name;
+    Action action;
+    std::vector<QString> replies;  // one per exchange
+    QStringList sent;              // every frame written, in order, as hex
+    std::vector<int> replyLengths;  // rBytes of each exchange
+};
+void PrintTo(const Frame& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FrameTest : public LinkTest, public ::testing::WithParamInterface<Frame> {};
+
+TEST_P(FrameTest, SendsExactlyTheseBytes)
+{
+    const Frame& c = GetParam();
+    openPort();
+    for (const QString& r : c.replies)
+        fake->queueReply(r);
+    c.action(*port);
+    EXPECT_EQ(fake->writes(), c.sent);
+    std::vector<int> lengths;
+    for (const QString& call : fake->calls())
+        if (call.startsWith(u"read "))
+            lengths.push_back(call.mid(5).toInt());
+    EXPECT_EQ(lengths, c.replyLengths);
+    EXPECT_EQ(fake->pendingReplies(), 0);
+}
+
+const QString FB = QStringLiteral("FEFEE094FBFD");
+
+Frame frame(std::string name, Action action, QString sent, int rBytes, QString reply = FB)
+{
+    if (rBytes == 0)
+        return Frame{std::move(name), std::move(action), {}, {std::move(sent)}, {}};
+    return Frame{std::move(name), std::move(action), {std::move(reply)}, {std::move(sent)}, {rBytes}};
+}
+
+// A register reply for band 03, register 01: 7.074.00 MHz, mode 03 (CW), filter 02, and
+// seven further bytes.
+const QString kRegister0301 = QStringLiteral("FEFEE0941A01 0301 0040070700 0302 11223344556677 FD").remove(u' ');
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, FrameTest,
+    ::testing::Values(
+        frame("GetFrequency", [](TQVCIVPort& p) { return p.GetFrequency(); }, QStringLiteral("FEFE94E003FD"), 11,
+              QStringLiteral("FEFEE094030040071400FD")),
+        frame("SetFrequency display form", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("14.074.00"))); },
+              QStringLiteral("FEFE94E0050040071400FD"), 6),
+        frame("SetFrequency text form", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("1407400"))); },
+              QStringLiteral("FEFE94E0050040071400FD"), 6),
+        frame("SetFrequency 7_023_50", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("7.023.50"))); },
+              QStringLiteral("FEFE94E0050035020700FD"), 6),
+        frame("SetFrequency 702350", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("702350"))); },
+              QStringLiteral("FEFE94E0050035020700FD"), 6),
+        // Only the first eight characters (after the appended 0) are encoded.
+        frame("SetFrequency above 100 MHz", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("123456789"))); },
+              QStringLiteral("FEFE94E0057856341200FD"), 6),
+        frame("GetCurrentMode", [](TQVCIVPort& p) { return p.GetCurrentMode(); }, QStringLiteral("FEFE94E004FD"), 8,
+              QStringLiteral("FEFEE094040101FD")),
+        frame("SetCurrentMode FM", [](TQVCIVPort& p) { return yesNo(p.SetCurrentMode(QStringLiteral("05"))); },
+              QStringLiteral("FEFE94E00605FD"), 6),
+        frame("SetCurrentMode with filter", [](TQVCIVPort& p) { return yesNo(p.SetCurrentMode(QStringLiteral("0301"))); },
+              QStringLiteral("FEFE94E0060301FD"), 6),
+        frame("SetCurrentMode RTTY-R", [](TQVCIVPort& p) { return yesNo(p.SetCurrentMode(QStringLiteral("08"))); },
+              QStringLiteral("FEFE94E00608FD"), 6),
+        frame("GetPowerSetting", [](TQVCIVPort& p) { return p.GetPowerSetting(); }, QStringLiteral("FEFE94E0140AFD"), 9,
+              QStringLiteral("FEFEE094140A0128FD")),
+        frame("SetPower tune level", [](TQVCIVPort& p) { return yesNo(p.SetPower(QStringLiteral("0038"))); },
+              QStringLiteral("FEFE94E0140A0038FD"), 6),
+        frame("SetPower full", [](TQVCIVPort& p) { return yesNo(p.SetPower(QStringLiteral("0255"))); },
+              QStringLiteral("FEFE94E0140A0255FD"), 6),
+        frame("ReadSMeter", [](TQVCIVPort& p) { return QString::number(p.ReadSMeter()); },
+              QStringLiteral("FEFE94E01502FD"), 9, QStringLiteral("FEFEE09415020120FD")),
+        // Sixteen FE bytes wake a sleeping transceiver: 21 bytes in all.
+        frame("RigON", [](TQVCIVPort& p) { return yesNo(p.RigON()); },
+              QStringLiteral("FE").repeated(16) + QStringLiteral("94E01801FD"), 6),
+        frame("RigOFF", [](TQVCIVPort& p) { return yesNo(p.RigOFF()); }, QStringLiteral("FEFE94E01800FD"), 6),
+        frame("SendReceive without reply", [](TQVCIVPort& p) { return yesNo(p.SendReceive(QStringLiteral("FEFE94E01800FD"), 0)); },
+              QStringLiteral("FEFE94E01800FD"), 0),
+        Frame{"ChangeBand",
+              [](TQVCIVPort& p) { return yesNo(p.ChangeBand(QStringLiteral("03"), QStringLiteral("01"))); },
+              {kRegister0301, FB, FB},
+              {QStringLiteral("FEFE94E01A010301FD"), QStringLiteral("FEFE94E0050040070700FD"),
+               QStringLiteral("FEFE94E0060302FD")},
+              {23, 6, 6}},
+        Frame{"UpdateBandStack",
+              [](TQVCIVPort& p) {
+                  return yesNo(p.UpdateBandStack(QStringLiteral("03"), QStringLiteral("01"), QStringLiteral("7.023.50"),
+                                                 QStringLiteral("0101")));
+              },
+              {kRegister0301, FB},
+              {QStringLiteral("FEFE94E01A010301FD"),
+               QStringLiteral("FEFE94E01A0103010035020700010111223344556677FD")},
+              {23, 6}}),
+    RowName{});
+
+TEST(RigOnFrame, IsTwentyOneBytes)
+{
+    EXPECT_EQ((QStringLiteral("FE").repeated(16) + QStringLiteral("94E01801FD")).size(), 2 * 21);
+}
+
+// --- Replies read by position ---
+
+struct Decode {
+    std::string name;
+    Action action;
+    QString reply;  // "silent": no answer at all
+    QString result;
+};
+void PrintTo(const Decode& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DecodeTest : public LinkTest, public ::testing::WithParamInterface<Decode> {};
+
+TEST_P(DecodeTest, ReadsTheResultFromTheReply)
+{
+    const Decode& c = GetParam();
+    openPort();
+    if (c.reply == u"silent")
+        fake->queueSilence(3);
+    else
+        fake->queueReply(c.reply);
+    EXPECT_EQ(c.action(*port), c.result);
+}
+
+const Action getFrequency = [](TQVCIVPort& p) { return p.GetFrequency(); };
+const Action getMode = [](TQVCIVPort& p) { return p.GetCurrentMode(); };
+const Action getPower = [](TQVCIVPort& p) { return p.GetPowerSetting(); };
+const Action sMeter = [](TQVCIVPort& p) { return QString::number(p.ReadSMeter()); };
+const Action setFrequency = [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("1407400"))); };
+const Action setMode = [](TQVCIVPort& p) { return yesNo(p.SetCurrentMode(QStringLiteral("0101"))); };
+const Action setPower = [](TQVCIVPort& p) { return yesNo(p.SetPower(QStringLiteral("0128"))); };
+const Action rigOn = [](TQVCIVPort& p) { return yesNo(p.RigON()); };
+const Action rigOff = [](TQVCIVPort& p) { return yesNo(p.RigOFF()); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DecodeTest,
+    ::testing::Values(
+        Decode{"frequency 14_074", getFrequency, QStringLiteral("FEFEE094030040071400FD"), QStringLiteral("1407400")},
+        // 07023550 -> 7023550 -> 702355: the 1 Hz digit is dropped.
+        Decode{"frequency 1 Hz digit dropped", getFrequency, QStringLiteral("FEFEE094035035020700FD"),
+               QStringLiteral("702355")},
+        Decode{"frequency 7_0235", getFrequency, QStringLiteral("FEFEE094030035020700FD"), QStringLiteral("702350")},
+        Decode{"frequency byte 5 not read", getFrequency, QStringLiteral("FEFEE094030040071499FD"),
+               QStringLiteral("1407400")},
+        Decode{"frequency all zero", getFrequency, QStringLiteral("FEFEE094030000000000FD"), QString()},
+        Decode{"frequency below 10 Hz", getFrequency, QStringLiteral("FEFEE094030500000000FD"), QString()},
+        Decode{"frequency field not packed decimal", getFrequency, QStringLiteral("FEFEE094030040A71400FD"),
+               QStringLiteral("14A7400")},
+        // Six bytes pass the check; positions 9 to 6 then read 00 00 00 FD.
+        Decode{"frequency short FA reply", getFrequency, QStringLiteral("FEFEE094FAFD"), QStringLiteral("F")},
+        Decode{"frequency silent", getFrequency, QStringLiteral("silent"), QStringLiteral("Error")},
+        Decode{"mode USB filter 1", getMode, QStringLiteral("FEFEE094040101FD"), QStringLiteral("0101")},
+        Decode{"mode RTTY-R filter 3", getMode, QStringLiteral("FEFEE094040803FD"), QStringLiteral("0803")},
+        Decode{"mode silent", getMode, QStringLiteral("silent"), QString()},
+        Decode{"mode short FB reply", getMode, FB, QStringLiteral("FD00")},
+        Decode{"power half", getPower, QStringLiteral("FEFEE094140A0128FD"), QStringLiteral("0128")},
+        Decode{"power full", getPower, QStringLiteral("FEFEE094140A0255FD"), QStringLiteral("0255")},
+        Decode{"power silent", getPower, QStringLiteral("silent"), QString()},
+        Decode{"power short FB reply", getPower, FB, QStringLiteral("0000")},
+        Decode{"meter 120", sMeter, QStringLiteral("FEFEE09415020120FD"), QStringLiteral("120")},
+        Decode{"meter 0241", sMeter, QStringLiteral("FEFEE09415020241FD"), QStringLiteral("241")},
+        Decode{"meter silent", sMeter, QStringLiteral("silent"), QStringLiteral("0")},
+        Decode{"set frequency accepted", setFrequency, FB, QStringLiteral("true")},
+        Decode{"set frequency refused", setFrequency, QStringLiteral("FEFEE094FAFD"), QStringLiteral("false")},
+        Decode{"set frequency answered otherwise", setFrequency, QStringLiteral("FEFEE09405FD"), QStringLiteral("false")},
+        Decode{"set frequency silent", setFrequency, QStringLiteral("silent"), QStringLiteral("false")},
+        Decode{"set mode accepted", setMode, FB, QStringLiteral("true")},
+        Decode{"set mode refused", setMode, QStringLiteral("FEFEE094FAFD"), QStringLiteral("false")},
+        Decode{"set power accepted", setPower, FB, QStringLiteral("true")},
+        Decode{"set power refused", setPower, QStringLiteral("FEFEE094FAFD"), QStringLiteral("false")},
+        Decode{"rig on accepted", rigOn, FB, QStringLiteral("true")},
+        Decode{"rig on silent", rigOn, QStringLiteral("silent"), QStringLiteral("false")},
+        Decode{"rig off accepted", rigOff, FB, QStringLiteral("true")},
+        Decode{"rig off refused", rigOff, QStringLiteral("FEFEE094FAFD"), QStringLiteral("false")}),
+    RowName{});
+
+// --- Texts refused before sending ---
+
+struct Refused {
+    std::string name;
+    std::function<void(TQVCIVPort&)> action;
+    QString reply;  // for commands that fail on what came back
+    QString message;
+    int writes;  // frames that went out before the error
+};
+void PrintTo(const Refused& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusedTest : public LinkTest, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(RefusedTest, RaisesWithTheLibraryMessage)
+{
+    const Refused& c = GetParam();
+    openPort();
+    if (!c.reply.isEmpty())
+        fake->queueReply(c.reply);
+    EXPECT_EQ(messageOf([&] { c.action(*port); }), c.message);
+    EXPECT_EQ(fake->writes().size(), c.writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RefusedTest,
+    ::testing::Values(
+        Refused{"letter in the frequency", [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("14.07a.00")); }, {},
+                QStringLiteral("'a' is not a valid integer value"), 0},
+        Refused{"blank in the frequency", [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("14 7400")); }, {},
+                QStringLiteral("' ' is not a valid integer value"), 0},
+        Refused{"sign in the frequency", [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("-1407400")); }, {},
+                QStringLiteral("'-' is not a valid integer value"), 0},
+        Refused{"frequency text F", [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("F")); }, {},
+                QStringLiteral("'F' is not a valid integer value"), 0},
+        Refused{"eighth character checked", [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("1234567x")); }, {},
+                QStringLiteral("'x' is not a valid integer value"), 0},
+        Refused{"mode not hex", [](TQVCIVPort& p) { p.SetCurrentMode(QStringLiteral("G5")); }, {},
+                QStringLiteral("Number out of range"), 0},
+        Refused{"mode of one digit", [](TQVCIVPort& p) { p.SetCurrentMode(QStringLiteral("5")); }, {},
+                QStringLiteral("Number out of range"), 0},
+        Refused{"power not hex", [](TQVCIVPort& p) { p.SetPower(QStringLiteral("0x38")); }, {},
+                QStringLiteral("Number out of range"), 0},
+        Refused{"meter not packed decimal", [](TQVCIVPort& p) { p.ReadSMeter(); },
+                QStringLiteral("FEFEE094150200FAFD"), QStringLiteral("'00FA' is not a valid integer value"), 1},
+        Refused{"band code not hex",
+                [](TQVCIVPort& p) { p.ChangeBand(QStringLiteral("0G"), QStringLiteral("01")); }, {},
+                QStringLiteral("Number out of range"), 0},
+        Refused{"register frequency not a number",
+                [](TQVCIVPort& p) {
+                    p.UpdateBandStack(QStringLiteral("05"), QStringLiteral("01"), QStringLiteral("Error"),
+                                      QStringLiteral("0101"));
+                },
+                {}, QStringLiteral("'E' is not a valid integer value"), 0}),
+    RowName{});
+
+TEST_F(LinkTest, EveryCommandNeedsAnOpenPort)
+{
+    const std::vector<std::function<void()>> commands{
+        [&] { port->GetFrequency(); },
+        [&] { port->SetFrequency(QStringLiteral("1407400")); },
+        [&] { port->GetCurrentMode(); },
+        [&] { port->SetCurrentMode(QStringLiteral("01")); },
+        [&] { port->GetPowerSetting(); },
+        [&] { port->SetPower(QStringLiteral("0128")); },
+        [&] { port->ReadSMeter(); },
+        [&] { port->RigON(); },
+        [&] { port->RigOFF(); },
+        [&] { port->ChangeBand(QStringLiteral("03"), QStringLiteral("01")); },
+        [&] { port->UpdateBandStack(QStringLiteral("03"), QStringLiteral("01"), QStringLiteral("707400"),
+                                    QStringLiteral("0101")); },
+    };
+    for (size_t i = 0; i < commands.size(); ++i)
+        EXPECT_EQ(messageOf(commands[i]), QStringLiteral("Communication is not open")) << "command " << i;
+    EXPECT_TRUE(fake->writes().isEmpty());
+}
+
+TEST_F(LinkTest, GetCurrentModeWithoutAnAnswerTriesThreeTimes)
+{
+    openPort();
+    EXPECT_EQ(port->GetCurrentMode(), QString());
+    EXPECT_EQ(fake->writes(), QStringList(3, QStringLiteral("FEFE94E004FD")));
+}
+
+// --- Frequency forms ---
+
+struct Format {
+    std::string name;
+    QString text;
+    QString display;
+};
+void PrintTo(const Format& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FormatFreqStrTest : public ::testing::TestWithParam<Format> {};
+
+TEST_P(FormatFreqStrTest, InsertsTheTwoDots)
+{
+    EXPECT_EQ(TQVCIVPort::FormatFreqStr(GetParam().text), GetParam().display);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FormatFreqStrTest,
+    ::testing::Values(Format{"14 MHz", QStringLiteral("1407400"), QStringLiteral("14.074.00")},
+                      Format{"7 MHz", QStringLiteral("702350"), QStringLiteral("7.023.50")},
+                      Format{"five digits", QStringLiteral("12345"), QStringLiteral("123.45")},
+                      Format{"three digits", QStringLiteral("100"), QStringLiteral("1.00")},
+                      Format{"two digits", QStringLiteral("99"), QStringLiteral("99")},
+                      Format{"one digit", QStringLiteral("5"), QStringLiteral("5")},
+                      Format{"empty", QString(), QString()},
+                      Format{"F", QStringLiteral("F"), QStringLiteral("F")},
+                      Format{"eight digits", QStringLiteral("12345678"), QStringLiteral("123.456.78")},
+                      Format{"six digits", QStringLiteral("123456"), QStringLiteral("1.234.56")}),
+    RowName{});
+
+struct Field {
+    std::string name;
+    QString text;
+    QString field;  // fFrBuffer positions 1 to 5
+};
+void PrintTo(const Field& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StrToFreqBufferTest : public LinkTest, public ::testing::WithParamInterface<Field> {};
+
+TEST_P(StrToFreqBufferTest, BuildsThePackedDecimalField)
+{
+    port->StrToFreqBuffer(GetParam().text);
+    QString s;
+    for (int p = 1; p <= 5; ++p)
+        s += QStringLiteral("%1").arg(port->FrByte(p), 2, 16, QLatin1Char('0')).toUpper();
+    EXPECT_EQ(s, GetParam().field);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StrToFreqBufferTest,
+    ::testing::Values(Field{"14_074", QStringLiteral("1407400"), QStringLiteral("0040071400")},
+                      Field{"7_0235", QStringLiteral("702350"), QStringLiteral("0035020700")},
+                      Field{"1_8 MHz", QStringLiteral("180000"), QStringLiteral("0000800100")},
+                      Field{"empty is zero", QString(), QStringLiteral("0000000000")},
+                      Field{"99_999_999_90 Hz", QStringLiteral("9999999"), QStringLiteral("9099999900")},
+                      Field{"ninth character ignored", QStringLiteral("12345678x"), QStringLiteral("7856341200")}),
+    RowName{});
+
+}  // namespace
+}  // namespace civtest

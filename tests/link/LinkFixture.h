@@ -1,0 +1,104 @@
+#pragma once
+// A TQVCIVPort on a scripted line, and helpers to spell out what the line should see.
+#include "CIVPort.h"
+#include "Exception.h"
+#include "FakeSerialLine.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '[';
+    for (qsizetype i = 0; i < l.size(); ++i)
+        *os << (i ? ", " : "") << '"' << l[i].toStdString() << '"';
+    *os << ']';
+}
+
+namespace civtest {
+
+// The calls of one attempt of SendReceive, in order.
+inline QStringList attemptCalls(const QString& frameHex, int rBytes, int waitMs = 25)
+{
+    QStringList calls{QStringLiteral("purge tx"), QStringLiteral("purge rx"), QStringLiteral("write ") + frameHex,
+                      QStringLiteral("flush")};
+    if (rBytes > 0)
+        calls << QStringLiteral("sleep %1").arg(waitMs) << QStringLiteral("read %1").arg(rBytes);
+    return calls;
+}
+
+inline QStringList repeated(const QStringList& calls, int times)
+{
+    QStringList out;
+    for (int i = 0; i < times; ++i)
+        out << calls;
+    return out;
+}
+
+// The message of the Exception `action` raises, or "" when it raises none.
+inline QString messageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Exception& e) {
+        return e.Message;
+    }
+    return QString();
+}
+
+// GoogleTest names a table row after its `name` field.
+struct RowName {
+    template <class ParamInfo>
+    std::string operator()(const ParamInfo& info) const
+    {
+        std::string s = info.param.name;
+        for (char& c : s)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return s;
+    }
+};
+
+class LinkTest : public ::testing::Test {
+protected:
+    LinkTest()
+    {
+        auto line = std::make_unique<FakeSerialLine>();
+        fake = line.get();
+        port = std::make_unique<TQVCIVPort>(nullptr, std::move(line),
+                                            std::make_shared<ListPortRegistry>(kPorts));
+    }
+
+    // An open port with no calls recorded yet.
+    void openPort()
+    {
+        ASSERT_TRUE(port->OpenComFile(kPorts.first()));
+        fake->clearCalls();
+    }
+
+    QString rx() const { return port->RxBufferToString(); }
+    // Positions from..to of fRxBuffer as hex, whatever the count says.
+    QString rxBytes(int from, int to) const
+    {
+        QString s;
+        for (int p = from; p <= to; ++p)
+            s += QStringLiteral("%1").arg(port->RxByte(p), 2, 16, QLatin1Char('0')).toUpper();
+        return s;
+    }
+
+    inline static const QStringList kPorts{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyS0")};
+    FakeSerialLine* fake = nullptr;
+    std::unique_ptr<TQVCIVPort> port;
+};
+
+}  // namespace civtest

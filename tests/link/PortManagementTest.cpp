@@ -1,0 +1,254 @@
+// Creation defaults, the port list, the settings text, opening and the line set-up.
+#include "LinkFixture.h"
+
+#include <climits>
+
+namespace civtest {
+namespace {
+
+TEST_F(LinkTest, CreationDefaults)
+{
+    EXPECT_EQ(port->BaudRate(), 9600);
+    EXPECT_EQ(port->ByteSize(), 8);
+    EXPECT_EQ(port->Parity(), 0);
+    EXPECT_EQ(port->StopBits(), 0);
+    EXPECT_EQ(port->ReadWaitTime(), 25);
+    EXPECT_EQ(port->DefaultComPort(), QString());
+    EXPECT_EQ(port->PortCount(), 2);
+    EXPECT_FALSE(port->IsOpen());
+    EXPECT_EQ(port->DeviceName(), QString());
+}
+
+TEST_F(LinkTest, GetPortGivesTheRegistryNamesThenEndOfList)
+{
+    EXPECT_EQ(port->GetPort(0), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(port->GetPort(1), QStringLiteral("/dev/ttyS0"));
+    EXPECT_EQ(port->GetPort(2), QStringLiteral("End of List"));
+    EXPECT_EQ(port->GetPort(INT_MAX), QStringLiteral("End of List"));
+    EXPECT_EQ(messageOf([&] { port->GetPort(-1); }), QStringLiteral("List index out of bounds (-1)"));
+}
+
+TEST(PortList, NoSerialPortsGivesCountZeroAndEndOfList)
+{
+    TQVCIVPort p(nullptr, std::make_unique<FakeSerialLine>(), std::make_shared<ListPortRegistry>(QStringList{}));
+    EXPECT_EQ(p.PortCount(), 0);
+    EXPECT_EQ(p.GetPort(0), QStringLiteral("End of List"));
+}
+
+TEST_F(LinkTest, GetAvailablePortsLeavesNoDeviceOpenBehindAnInvalidHandle)
+{
+    openPort();
+    port->GetAvailablePorts();
+    EXPECT_FALSE(port->IsOpen());
+    EXPECT_FALSE(fake->isOpen());
+}
+
+// --- The settings text ---
+
+struct Settings {
+    std::string name;
+    QString text;
+    QString port;
+    int baud, byteSize, parity, stopBits, wait;
+    QString error;  // "" when the whole text applies
+};
+void PrintTo(const Settings& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SetupDefaultsTest : public LinkTest, public ::testing::WithParamInterface<Settings> {};
+
+TEST_P(SetupDefaultsTest, AppliesTheFieldsInOrder)
+{
+    const Settings& c = GetParam();
+    EXPECT_EQ(messageOf([&] { port->SetupDefaults(c.text); }), c.error);
+    EXPECT_EQ(port->DefaultComPort(), c.port);
+    EXPECT_EQ(port->BaudRate(), c.baud);
+    EXPECT_EQ(port->ByteSize(), c.byteSize);
+    EXPECT_EQ(port->Parity(), c.parity);
+    EXPECT_EQ(port->StopBits(), c.stopBits);
+    EXPECT_EQ(port->ReadWaitTime(), c.wait);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SetupDefaultsTest,
+    ::testing::Values(
+        Settings{"built in", QStringLiteral("COM3;9600;8;0;0;25"), QStringLiteral("COM3"), 9600, 8, 0, 0, 25, {}},
+        Settings{"all six fields", QStringLiteral("COM5;19200;7;2;2;40"), QStringLiteral("COM5"), 19200, 7, 2, 2, 40, {}},
+        Settings{"quoted name", QStringLiteral("\"/dev/serial/by-id/usb-My Radio\";4800;8;0;0;25"),
+                 QStringLiteral("/dev/serial/by-id/usb-My Radio"), 4800, 8, 0, 0, 25, {}},
+        Settings{"blanks end fields", QStringLiteral("COM3 9600\t8;0;0;25"), QStringLiteral("COM3"), 9600, 8, 0, 0, 25, {}},
+        Settings{"hex and signs", QStringLiteral("COM3;$4B00;0x8;+1;0;0x19"), QStringLiteral("COM3"), 19200, 8, 1, 0, 25, {}},
+        Settings{"byte fields keep the low eight bits", QStringLiteral("COM3;9600;264;-1;258;25"), QStringLiteral("COM3"),
+                 9600, 8, 255, 2, 25, {}},
+        Settings{"fields after the sixth ignored", QStringLiteral("COM3;9600;8;0;0;25;junk;more"), QStringLiteral("COM3"),
+                 9600, 8, 0, 0, 25, {}},
+        // Errors: the fields before the bad one keep their new values.
+        Settings{"not a number", QStringLiteral("COM5;fast;7;2;2;40"), QStringLiteral("COM5"), 9600, 8, 0, 0, 25,
+                 QStringLiteral("'fast' is not a valid integer value")},
+        Settings{"empty field", QStringLiteral("COM5;19200;;2;2;40"), QStringLiteral("COM5"), 19200, 8, 0, 0, 25,
+                 QStringLiteral("'' is not a valid integer value")},
+        Settings{"trailing delimiter gives an empty sixth field", QStringLiteral("COM5;19200;7;2;2;"),
+                 QStringLiteral("COM5"), 19200, 7, 2, 2, 25, QStringLiteral("'' is not a valid integer value")},
+        Settings{"decimal point", QStringLiteral("COM5;19200;7;2;2;2.5"), QStringLiteral("COM5"), 19200, 7, 2, 2, 25,
+                 QStringLiteral("'2.5' is not a valid integer value")},
+        Settings{"three fields", QStringLiteral("COM5;19200;7"), QStringLiteral("COM5"), 19200, 7, 0, 0, 25,
+                 QStringLiteral("List index out of bounds (3)")},
+        Settings{"five fields", QStringLiteral("COM5;19200;7;2;2"), QStringLiteral("COM5"), 19200, 7, 2, 2, 25,
+                 QStringLiteral("List index out of bounds (5)")},
+        Settings{"empty text", QString(), QString(), 9600, 8, 0, 0, 25, QStringLiteral("List index out of bounds (0)")},
+        Settings{"negative wait", QStringLiteral("COM5;19200;7;2;2;-5"), QStringLiteral("COM5"), 19200, 7, 2, 2, 25,
+                 QStringLiteral("Read wait time out of range (-5 ms; it cannot be negative)")}),
+    RowName{});
+
+// --- Opening ---
+
+TEST_F(LinkTest, OpenComFilePassesTheNameUnchanged)
+{
+    const QString name = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZP1E-if00-port0");
+    EXPECT_TRUE(port->OpenComFile(name));
+    EXPECT_TRUE(port->IsOpen());
+    EXPECT_EQ(fake->calls(), QStringList{QStringLiteral("open ") + name});
+    EXPECT_EQ(port->DeviceName(), name);
+}
+
+TEST_F(LinkTest, DeviceNamesUpToPathMaxAreKept)
+{
+    const QString name = QStringLiteral("/") + QStringLiteral("d").repeated(PATH_MAX - 1);
+    ASSERT_EQ(name.size(), PATH_MAX);
+    port->OpenComFile(name);
+    EXPECT_EQ(port->DeviceName(), name);
+    EXPECT_EQ(fake->openedPath(), name);
+}
+
+TEST_F(LinkTest, ALongerNameOpensNothingAndLeavesNothingOpen)
+{
+    openPort();
+    const QString name = QStringLiteral("/") + QStringLiteral("d").repeated(PATH_MAX);
+    EXPECT_FALSE(port->OpenComFile(name));
+    EXPECT_FALSE(port->IsOpen());
+    EXPECT_FALSE(fake->isOpen());
+    EXPECT_TRUE(fake->calls().filter(QStringLiteral("open ")).isEmpty());
+}
+
+TEST_F(LinkTest, AFailedOpenLeavesTheHandleInvalid)
+{
+    fake->failStep(FakeSerialLine::Step::Open);
+    EXPECT_FALSE(port->OpenComFile(QStringLiteral("/dev/ttyUSB9")));
+    EXPECT_FALSE(port->IsOpen());
+    EXPECT_EQ(messageOf([&] { port->GetFrequency(); }), QStringLiteral("Communication is not open"));
+}
+
+TEST_F(LinkTest, CloseComFilePurgesClosesAndIsSafeTwice)
+{
+    openPort();
+    port->CloseComFile();
+    EXPECT_EQ(fake->calls(),
+              (QStringList{QStringLiteral("purge tx"), QStringLiteral("purge rx"), QStringLiteral("close")}));
+    EXPECT_FALSE(port->IsOpen());
+    EXPECT_EQ(messageOf([&] { port->CloseComFile(); }), QString());
+    EXPECT_FALSE(port->IsOpen());
+    EXPECT_EQ(messageOf([&] { port->SendReceive(QStringLiteral("FEFE94E003FD"), 11); }),
+              QStringLiteral("Communication is not open"));
+}
+
+// --- Line set-up ---
+
+DeviceControlBlock everythingSet()
+{
+    DeviceControlBlock d;
+    d.length = 28;
+    d.BaudRate = 115200;
+    d.Flags = 0x7FFF;
+    d.wReserved = 7;
+    d.XonLim = 2048;
+    d.XoffLim = 512;
+    d.ByteSize = 7;
+    d.Parity = 2;
+    d.StopBits = 2;
+    d.XonChar = 1;
+    d.XoffChar = 2;
+    d.ErrorChar = 63;
+    d.EofChar = 26;
+    d.EvtChar = 13;
+    d.wReserved1 = 9;
+    return d;
+}
+
+TEST_F(LinkTest, SetupSerialPortAppliesOnlyItsOwnSettings)
+{
+    openPort();
+    fake->setDeviceState(everythingSet());
+    ASSERT_TRUE(port->SetupSerialPort());
+    EXPECT_EQ(fake->calls(), (QStringList{QStringLiteral("queues 1024 1024"), QStringLiteral("get state"),
+                                          QStringLiteral("set state"), QStringLiteral("timeouts 0 0 1000 0 1000")}));
+    const DeviceControlBlock& d = fake->appliedState();
+    EXPECT_EQ(d.Flags, 0u);  // binary flag, parity check, flow control, DTR and RTS: all off
+    EXPECT_EQ(d.dtrControl(), 0);
+    EXPECT_EQ(d.rtsControl(), 0);
+    EXPECT_EQ(port->ListComLines(),
+              (QStringList{QStringLiteral("Length 28"), QStringLiteral("Baud Rate 9600"), QStringLiteral("wReserved 0"),
+                           QStringLiteral("XonLim 512"), QStringLiteral("XOffLim 768"), QStringLiteral("ByteSize 8"),
+                           QStringLiteral("Parity 0"), QStringLiteral("StopBits 0"), QStringLiteral("XonChar 17"),
+                           QStringLiteral("XOffChar 19"), QStringLiteral("ErrorChar 0"), QStringLiteral("EofChar 0"),
+                           QStringLiteral("EvtChar 0"), QStringLiteral("wReserved1 0")}));
+}
+
+TEST_F(LinkTest, SetupSerialPortUsesTheSettingsText)
+{
+    port->SetupDefaults(QStringLiteral("COM5;19200;7;2;2;40"));
+    openPort();
+    ASSERT_TRUE(port->SetupSerialPort());
+    const DeviceControlBlock& d = fake->appliedState();
+    EXPECT_EQ(d.BaudRate, 19200u);
+    EXPECT_EQ(d.ByteSize, 7);
+    EXPECT_EQ(d.Parity, 2);
+    EXPECT_EQ(d.StopBits, 2);
+    EXPECT_EQ(port->ListComLines().at(1), QStringLiteral("Baud Rate 19200"));
+}
+
+TEST_F(LinkTest, ListComBeforeAnySetupShowsZeros)
+{
+    const QStringList lines = port->ListComLines();
+    ASSERT_EQ(lines.size(), 14);
+    EXPECT_EQ(lines.at(0), QStringLiteral("Length 0"));
+    EXPECT_EQ(lines.at(1), QStringLiteral("Baud Rate 0"));
+}
+
+struct SetupStep {
+    std::string name;
+    FakeSerialLine::Step failing;
+    int callsMade;  // calls up to and including the failing one
+};
+void PrintTo(const SetupStep& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SetupFailureTest : public LinkTest, public ::testing::WithParamInterface<SetupStep> {};
+
+TEST_P(SetupFailureTest, StopsAtTheFailedStepAndKeepsThePortOpen)
+{
+    const SetupStep& c = GetParam();
+    openPort();
+    fake->failStep(c.failing);
+    EXPECT_FALSE(port->SetupSerialPort());
+    EXPECT_EQ(fake->calls().size(), c.callsMade);
+    EXPECT_TRUE(port->IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SetupFailureTest,
+                         ::testing::Values(SetupStep{"queue sizes", FakeSerialLine::Step::QueueSizes, 1},
+                                           SetupStep{"reading the state", FakeSerialLine::Step::GetState, 2},
+                                           SetupStep{"applying the state", FakeSerialLine::Step::SetState, 3},
+                                           SetupStep{"time outs", FakeSerialLine::Step::Timeouts, 4}),
+                         RowName{});
+
+TEST_F(LinkTest, SetupSerialPortWithNoPortOpenIsFalse)
+{
+    EXPECT_FALSE(port->SetupSerialPort());
+}
+
+}  // namespace
+}  // namespace civtest
