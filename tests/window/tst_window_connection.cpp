@@ -29,6 +29,7 @@ private slots:
     void rigOnWithNoPorts();
     void autoButtonBeforeConnect();
     void failingTickKeepsTheTimerOn();
+    void closingTheWindowSendsNothingAndFreesThePort();
 };
 
 void TestWindowConnection::connectThenStartShowsTheTransceiver()
@@ -251,6 +252,24 @@ void TestWindowConnection::failingTickKeepsTheTimerOn()
     QVERIFY(t.timerOn());
     QCOMPARE(t.boxes->reports.first(), QStringLiteral("'' is not a valid integer value"));
     QCOMPARE(t.text("FrequencyLbl"), QStringLiteral("14.074.00"));
+}
+
+void TestWindowConnection::closingTheWindowSendsNothingAndFreesThePort()
+{
+    SimWindow t;
+    QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
+    QVERIFY(t.connect());
+    t.click("StartBtn");
+    t.sim.clearLog();
+    t.window->close();
+    t.window.reset();
+    QVERIFY(t.frames().isEmpty());
+
+    // The port was given back: another window opens it at once.
+    auto again = MakeWindow({t.sim.portPath()}, t.boxes);
+    QTest::mouseClick(again->findChild<QPushButton*>(QStringLiteral("OpenBtn")), Qt::LeftButton);
+    QVERIFY(again->IAmConnected());
+    QVERIFY(t.boxes->none());
 }
 
 QTEST_MAIN(TestWindowConnection)
