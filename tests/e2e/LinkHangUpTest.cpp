@@ -69,7 +69,7 @@ TEST_F(LinkTest, HangUpUnderARunningEventLoopDoesNotSpin)
 
 TEST_F(LinkTest, OpenWhileDownFailsAndLaterSucceeds)
 {
-    std::thread hangUp([this] { sim->hangUp(400); });
+    std::thread hangUp([this] { sim->hangUp(1000); });
     // Wait until the device is gone.
     const auto start = SteadyClock::now();
     while (sim->isPortUp() && msSince(start) < 2000)

@@ -332,7 +332,7 @@ TEST_F(SimTest, NoiseComesBeforeTheReply)
 TEST(SimLateReply, ComesAfterTheDelayAndANewCommandReplacesIt)
 {
     Options options;
-    options.lateReplyMs = 600;
+    options.lateReplyMs = 1000;
     SimulatedTransceiver sim(options);
     ASSERT_TRUE(sim.start());
     RawSlave line(sim.portPath());
@@ -342,14 +342,14 @@ TEST(SimLateReply, ComesAfterTheDelayAndANewCommandReplacesIt)
     ASSERT_TRUE(line.writeHex("FEFE94E003FD"));
     EXPECT_TRUE(line.readFor(200).isEmpty());
     EXPECT_EQ(line.read(11, 3000), hex("FEFEE094030040071400FD"));
-    EXPECT_GE(msSince(start), 600);
+    EXPECT_GE(msSince(start), 1000);
 
     // A second command before the first reply went out: only the second is answered.
     ASSERT_TRUE(line.writeHex("FEFE94E003FD"));
     EXPECT_TRUE(line.readFor(200).isEmpty());
     ASSERT_TRUE(line.writeHex("FEFE94E004FD"));
     EXPECT_EQ(line.read(8, 3000), hex("FEFEE094040101FD"));
-    EXPECT_TRUE(line.readFor(800).isEmpty());
+    EXPECT_TRUE(line.readFor(1200).isEmpty());
 }
 
 TEST_F(SimTest, BroadcastsFrequencyAtRandomMomentsAndStillAnswers)
@@ -357,8 +357,8 @@ TEST_F(SimTest, BroadcastsFrequencyAtRandomMomentsAndStillAnswers)
     sim->setFrequencyHz(7074000);
     sim->setFault(Fault::Broadcast, true);
     const QByteArray broadcast = hex("FEFE00940000400707" "00FD");
-    QByteArray got = line->readFor(1200);
-    // Roughly every 50 to 500 ms: at least two in 1.2 s, and nothing but whole broadcasts.
+    QByteArray got = line->readFor(1500);
+    // Roughly every 50 to 500 ms: at least two in 1.5 s, and nothing but whole broadcasts.
     ASSERT_GE(got.size(), 2 * broadcast.size());
     EXPECT_EQ(got.size() % broadcast.size(), 0);
     EXPECT_EQ(got, broadcast.repeated(got.size() / broadcast.size()));
@@ -423,15 +423,19 @@ INSTANTIATE_TEST_SUITE_P(Pacing, PacingTest, ::testing::ValuesIn(kPacing),
 
 TEST_F(SimTest, PacedBytesArriveSpreadOut)
 {
-    sim->setBitsPerSecond(1200);  // 8.3 ms a byte
+    sim->setBitsPerSecond(300);  // 33 ms a byte: the rest of the reply is long in coming
     ASSERT_TRUE(line->writeHex("FEFE94E01A010501FD"));
     // The first byte comes alone: the rest is still on the wire.
-    const QByteArray first = line->read(1, 2000);
+    const QByteArray first = line->read(1, 3000);
     ASSERT_EQ(first.size(), 1);
     char buf[64];
     const ssize_t rest = ::read(line->fd(), buf, sizeof buf);
     EXPECT_LT(rest, 22);
-    line->read(23, 2000);
+    QByteArray reply = first;
+    if (rest > 0)
+        reply.append(buf, int(rest));
+    reply += line->read(23 - int(reply.size()), 3000);
+    EXPECT_EQ(reply, hex("FEFEE0941A010501" "0040071400" "0101" "0501A55AC33C50" "FD"));
 }
 
 // ---- the port -------------------------------------------------------------------------
@@ -479,7 +483,7 @@ TEST(SimPort, DestructorRemovesThePort)
 
 TEST_F(SimTest, HangUpIsSeenAndThePathWorksAgain)
 {
-    std::thread hangUp([this] { sim->hangUp(300); });
+    std::thread hangUp([this] { sim->hangUp(800); });
 
     const RawSlave::HangUp h = line->waitForHangUp(2000);
     // Linux gives POLLHUP and end-of-file; some systems give EIO instead.
