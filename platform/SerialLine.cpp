@@ -1,7 +1,10 @@
 #include "SerialLine.h"
 
+#include "LineSettings.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QThread>
 
@@ -66,7 +69,7 @@ bool SerialLine::open(const QString& path)
     fErrorText.clear();
     fHungUp = false;
     ++fOpening;
-    if (path.size() >= PATH_MAX)
+    if (path.size() >= PATH_MAX || QFile::encodeName(path).size() >= PATH_MAX)
         return failOpen(OpenFailure::NameTooLong, systemText(ENAMETOOLONG));
     // The name is used as given: only a path names a device (QSerialPort would look a
     // bare name up under /dev), and a NUL would cut it short on its way to the system.
@@ -88,7 +91,17 @@ bool SerialLine::open(const QString& path)
     if (!S_ISCHR(st.st_mode))
         return failOpen(OpenFailure::NotSerial, QStringLiteral("Not a serial device"));
 
-    fPort.setPortName(path);
+    // Qt names its lock file after the path ("LCK.." and the path with '/' as '_', less
+    // a leading "/dev/"), and a file name holds at most NAME_MAX bytes. A longer path is
+    // handed to Qt as the name the system resolves it to, which reaches the same device.
+    QString qtName = path;
+    const qsizetype lockNameBytes = 5 + native.size() - (path.startsWith(QLatin1String("/dev/")) ? 5 : 0);
+    if (lockNameBytes > NAME_MAX) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (!canonical.isEmpty())
+            qtName = canonical;
+    }
+    fPort.setPortName(qtName);
     fPort.clearError();
     if (!fPort.open(QIODevice::ReadWrite)) {
         OpenFailure failure = OpenFailure::Other;
@@ -252,47 +265,20 @@ bool SerialLine::getState(DeviceControlBlock& dcb)
     }
     dcb = DeviceControlBlock{};
     dcb.length = sizeof(DeviceControlBlock);
+    line::ReadBlock(tio, dcb);
     const speed_t speed = ::cfgetospeed(&tio);
     dcb.BaudRate = static_cast<quint32>(fPort.baudRate(QSerialPort::Output));  // rates without a code
     for (const SpeedEntry& e : kSpeeds)
         if (e.code == speed)
             dcb.BaudRate = e.bitsPerSecond;
-    switch (tio.c_cflag & CSIZE) {
-    case CS5: dcb.ByteSize = 5; break;
-    case CS6: dcb.ByteSize = 6; break;
-    case CS7: dcb.ByteSize = 7; break;
-    default: dcb.ByteSize = 8; break;
-    }
-    if (tio.c_cflag & PARENB) {
-        const bool odd = tio.c_cflag & PARODD;
-        if (tio.c_cflag & CMSPAR)
-            dcb.Parity = odd ? 3 : 4;
-        else
-            dcb.Parity = odd ? 1 : 2;
-    }
-    if (tio.c_cflag & CSTOPB)
-        dcb.StopBits = dcb.ByteSize == 5 ? 1 : 2;  // with five-bit words the second stop bit is half
-    if (!(tio.c_lflag & ICANON))
-        dcb.Flags |= DeviceControlBlock::BinaryMode;
-    if (tio.c_iflag & INPCK)
-        dcb.Flags |= DeviceControlBlock::ParityCheck;
-    if (tio.c_iflag & IXON)
-        dcb.Flags |= DeviceControlBlock::OutX;
-    if (tio.c_iflag & IXOFF)
-        dcb.Flags |= DeviceControlBlock::InX;
-    if (tio.c_cflag & CRTSCTS)
-        dcb.Flags |= DeviceControlBlock::OutxCtsFlow | (2u << DeviceControlBlock::RtsControlShift);
     // Modem lines as they stand; a pseudo-terminal has none and reports them off.
     int lines = 0;
     if (::ioctl(fd, TIOCMGET, &lines) == 0) {
         if (lines & TIOCM_DTR)
             dcb.Flags |= 1u << DeviceControlBlock::DtrControlShift;
-        if ((lines & TIOCM_RTS) && !(tio.c_cflag & CRTSCTS))
+        if ((lines & TIOCM_RTS) && dcb.rtsControl() == 0)
             dcb.Flags |= 1u << DeviceControlBlock::RtsControlShift;
     }
-    dcb.XonChar = static_cast<qint8>(tio.c_cc[VSTART]);
-    dcb.XoffChar = static_cast<qint8>(tio.c_cc[VSTOP]);
-    dcb.EofChar = static_cast<qint8>(tio.c_cc[VEOF]);
     return true;
 }
 
@@ -302,60 +288,6 @@ bool SerialLine::setState(const DeviceControlBlock& dcb)
         return false;
     if (dcb.BaudRate == 0 || dcb.BaudRate > static_cast<quint32>(INT_MAX))
         return false;
-    if (dcb.ByteSize < 5 || dcb.ByteSize > 8)
-        return false;
-    QSerialPort::Parity parity;
-    switch (dcb.Parity) {
-    case 0: parity = QSerialPort::NoParity; break;
-    case 1: parity = QSerialPort::OddParity; break;
-    case 2: parity = QSerialPort::EvenParity; break;
-    case 3: parity = QSerialPort::MarkParity; break;
-    case 4: parity = QSerialPort::SpaceParity; break;
-    default: return false;
-    }
-    // One and a half stop bits exist only for five-bit words, where a UART asked for two
-    // sends one and a half; two stop bits with five-bit words do not exist.
-    bool twoStop;
-    switch (dcb.StopBits) {
-    case 0: twoStop = false; break;
-    case 1:
-        if (dcb.ByteSize != 5)
-            return false;
-        twoStop = true;
-        break;
-    case 2:
-        if (dcb.ByteSize == 5)
-            return false;
-        twoStop = true;
-        break;
-    default: return false;
-    }
-    // Handshakes this system has no way to do are refused, not dropped.
-    if ((dcb.Flags & (DeviceControlBlock::OutxDsrFlow | DeviceControlBlock::DsrSensitivity)) || dcb.dtrControl() == 2
-        || dcb.dtrControl() == 3 || dcb.rtsControl() == 3)
-        return false;
-    const bool hardwareFlow = (dcb.Flags & DeviceControlBlock::OutxCtsFlow) || dcb.rtsControl() == 2;
-    const bool outX = dcb.Flags & DeviceControlBlock::OutX;
-    const bool inX = dcb.Flags & DeviceControlBlock::InX;
-    if (hardwareFlow && (outX || inX))
-        return false;
-    const QSerialPort::FlowControl flow = hardwareFlow ? QSerialPort::HardwareControl
-                                          : (outX || inX) ? QSerialPort::SoftwareControl
-                                                          : QSerialPort::NoFlowControl;
-
-    // Qt's setters apply (and remember) speed, word format and flow; they write the
-    // terminal settings even when the value is the one Qt last knew.
-    if (!fPort.setBaudRate(static_cast<qint32>(dcb.BaudRate))
-        || !fPort.setDataBits(static_cast<QSerialPort::DataBits>(dcb.ByteSize)) || !fPort.setParity(parity)
-        || !fPort.setStopBits(twoStop ? QSerialPort::TwoStop : QSerialPort::OneStop) || !fPort.setFlowControl(flow)) {
-        fErrorText = fPort.errorString();
-        fPort.clearError();
-        checkHangUp();
-        return false;
-    }
-    // The raw line on top: no echo, no line editing, no CR/LF translation, no signals,
-    // no output processing, whatever the device was left in. cfmakeraw() is not used
-    // because it would reset the word format to 8N.
     const int fd = fPort.handle();
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) {
@@ -363,25 +295,22 @@ bool SerialLine::setState(const DeviceControlBlock& dcb)
         checkHangUp();
         return false;
     }
-    tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | IMAXBEL | IXANY | IXON | IXOFF
-                     | INPCK);
-    if (outX)
-        tio.c_iflag |= IXON;
-    if (inX)
-        tio.c_iflag |= IXOFF;
-    if (dcb.Flags & DeviceControlBlock::ParityCheck) {
-        tio.c_iflag |= INPCK;
-        tio.c_iflag &= ~IGNPAR;
+    // Word format, flow control and the raw line, all in one set; the terminal settings
+    // are written directly rather than through Qt's setters, which Qt 6.4 refuses on
+    // a pseudo-terminal for anything but eight bits without parity.
+    if (!line::ApplyBlock(dcb, tio)) {
+        fErrorText = QStringLiteral("Line settings not supported");
+        return false;
     }
-    tio.c_oflag &= ~OPOST;
-    tio.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
-    tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    tio.c_cc[VSTART] = static_cast<cc_t>(dcb.XonChar);
-    tio.c_cc[VSTOP] = static_cast<cc_t>(dcb.XoffChar);
     if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
         fErrorText = systemText(errno);
+        checkHangUp();
+        return false;
+    }
+    // Qt sets the speed last: it knows the calls for rates without a code.
+    if (!fPort.setBaudRate(static_cast<qint32>(dcb.BaudRate))) {
+        fErrorText = fPort.errorString();
+        fPort.clearError();
         checkHangUp();
         return false;
     }
@@ -397,7 +326,8 @@ bool SerialLine::setState(const DeviceControlBlock& dcb)
         fErrorText = systemText(errno);
         return false;
     };
-    if ((!hardwareFlow && !setLine(TIOCM_RTS, dcb.rtsControl() == 1)) || !setLine(TIOCM_DTR, dcb.dtrControl() == 1)) {
+    const bool rtsByDriver = (tio.c_cflag & CRTSCTS) != 0;
+    if ((!rtsByDriver && !setLine(TIOCM_RTS, dcb.rtsControl() == 1)) || !setLine(TIOCM_DTR, dcb.dtrControl() == 1)) {
         checkHangUp();
         return false;
     }
