@@ -44,6 +44,13 @@ QString hexOf(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
+// Texts handed to another thread are copied whole: Qt's shared data counts its users
+// with relaxed loads, which leaves the two threads unordered.
+QString detached(const QString& s)
+{
+    return QString(s.constData(), s.size());
+}
+
 timespec toTimespec(Clock::duration d)
 {
     const auto ns = std::max<qint64>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
@@ -360,19 +367,19 @@ void SimulatedTransceiver::stop()
 QString SimulatedTransceiver::errorString() const
 {
     std::lock_guard lock(d->mutex);
-    return d->error;
+    return detached(d->error);
 }
 
 QString SimulatedTransceiver::portPath() const
 {
     std::lock_guard lock(d->mutex);
-    return d->linkPath;
+    return detached(d->linkPath);
 }
 
 QString SimulatedTransceiver::slavePath() const
 {
     std::lock_guard lock(d->mutex);
-    return d->slavePath;
+    return detached(d->slavePath);
 }
 
 void SimulatedTransceiver::setFault(Fault fault, bool on)
@@ -428,7 +435,11 @@ void SimulatedTransceiver::setBitsPerSecond(int bps)
 QStringList SimulatedTransceiver::frameLog() const
 {
     std::lock_guard lock(d->mutex);
-    return d->log;
+    QStringList copy;
+    copy.reserve(d->log.size());
+    for (const QString& frame : d->log)
+        copy.append(detached(frame));
+    return copy;
 }
 
 void SimulatedTransceiver::clearLog()
