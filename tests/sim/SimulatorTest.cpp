@@ -11,7 +11,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <sys/resource.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -506,6 +508,55 @@ TEST_F(SimTest, HangUpIsSeenAndThePathWorksAgain)
     // The old descriptor stays dead.
     EXPECT_LE(line->waitForHangUp(0).readResult, 0);
 }
+
+double processCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+// While the test sleeps only the simulator's thread can use CPU time; a busy loop would
+// use nearly all of it.
+struct IdleCase {
+    const char* name;
+    std::function<void(std::unique_ptr<RawSlave>&)> situation;
+};
+
+const IdleCase kIdle[] = {
+    {"ClientClosedItsSide", [](std::unique_ptr<RawSlave>& line) { line.reset(); }},
+    {"NobodyReadsTheReplies",
+     [](std::unique_ptr<RawSlave>& line) {
+         // Far more replies than the terminal holds: the simulator must wait, not retry.
+         for (int i = 0; i < 10000; ++i)
+             line->writeHex("FEFE94E003FD");
+     }},
+};
+
+class SimIdleTest : public SimTest, public ::testing::WithParamInterface<IdleCase> {};
+
+TEST_P(SimIdleTest, DoesNotSpin)
+{
+    GetParam().situation(line);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const double before = processCpuMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LT(processCpuMs() - before, 100.0);
+    // And it still answers, after whatever it still had to send.
+    if (!line)
+        line = std::make_unique<RawSlave>(sim->portPath());
+    ASSERT_TRUE(line->writeHex("FEFE94E004FD"));
+    const QByteArray mode = hex("FEFEE094040101FD");
+    QByteArray got;
+    const auto start = SteadyClock::now();
+    while (!got.endsWith(mode) && msSince(start) < 5000)
+        got += line->read(64 * 1024, 100);
+    EXPECT_TRUE(got.endsWith(mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(Idle, SimIdleTest, ::testing::ValuesIn(kIdle),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimTest, StopAndStartAgain)
 {
