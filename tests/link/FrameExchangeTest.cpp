@@ -91,6 +91,15 @@ TEST_P(OutcomeTest, LeavesTheBuffersAsDescribed)
     EXPECT_EQ(fake->calls().filter(QStringLiteral("read ")).size(), c.reads);
     EXPECT_EQ(rxBytes(1, static_cast<int>(c.rxPrefix.size() / 2)), c.rxPrefix);
     EXPECT_EQ(fake->nowMs(), c.elapsedMs);
+    // Every attempt starts with a purge of both directions.
+    const QStringList calls = fake->calls();
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        if (calls[i].startsWith(u"write ")) {
+            ASSERT_GE(i, 2);
+            EXPECT_EQ(calls[i - 2], QStringLiteral("purge tx"));
+            EXPECT_EQ(calls[i - 1], QStringLiteral("purge rx"));
+        }
+    }
     if (c.result) {
         EXPECT_EQ(rx(), c.rxPrefix.left(2 * c.count));
     }
