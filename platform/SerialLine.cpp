@@ -92,11 +92,12 @@ bool SerialLine::open(const QString& path)
         return failOpen(OpenFailure::NotSerial, QStringLiteral("Not a serial device"));
 
     // Qt names its lock file after the path ("LCK.." and the path with '/' as '_', less
-    // a leading "/dev/"), and a file name holds at most NAME_MAX bytes. A longer path is
-    // handed to Qt as the name the system resolves it to, which reaches the same device.
+    // a leading "/dev/"), and a file name holds at most NAME_MAX bytes, less what QLockFile
+    // adds for its own files. A longer path is handed to Qt as the name the system
+    // resolves it to, which reaches the same device.
     QString qtName = path;
     const qsizetype lockNameBytes = 5 + native.size() - (path.startsWith(QLatin1String("/dev/")) ? 5 : 0);
-    if (lockNameBytes > NAME_MAX) {
+    if (lockNameBytes > NAME_MAX - 16) {
         const QString canonical = QFileInfo(path).canonicalFilePath();
         if (!canonical.isEmpty())
             qtName = canonical;
