@@ -18,19 +18,16 @@ void PacedOutput::setBitsPerSecond(int bps, Clock::time_point now)
     fLineFreeAt = std::min(fLineFreeAt, now);
 }
 
-bool PacedOutput::enqueue(QByteArray bytes, Clock::time_point notBefore, bool abandonable)
+void PacedOutput::enqueue(QByteArray bytes, Clock::time_point notBefore, bool abandonable)
 {
     if (bytes.isEmpty())
-        return true;
-    if (fQueued + bytes.size() > kMaxQueued)
-        return false;
+        return;
     fQueued += bytes.size();
     Chunk c;
     c.bytes = std::move(bytes);
     c.notBefore = notBefore;
     c.abandonable = abandonable;
     fQueue.push_back(std::move(c));
-    return true;
 }
 
 void PacedOutput::abandonPending()

@@ -18,14 +18,16 @@ public:
     // a negative number when the line is gone.
     using Writer = std::function<qsizetype(const char* data, qsizetype count)>;
 
-    static constexpr qsizetype kMaxQueued = 64 * 1024;  // nobody reading must not grow this without end
+    // Beyond this the transceiver stops listening until the line took its bytes, so a
+    // client that writes but never reads cannot grow the queue without end.
+    static constexpr qsizetype kMaxQueued = 64 * 1024;
 
     // 0 sends at once.
     void setBitsPerSecond(int bps, Clock::time_point now);
     int bitsPerSecond() const { return fBitsPerSecond; }
 
-    // False when the queue is full and the bytes were dropped.
-    bool enqueue(QByteArray bytes, Clock::time_point notBefore, bool abandonable = false);
+    void enqueue(QByteArray bytes, Clock::time_point notBefore, bool abandonable = false);
+    bool full() const { return fQueued >= kMaxQueued; }
     // Drops the abandonable frames of which nothing went out yet.
     void abandonPending();
     void clear();

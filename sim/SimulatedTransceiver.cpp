@@ -104,6 +104,7 @@ struct SimulatedTransceiver::Impl {
     }
 
     void run();
+    void applyRequests(Clock::time_point now);
     void readMaster(Clock::time_point now);
     void onFrame(const ReceivedFrame& frame, Clock::time_point complete);
     void scheduleBroadcast(Clock::time_point now);
@@ -167,6 +168,22 @@ void SimulatedTransceiver::Impl::onFrame(const ReceivedFrame& frame, Clock::time
     output.enqueue(std::move(out), late ? complete + milliseconds(options.lateReplyMs) : complete, late);
 }
 
+// Changes asked for by the callers; under `mutex`.
+void SimulatedTransceiver::Impl::applyRequests(Clock::time_point now)
+{
+    if (bitsPerSecondChanged) {
+        output.setBitsPerSecond(bitsPerSecond, now);
+        bitsPerSecondChanged = false;
+    }
+    if (broadcastChanged) {
+        broadcastChanged = false;
+        if (faults[bit(Fault::Broadcast)])
+            scheduleBroadcast(now);
+        else
+            nextBroadcast.reset();
+    }
+}
+
 void SimulatedTransceiver::Impl::readMaster(Clock::time_point now)
 {
     char buf[kReadChunk];
@@ -178,6 +195,7 @@ void SimulatedTransceiver::Impl::readMaster(Clock::time_point now)
         return;
     }
     std::lock_guard lock(mutex);
+    applyRequests(now);  // a rate set just before the command applies to it
     const int bps = output.bitsPerSecond();
     for (ssize_t i = 0; i < n; ++i) {
         // The command's bytes take their time on the wire; the reply starts after the last.
@@ -206,17 +224,7 @@ void SimulatedTransceiver::Impl::run()
                 output.clear();
                 parser.reset();
             }
-            if (bitsPerSecondChanged) {
-                output.setBitsPerSecond(bitsPerSecond, now);
-                bitsPerSecondChanged = false;
-            }
-            if (broadcastChanged) {
-                broadcastChanged = false;
-                if (faults[bit(Fault::Broadcast)])
-                    scheduleBroadcast(now);
-                else
-                    nextBroadcast.reset();
-            }
+            applyRequests(now);
             if (!pty.isOpen() && reopenAt && now >= *reopenAt) {
                 reopenAt.reset();
                 QString err;
@@ -229,7 +237,7 @@ void SimulatedTransceiver::Impl::run()
                 portChanged.notify_all();
             }
             if (nextBroadcast && now >= *nextBroadcast) {
-                if (state.on && !faults[bit(Fault::Silence)])
+                if (state.on && !faults[bit(Fault::Silence)] && !output.full())
                     output.enqueue(broadcastFrame(), now);
                 scheduleBroadcast(now);
             }
@@ -268,8 +276,12 @@ void SimulatedTransceiver::Impl::run()
         pollfd fds[2] = {{wakeFd, POLLIN, 0}, {-1, 0, 0}};
         nfds_t count = 1;
         if (pty.isOpen() && !masterPauseUntil) {
-            fds[1] = {pty.masterFd(), short(POLLIN | (progress.blocked && !stuck ? POLLOUT : 0)), 0};
-            count = 2;
+            // With the queue full it stops listening: the client's writes then wait.
+            const short events = short((output.full() ? 0 : POLLIN) | (progress.blocked && !stuck ? POLLOUT : 0));
+            if (events) {
+                fds[1] = {pty.masterFd(), events, 0};
+                count = 2;
+            }
         }
         timespec ts{};
         if (deadline)

@@ -528,7 +528,8 @@ const IdleCase kIdle[] = {
     {"ClientClosedItsSide", [](std::unique_ptr<RawSlave>& line) { line.reset(); }},
     {"NobodyReadsTheReplies",
      [](std::unique_ptr<RawSlave>& line) {
-         // Far more replies than the terminal holds: the simulator must wait, not retry.
+         // Far more replies than the terminal holds: the simulator must wait, not retry,
+         // and stop listening rather than queue without end.
          for (int i = 0; i < 10000; ++i)
              line->writeHex("FEFE94E003FD");
      }},
@@ -546,12 +547,17 @@ TEST_P(SimIdleTest, DoesNotSpin)
     // And it still answers, after whatever it still had to send.
     if (!line)
         line = std::make_unique<RawSlave>(sim->portPath());
-    ASSERT_TRUE(line->writeHex("FEFE94E004FD"));
+    // With its queue full the simulator stops listening, so the command may have to wait
+    // until the replies before it were read.
     const QByteArray mode = hex("FEFEE094040101FD");
     QByteArray got;
+    bool sent = false;
     const auto start = SteadyClock::now();
-    while (!got.endsWith(mode) && msSince(start) < 5000)
+    while (!got.endsWith(mode) && msSince(start) < 10000) {
+        sent = sent || line->writeHex("FEFE94E004FD");
         got += line->read(64 * 1024, 100);
+    }
+    EXPECT_TRUE(sent);
     EXPECT_TRUE(got.endsWith(mode));
 }
 
