@@ -17,17 +17,18 @@ check() {  # name expected-status actual-status stderr-pattern stderr
   echo "ok   $1"
 }
 
-start_sim() {  # prints the port path; extra arguments go to civsim
+start_sim() {  # sets $sim_port; extra arguments go to civsim
   local out
   out=$(mktemp)
   "$civsim" "$@" >"$out" 2>/dev/null &
   pids+=($!)
   for _ in $(seq 100); do [ -s "$out" ] && break; sleep 0.05; done
-  head -n1 "$out"
+  sim_port=$(head -n1 "$out")
   rm -f "$out"
 }
 
-port=$(start_sim --freq 7023500)
+start_sim --freq 7023500
+port=$sim_port
 [ -n "$port" ] || { echo "FAIL civsim printed no port"; exit 1; }
 
 out=$("$civctl" --port "$port" freq 2>&1); st=$?
@@ -46,7 +47,8 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   check "permission denied" 2 $st "Com File Open Error: .*permission denied.*dialout" "$err"
 
   # Busy: a program holds the port (a slow exchange against a silent transceiver).
-  busy_port=$(start_sim --fault silence)
+  start_sim --fault silence
+  busy_port=$sim_port
   busy_dev=$(readlink -f "$busy_port")
   chmod 666 "$busy_dev"
   "$civctl" --port "$busy_dev" freq >/dev/null 2>&1 &
