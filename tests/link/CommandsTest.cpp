@@ -255,6 +255,41 @@ INSTANTIATE_TEST_SUITE_P(
                 {}, QStringLiteral("'E' is not a valid integer value"), 0}),
     RowName{});
 
+// --- Texts that would put something else than a setting on the wire ---
+
+struct NotSent {
+    std::string name;
+    std::function<bool(TQVCIVPort&)> action;
+};
+void PrintTo(const NotSent& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NotSentTest : public LinkTest, public ::testing::WithParamInterface<NotSent> {};
+
+TEST_P(NotSentTest, IsFalseAndSendsNothing)
+{
+    openPort();
+    fake->queueReply(FB);
+    EXPECT_FALSE(GetParam().action(*port));
+    EXPECT_EQ(fake->writes(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NotSentTest,
+    ::testing::Values(
+        // A failed power read saved by Tune: "140A" + "" + "FD" is the read command.
+        NotSent{"empty power", [](TQVCIVPort& p) { return p.SetPower(QString()); }},
+        NotSent{"power of two digits", [](TQVCIVPort& p) { return p.SetPower(QStringLiteral("38")); }},
+        NotSent{"power above full", [](TQVCIVPort& p) { return p.SetPower(QStringLiteral("0256")); }},
+        NotSent{"power with hex letters", [](TQVCIVPort& p) { return p.SetPower(QStringLiteral("00FA")); }},
+        NotSent{"empty mode", [](TQVCIVPort& p) { return p.SetCurrentMode(QString()); }},
+        // A six-byte refusal to the mode read leaves "FD00": FD would end the frame.
+        NotSent{"mode from a refused read", [](TQVCIVPort& p) { return p.SetCurrentMode(QStringLiteral("FD00")); }},
+        NotSent{"mode of six digits", [](TQVCIVPort& p) { return p.SetCurrentMode(QStringLiteral("010101")); }}),
+    RowName{});
+
 TEST_F(LinkTest, EveryCommandNeedsAnOpenPort)
 {
     const std::vector<std::function<void()>> commands{
