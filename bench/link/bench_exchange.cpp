@@ -53,8 +53,13 @@ void successful(TQVCIVPort& port, int count, int waitMs)
     for (double m : ms)
         above.push_back(m - waitMs);
     std::printf("successful exchange, ReadWaitTime %2d ms, %d exchanges (%d answered):\n", waitMs, count, ok);
-    std::printf("  time above ReadWaitTime: median %.3f ms, p99 %.3f ms, max %.3f ms (goal: under 1 ms)\n",
-                percentile(above, 0.5), percentile(above, 0.99), *std::max_element(above.begin(), above.end()));
+    const double median = percentile(above, 0.5), p99 = percentile(above, 0.99);
+    std::printf("  time above ReadWaitTime: median %.3f ms, p99 %.3f ms, max %.3f ms (goal: under 1 ms)\n", median,
+                p99, *std::max_element(above.begin(), above.end()));
+    if (waitMs > 0)
+        std::printf("FIGURE|successful exchange, time above ReadWaitTime %d ms (median; p99)|%.3f ms; %.3f ms|"
+                    "under 1 ms|%s\n",
+                    waitMs, median, p99, median < 1.0 ? (p99 < 1.0 ? "met" : "met (median); p99 over") : "missed");
 }
 
 }  // namespace
@@ -92,5 +97,10 @@ int main(int argc, char** argv)
     for (double m : failed)
         std::printf("  %.1f ms against 3 x (25 + 1000) = %.0f ms: %+.2f %% (goal: within 2 %%)\n", m, budget,
                     100.0 * (m - budget) / budget);
+    double worst = 0;
+    for (double m : failed)
+        worst = std::max(worst, std::abs(m - budget) / budget);
+    std::printf("FIGURE|failed exchange, %d runs (worst)|%+.2f %% of %.0f ms|within 2 %%|%s\n", failures,
+                100.0 * worst, budget, worst <= 0.02 ? "met" : "missed");
     return 0;
 }

@@ -83,6 +83,9 @@ int main(int argc, char* argv[])
     std::printf("  p99/limit     %8.3f\n", p99 / limit);
     std::printf("  overlap floor %8.2f ms  (each exchange: the longer of its wait and its wire time)\n", floor);
     std::printf("  median/floor  %8.3f\n", median / floor);
+    std::printf("FIGURE|full read-out (frequency + power exchange) at %d bit/s (median)|%.1f ms|"
+                "at most 5 %% above %.1f ms|%s\n",
+                kBitsPerSecond, median, limit, median <= 1.05 * limit ? "met" : "missed");
     if (failures)
         std::printf("  FAILED read-outs: %d\n", failures);
     return failures ? 1 : 0;

@@ -24,9 +24,14 @@ namespace {
 class CountingBoxes : public IMessageBoxes {
 public:
     void ErrorBox(QWidget*, const QString&) override { ++boxes; }
-    void ErrorReport(QWidget*, const QString&) override { ++reports; }
+    void ErrorReport(QWidget*, const QString& message) override
+    {
+        ++reports;
+        messages[message]++;
+    }
     int boxes = 0;
     int reports = 0;
+    QMap<QString, int> messages;
 };
 
 enum class Trouble { None, Silence, Noise, Echo, Late, Broadcast, HangUp };
@@ -207,6 +212,8 @@ int main(int argc, char** argv)
     for (auto it = troubleCounts.cbegin(); it != troubleCounts.cend(); ++it)
         std::printf("  %-10s %d times\n", qPrintable(it.key()), it.value());
     std::printf("error reports shown %d, error boxes %d\n", boxes->reports, boxes->boxes);
+    for (auto it = boxes->messages.cbegin(); it != boxes->messages.cend(); ++it)
+        std::printf("  \"%s\" %d times\n", qPrintable(it.key()), it.value());
     std::printf("open descriptors: %d after warm-up, %d at the end\n", warmFds, endFds);
     if (endFds > warmFds)
         std::printf("descriptors after warm-up:\n  %s\nat the end:\n  %s\n", qPrintable(warmTargets.join("\n  ")),

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Measures every performance figure in one run and rewrites docs/performance.md.
+# Usage: perf.sh [cpu-seconds]   (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cpu_seconds=${1:-60}
+bash scripts/deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$(nproc)" \
+  --target bench_exchange bench_readout bench_cycle civcontrol civsim
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+export QT_QPA_PLATFORM=offscreen
+echo "== exchange over a pseudo-terminal"
+build/bench/link/bench_exchange 300 3 | tee "$out/exchange"
+echo "== read-out against the simulator at 9600 bit/s"
+build/bench/sim/bench_readout 50 | tee "$out/readout"
+echo "== the window's read-out cycle and CPU"
+build/bench/window/bench_cycle build/sim/civsim 200 "$cpu_seconds" 2>/dev/null | tee "$out/cycle"
+echo "== start-up under Xvfb"
+unset QT_QPA_PLATFORM
+bash scripts/startup.sh build/app/civcontrol 7 | tee "$out/startup"
+
+doc=docs/performance.md
+{
+  echo "# Performance"
+  echo
+  echo "Measured in one run by \`bash scripts/perf.sh\` on $(date -u +%Y-%m-%d), $(nproc) cores,"
+  echo "Qt $(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null | cut -d+ -f1). The exchange figures run"
+  echo "over a pseudo-terminal; the read-out figures against the simulated transceiver paced"
+  echo "at 9600 bits per second (10 bits a byte); start-up under Xvfb."
+  echo
+  echo "| Figure | Measured | Goal | |"
+  echo "|---|---|---|---|"
+  cat "$out"/exchange "$out"/readout "$out"/cycle "$out"/startup | grep '^FIGURE|' |
+    awk -F'|' '{ printf "| %s | %s | %s | %s |\n", $2, $3, $4, $5 }'
+  echo
+  echo "Notes"
+  echo
+  echo "- A pseudo-terminal passes a frame at once, so each reply arrives while the link"
+  echo "  still waits its ReadWaitTime: a read-out then takes less than the serial sum of"
+  echo "  waits and wire time that the limits add up. On a real 9600 bit/s line the frame"
+  echo "  sent also takes its wire time."
+  echo "- The p99 of a successful exchange is the 25 ms sleep waking up late when the"
+  echo "  machine is busy; with ReadWaitTime 0 the line's own cost is shown below."
+  echo
+  echo "Raw output:"
+  echo
+  echo '```'
+  cat "$out"/exchange "$out"/readout "$out"/cycle "$out"/startup | grep -v '^FIGURE|'
+  echo '```'
+} >"$doc"
+echo "wrote $doc"
