@@ -19,6 +19,14 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer holds freed memory back in quarantine: resident memory says nothing
+// there, and its leak check judges instead.
+constexpr bool kJudgeMemory = false;
+#else
+constexpr bool kJudgeMemory = true;
+#endif
+
 namespace {
 
 class CountingBoxes : public IMessageBoxes {
@@ -221,11 +229,14 @@ int main(int argc, char** argv)
     std::printf("resident memory: %lld KiB after warm-up, %lld KiB at the end (%+lld KiB)\n",
                 static_cast<long long>(warmRss), static_cast<long long>(endRss),
                 static_cast<long long>(endRss - warmRss));
+    if (!kJudgeMemory)
+        std::printf("(resident memory not judged under AddressSanitizer)\n");
     std::printf("register writes %d, not as the transceiver reported %d\n", registerWrites, badWrites);
     std::printf("window answers afterwards: %s; band round trip: %s\n", answers ? "yes" : "NO",
                 roundTrip ? "yes" : "NO");
 
-    const bool ok = answers && roundTrip && badWrites == 0 && endFds <= warmFds && endRss - warmRss <= 1024;
+    const bool ok = answers && roundTrip && badWrites == 0 && endFds <= warmFds
+                    && (!kJudgeMemory || endRss - warmRss <= 1024);
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }
