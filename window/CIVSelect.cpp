@@ -9,11 +9,14 @@
 #include "WindowFont.h"
 #include "ui_CIVSelect.h"
 
+#include <QAbstractItemView>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 constexpr int kTimerIntervalMs = 25;
@@ -145,6 +148,14 @@ void TCIVControl::LoadPortList()
         if (list->itemText(i) == fComPort)
             selected = i;
     list->setCurrentIndex(selected);
+    // Device paths can be far wider than the list's place: the open list shows them whole,
+    // and each entry names its whole path as a tip.
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        list->setItemData(i, list->itemText(i), Qt::ToolTipRole);
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+    }
+    list->view()->setMinimumWidth(widest + 2 * list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 int TCIVControl::LocateBandPlan(int aFreq)

@@ -5,6 +5,7 @@
 #include "WindowFont.h"
 #include "WindowTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -25,6 +26,7 @@ private slots:
     void stateAfterCreation();
     void portList_data();
     void portList();
+    void longPortNamesShowWhole();
     void bandPlan_data();
     void bandPlan();
     void refreshFailures_data();
@@ -115,6 +117,18 @@ void TestWindowForm::portList()
         shown << list->itemText(i);
     QCOMPARE(shown, items);
     QCOMPARE(list->currentIndex(), selected);
+}
+
+void TestWindowForm::longPortNamesShowWhole()
+{
+    const QString byId = QStringLiteral("/dev/serial/by-id/usb-USB_Serial_Bridge_0123456789abcdef-if00-port0");
+    auto w = MakeWindow({QStringLiteral("/dev/ttyS0"), byId}, std::make_shared<FakeMessageBoxes>());
+    w->LoadPortList();
+    auto* list = w->findChild<QComboBox*>(QStringLiteral("PortComboBox"));
+    // The list keeps its place; the open list is wide enough for the whole path.
+    QCOMPARE(list->width(), 135);
+    QVERIFY(list->view()->minimumWidth() >= list->fontMetrics().horizontalAdvance(byId));
+    QCOMPARE(list->itemData(1, Qt::ToolTipRole).toString(), byId);
 }
 
 void TestWindowForm::bandPlan_data()
