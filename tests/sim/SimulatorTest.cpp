@@ -517,8 +517,27 @@ double processCpuMs()
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
-// While the test sleeps only the simulator's thread can use CPU time; a busy loop would
-// use nearly all of it.
+// Once the frames it was given are dealt with, only a busy loop would use CPU time. On a
+// loaded machine that work can lag well behind the writes, so wait for the log to stand
+// still rather than for a fixed time.
+void waitUntilSettled(const SimulatedTransceiver& sim)
+{
+    const auto start = SteadyClock::now();
+    qsizetype seen = -1;
+    auto stillSince = SteadyClock::now();
+    while (msSince(start) < 20000) {
+        const qsizetype now = sim.frameLog().size();
+        if (now != seen) {
+            seen = now;
+            stillSince = SteadyClock::now();
+        } else if (msSince(stillSince) >= 300) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the simulator was still taking frames after 20 s";
+}
+
 struct IdleCase {
     const char* name;
     std::function<void(std::unique_ptr<RawSlave>&)> situation;
@@ -540,7 +559,7 @@ class SimIdleTest : public SimTest, public ::testing::WithParamInterface<IdleCas
 TEST_P(SimIdleTest, DoesNotSpin)
 {
     GetParam().situation(line);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    waitUntilSettled(*sim);
     const double before = processCpuMs();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_LT(processCpuMs() - before, 100.0);
