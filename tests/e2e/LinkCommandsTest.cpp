@@ -48,6 +48,7 @@ struct ModeCase {
     quint8 mode, filter;  // afterwards; the start is 01 with filter 02
     const char* frame;
 };
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 const ModeCase kModes[] = {
     {"ModeAloneKeepsFilter", "05", true, 0x05, 0x02, "FEFE94E00605FD"},
@@ -126,6 +127,7 @@ struct BandCase {
     const char* frequencyFrame;
     const char* modeFrame;
 };
+void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
 
 const BandCase kBands[] = {
     {"40m", "03", "01", 3, 1, {7074000, 0x00, 0x01, {1, 2, 3, 4, 5, 6, 7}}, 7074000, "FEFE94E0050040070700FD",

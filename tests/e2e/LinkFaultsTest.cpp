@@ -32,6 +32,7 @@ struct FaultCase {
     QString result;
     int frames;  // what reached the radio: three attempts, or one refused exchange
 };
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 const FaultCase kFaults[] = {
     {"SilenceFrequencyRead", Fault::Silence, [](TQVCIVPort& p) { return p.GetFrequency(); }, "Error", 3},

@@ -52,6 +52,7 @@ struct UsageCase {
     QStringList arguments;
     const char* message;  // part of what stderr says
 };
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 
 const UsageCase kUsage[] = {
     {"UnknownOption", {"--frequency", "7000000"}, "frequency"},
