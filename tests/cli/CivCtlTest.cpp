@@ -2,16 +2,13 @@
 // exit status and the exact frames that reached the transceiver.
 #include "CivCtl.h"
 #include "SimulatedTransceiver.h"
+#include "TestPrinters.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(", ").toStdString() << '}'; }
-QT_END_NAMESPACE
 
 namespace {
 

@@ -3,6 +3,7 @@
 // link's defaults (9600 bits per second, 25 ms read wait).
 #include "CIVPort.h"
 #include "SimulatedTransceiver.h"
+#include "TestPrinters.h"
 
 #include <QStringList>
 
@@ -12,15 +13,6 @@
 #include <memory>
 #include <ostream>
 
-// Readable values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os)
-{
-    *os << '{' << l.join(QStringLiteral(", ")).toStdString() << '}';
-}
 
 class LinkTest : public ::testing::Test {
 protected:

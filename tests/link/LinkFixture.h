@@ -3,6 +3,7 @@
 #include "CIVPort.h"
 #include "Exception.h"
 #include "FakeSerialLine.h"
+#include "TestPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os)
-{
-    *os << '[';
-    for (qsizetype i = 0; i < l.size(); ++i)
-        *os << (i ? ", " : "") << '"' << l[i].toStdString() << '"';
-    *os << ']';
-}
 
 namespace civtest {
 
@@ -56,18 +46,6 @@ inline QString messageOf(const std::function<void()>& action)
     return QString();
 }
 
-// GoogleTest names a table row after its `name` field.
-struct RowName {
-    template <class ParamInfo>
-    std::string operator()(const ParamInfo& info) const
-    {
-        std::string s = info.param.name;
-        for (char& c : s)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return s;
-    }
-};
 
 class LinkTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // list's index error, and the exception class.
 #include "Exception.h"
 #include "Rtl.h"
+#include "TestPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -11,25 +12,7 @@
 #include <optional>
 #include <ostream>
 
-// Failure messages show texts as text.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
-
-struct RowName {
-    template <class ParamInfo>
-    std::string operator()(const ParamInfo& info) const
-    {
-        std::string s = info.param.name;
-        for (char& c : s)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return s;
-    }
-};
 
 struct IntCase {
     std::string name;

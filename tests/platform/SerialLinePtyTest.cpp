@@ -6,6 +6,7 @@
 #include "PtyPeer.h"
 #include "RecordingLine.h"
 #include "SerialLine.h"
+#include "TestPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-// Failure messages show texts as text.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace civtest {
 namespace {

@@ -1,0 +1,36 @@
+#pragma once
+// Failure messages show Qt texts as text, and table rows are named after their `name`.
+#include <QString>
+#include <QStringList>
+
+#include <cctype>
+#include <ostream>
+#include <string>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '[';
+    for (qsizetype i = 0; i < l.size(); ++i)
+        *os << (i ? ", " : "") << '"' << l[i].toStdString() << '"';
+    *os << ']';
+}
+QT_END_NAMESPACE
+
+// GoogleTest names a table row after its `name` field, other characters than letters and
+// digits becoming '_'.
+struct RowName {
+    template <class ParamInfo>
+    std::string operator()(const ParamInfo& info) const
+    {
+        std::string s = info.param.name;
+        for (char& c : s)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return s;
+    }
+};
