@@ -1,8 +1,8 @@
-#include "Application.h"
+#include "app/Application.h"
 
-#include "CIVSelect.h"
-#include "ErrorReport.h"
-#include "Style.h"
+#include "window/CIVSelect.h"
+#include "app/ErrorReport.h"
+#include "app/Style.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The message boxes of the program: the window's error boxes and the standard error report
 // for an exception that left a handler, shown with QMessageBox.
-#include "MessageBoxes.h"
+#include "window/MessageBoxes.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "Style.h"
+#include "app/Style.h"
 
-#include "MessageBoxes.h"
+#include "window/MessageBoxes.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 // civcontrol: the control window on the system's serial ports.
-#include "Application.h"
+#include "app/Application.h"
 
 int main(int argc, char** argv)
 {

@@ -1,9 +1,9 @@
-#include "CivCtl.h"
+#include "cli/CivCtl.h"
 
-#include "CIVPort.h"
-#include "Exception.h"
-#include "SerialLine.h"
-#include "TracingSerialLine.h"
+#include "link/CIVPort.h"
+#include "platform/rtl/Exception.h"
+#include "platform/serial/SerialLine.h"
+#include "cli/TracingSerialLine.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>

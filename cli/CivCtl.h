@@ -1,7 +1,7 @@
 #pragma once
 // civctl: the link's commands from a shell, for scripts and for checking a setup.
-#include "ISerialLine.h"
-#include "PortRegistry.h"
+#include "platform/serial/ISerialLine.h"
+#include "platform/serial/PortRegistry.h"
 
 #include <QStringList>
 #include <QTextStream>

@@ -1,4 +1,4 @@
-#include "TracingSerialLine.h"
+#include "cli/TracingSerialLine.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 // Passes every call to a real line and writes each frame sent and each reply read,
 // as hex with a time stamp, to a text stream.
-#include "ISerialLine.h"
+#include "platform/serial/ISerialLine.h"
 
 #include <QElapsedTimer>
 #include <QTextStream>

@@ -1,4 +1,4 @@
-#include "CivCtl.h"
+#include "cli/CivCtl.h"
 
 #include <QCoreApplication>
 

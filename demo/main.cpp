@@ -1,8 +1,8 @@
 // civcontrol-demo: the control window with a simulated transceiver in the same
 // process, listed first among the ports, so the program can be tried without a radio.
-#include "Application.h"
-#include "PortRegistry.h"
-#include "SimulatedTransceiver.h"
+#include "app/Application.h"
+#include "platform/serial/PortRegistry.h"
+#include "sim/SimulatedTransceiver.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A serial line that answers every read from a byte stream the fuzzer chose, and
 // keeps every frame written, so a target can check what would have reached the radio.
-#include "ISerialLine.h"
+#include "platform/serial/ISerialLine.h"
 
 #include <QByteArray>
 #include <QList>

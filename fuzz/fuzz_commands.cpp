@@ -1,9 +1,9 @@
 // Every command of the link fed arbitrary reply bytes. Beyond "no crash", two rules
 // must hold whatever the line sends: a band register is only ever written with the
 // frequency and mode asked for, and a recalled band sets only a decimal frequency.
-#include "CIVPort.h"
-#include "Exception.h"
-#include "FuzzLine.h"
+#include "link/CIVPort.h"
+#include "platform/rtl/Exception.h"
+#include "fuzz/FuzzLine.h"
 
 #include <cstdio>
 #include <cstdlib>

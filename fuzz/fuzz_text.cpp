@@ -1,8 +1,8 @@
 // Text from outside: hex frames, frequency texts, settings texts, numbers.
-#include "CIVPort.h"
-#include "Exception.h"
-#include "FuzzLine.h"
-#include "Rtl.h"
+#include "link/CIVPort.h"
+#include "platform/rtl/Exception.h"
+#include "fuzz/FuzzLine.h"
+#include "platform/rtl/Rtl.h"
 
 #include <charconv>
 #include <cstdio>

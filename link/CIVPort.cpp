@@ -1,10 +1,9 @@
 // Creation and serial port management.
-#include "CIVPort.h"
+#include "link/CIVPort.h"
 
-#include "Exception.h"
-#include "SerialLine.h"
+#include "platform/rtl/Exception.h"
+#include "platform/serial/SerialLine.h"
 
-#include <QListWidget>
 
 TQVCIVPort::TQVCIVPort(QObject* AOwner, std::unique_ptr<ISerialLine> line,
                        std::shared_ptr<const IPortRegistry> registry)
@@ -138,10 +137,4 @@ QStringList TQVCIVPort::ListComLines() const
         line("EvtChar ", fDCB.EvtChar),
         line("wReserved1 ", fDCB.wReserved1),
     };
-}
-
-void TQVCIVPort::ListCom(QListWidget* pList) const
-{
-    if (pList)
-        pList->addItems(ListComLines());
 }

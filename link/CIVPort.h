@@ -2,10 +2,10 @@
 // TQVCIVPort: the one object through which the program reaches the transceiver.
 // Frames travel between layers as upper-case hex text; replies are read back from
 // fRxBuffer by position, counted from 1.
-#include "DeviceControlBlock.h"
-#include "ISerialLine.h"
-#include "PortRegistry.h"
-#include "Rtl.h"
+#include "platform/serial/DeviceControlBlock.h"
+#include "platform/serial/ISerialLine.h"
+#include "platform/serial/PortRegistry.h"
+#include "platform/rtl/Rtl.h"
 
 #include <QObject>
 #include <QString>
@@ -13,8 +13,6 @@
 #include <array>
 #include <climits>
 #include <memory>
-
-class QListWidget;
 
 class TQVCIVPort : public QObject {
     Q_OBJECT
@@ -69,7 +67,14 @@ public:
     bool OpenComFile(const QString& aPort);
     bool SetupSerialPort();
     void CloseComFile();
-    void ListCom(QListWidget* pList) const;
+    // Appends the line settings to any list box with addItems(QStringList), so the
+    // link needs no widget library of its own.
+    template <class List>
+    void ListCom(List* pList) const
+    {
+        if (pList)
+            pList->addItems(ListComLines());
+    }
     // The lines ListCom appends, for callers without a list box.
     QStringList ListComLines() const;
     bool IsOpen() const { return fComFile != INVALID_HANDLE_VALUE; }

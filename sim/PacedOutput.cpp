@@ -1,4 +1,4 @@
-#include "PacedOutput.h"
+#include "sim/PacedOutput.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "Radio.h"
+#include "sim/Radio.h"
 
-#include "PackedDecimal.h"
+#include "sim/PackedDecimal.h"
 
 namespace civsim {
 

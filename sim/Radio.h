@@ -1,7 +1,7 @@
 #pragma once
 // What the simulated transceiver knows and how it answers one command frame.
-#include "FrameParser.h"
-#include "SimulatedTransceiver.h"
+#include "sim/FrameParser.h"
+#include "sim/SimulatedTransceiver.h"
 
 #include <QByteArray>
 

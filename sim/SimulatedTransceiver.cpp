@@ -1,10 +1,10 @@
-#include "SimulatedTransceiver.h"
+#include "sim/SimulatedTransceiver.h"
 
-#include "FrameParser.h"
-#include "PackedDecimal.h"
-#include "PacedOutput.h"
-#include "PtyPort.h"
-#include "Radio.h"
+#include "sim/FrameParser.h"
+#include "sim/PackedDecimal.h"
+#include "sim/PacedOutput.h"
+#include "sim/PtyPort.h"
+#include "sim/Radio.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 // civsim: a simulated transceiver on a pseudo-terminal, for trying the program by hand.
 // Prints the port's path on its first line and runs until SIGINT or SIGTERM.
-#include "SimulatedTransceiver.h"
+#include "sim/SimulatedTransceiver.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "BandPlan.h"
+#include "window/BandPlan.h"
 
-#include "Rtl.h"
+#include "platform/rtl/Rtl.h"
 
 int LocateBandPlan(int aFreq)
 {

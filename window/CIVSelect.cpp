@@ -1,12 +1,12 @@
 // The window: creation and destruction, the port list, the read-outs and the timer.
-#include "CIVSelect.h"
+#include "window/CIVSelect.h"
 
-#include "BandPlan.h"
-#include "CIVPort.h"
-#include "HandlerGuard.h"
-#include "ModeList.h"
-#include "Rtl.h"
-#include "WindowFont.h"
+#include "window/BandPlan.h"
+#include "link/CIVPort.h"
+#include "window/HandlerGuard.h"
+#include "window/ModeList.h"
+#include "platform/rtl/Rtl.h"
+#include "window/WindowFont.h"
 #include "ui_CIVSelect.h"
 
 #include <QAbstractItemView>

@@ -1,7 +1,7 @@
 #pragma once
 // TCIVControl: the program's one window. It owns the port component and drives it from
 // the operator's clicks and the ticks of Timer1; everything runs on the window's thread.
-#include "MessageBoxes.h"
+#include "window/MessageBoxes.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "HandlerGuard.h"
+#include "window/HandlerGuard.h"
 
-#include "Exception.h"
+#include "platform/rtl/Exception.h"
 
 #include <QDebug>
 

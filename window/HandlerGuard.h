@@ -1,7 +1,7 @@
 #pragma once
 // No exception may leave a Qt slot: every handler runs inside RunGuarded, which shows
 // what escaped in the standard error report and returns.
-#include "MessageBoxes.h"
+#include "window/MessageBoxes.h"
 
 #include <QString>
 

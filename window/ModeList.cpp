@@ -1,4 +1,4 @@
-#include "ModeList.h"
+#include "window/ModeList.h"
 
 #include <array>
 

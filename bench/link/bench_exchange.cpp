@@ -4,8 +4,8 @@
 // time-out. Prints figures; asserts nothing.
 //
 //   bench_exchange [successful exchanges, default 300] [failed exchanges, default 3]
-#include "CIVPort.h"
-#include "PtyPeer.h"
+#include "link/CIVPort.h"
+#include "tests/support/PtyPeer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // One full read-out (frequency, then power) at 9600 bits per second against the
 // simulated transceiver paced at 9600: how close the link comes to the wire's limit.
-#include "CIVPort.h"
-#include "SimulatedTransceiver.h"
+#include "link/CIVPort.h"
+#include "sim/SimulatedTransceiver.h"
 
 #include <QCoreApplication>
 

@@ -2,10 +2,10 @@
 // exchange, the power exchange) against a simulated transceiver in another process at
 // 9600 bits per second, and the CPU the window uses while the read-out runs.
 // Usage: bench_cycle CIVSIM [cycles] [cpu-seconds]
-#include "CIVPort.h"
-#include "CIVSelect.h"
-#include "MessageBoxes.h"
-#include "PortRegistry.h"
+#include "link/CIVPort.h"
+#include "window/CIVSelect.h"
+#include "window/MessageBoxes.h"
+#include "platform/serial/PortRegistry.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // civctl against the simulated transceiver over a real pseudo-terminal: output,
 // exit status and the exact frames that reached the transceiver.
-#include "CivCtl.h"
-#include "SimulatedTransceiver.h"
-#include "TestPrinters.h"
+#include "cli/CivCtl.h"
+#include "sim/SimulatedTransceiver.h"
+#include "tests/support/TestPrinters.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The operator's path through the demo: the window on the system's widgets, the
 // simulated transceiver at 9600 bits per second listed first, every step clicked.
-#include "CIVSelect.h"
-#include "MessageBoxes.h"
-#include "PortRegistry.h"
-#include "SimulatedTransceiver.h"
+#include "window/CIVSelect.h"
+#include "window/MessageBoxes.h"
+#include "platform/serial/PortRegistry.h"
+#include "sim/SimulatedTransceiver.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,5 +1,5 @@
 // Every command of the link against the simulator, over the real serial line.
-#include "LinkFixture.h"
+#include "tests/e2e/PtyLinkFixture.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 // Each fault of the simulated transceiver, and what the link makes of it.
 // A failed exchange really costs three read time-outs; the cases are chosen to need few.
-#include "LinkFixture.h"
+#include "tests/e2e/PtyLinkFixture.h"
 
 #include <QSet>
 #include <QStringList>

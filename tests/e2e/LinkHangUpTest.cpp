@@ -1,7 +1,7 @@
 // The line hangs up under the link: the exchange fails at once, nothing spins, and the
 // same path opens again once the device is back.
-#include "LinkFixture.h"
-#include "SerialLine.h"
+#include "tests/e2e/PtyLinkFixture.h"
+#include "platform/serial/SerialLine.h"
 
 #include <thread>
 

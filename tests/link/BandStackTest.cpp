@@ -1,6 +1,6 @@
 // Band stacking registers: read-modify-write keeps what the transceiver stored, and
 // nothing is written or set on the strength of a reply that is not the register asked for.
-#include "LinkFixture.h"
+#include "tests/link/ScriptedLinkFixture.h"
 
 namespace civtest {
 namespace {

@@ -1,6 +1,6 @@
 // The transceiver commands: the exact bytes each one sends, what it makes of the
 // replies by position, and the texts it refuses before sending.
-#include "LinkFixture.h"
+#include "tests/link/ScriptedLinkFixture.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // SendReceive and the hex text rules: the order of each attempt, the number of attempts,
 // what every outcome leaves in the buffers, and the inputs that are refused.
-#include "LinkFixture.h"
+#include "tests/link/ScriptedLinkFixture.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // Creation defaults, the port list, the settings text, opening and the line set-up.
-#include "LinkFixture.h"
+#include "tests/link/ScriptedLinkFixture.h"
 
 #include <climits>
 

@@ -1,6 +1,6 @@
 // The terminal settings a device control block becomes, checked on plain termios
 // values: the word format survives the raw line, and refused settings change nothing.
-#include "LineSettings.h"
+#include "platform/serial/LineSettings.h"
 
 #include <gtest/gtest.h>
 

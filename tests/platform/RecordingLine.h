@@ -1,7 +1,7 @@
 #pragma once
 // Passes every call to a real SerialLine and notes what each returned, so a test can see
 // how an exchange went (which read hung up, which writes failed) without timing it.
-#include "SerialLine.h"
+#include "platform/serial/SerialLine.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 // The run-time library stand-ins: conversions, rounding, the delimited split, the string
 // list's index error, and the exception class.
-#include "Exception.h"
-#include "Rtl.h"
-#include "TestPrinters.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Rtl.h"
+#include "tests/support/TestPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The real serial line on a pseudo-terminal, with a scripted peer on the master side:
 // raw bytes in both directions, the line settings as applied, silence, short replies,
 // echoes, hang-ups (no spinning afterwards, and a reopen), and names that are no port.
-#include "CIVPort.h"
-#include "Exception.h"
-#include "PtyPeer.h"
-#include "RecordingLine.h"
-#include "SerialLine.h"
-#include "TestPrinters.h"
+#include "link/CIVPort.h"
+#include "platform/rtl/Exception.h"
+#include "tests/support/PtyPeer.h"
+#include "tests/platform/RecordingLine.h"
+#include "platform/serial/SerialLine.h"
+#include "tests/support/TestPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RawSlave.h"
+#include "tests/sim/RawSlave.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 // The simulator on its own, through a raw descriptor on its pseudo-terminal.
-#include "RawSlave.h"
-#include "SimulatedTransceiver.h"
+#include "tests/sim/RawSlave.h"
+#include "sim/SimulatedTransceiver.h"
 
 #include <QDir>
 #include <QFile>

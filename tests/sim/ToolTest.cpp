@@ -1,5 +1,5 @@
 // The civsim tool: its first line, its answers, its exit on a signal, its usage errors.
-#include "RawSlave.h"
+#include "tests/sim/RawSlave.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

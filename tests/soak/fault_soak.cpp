@@ -2,12 +2,12 @@
 // switched at random, then a band round trip. Prints its figures; exits 1 when a rule
 // broke: the window stops answering, descriptors or memory grow, or a band register
 // receives anything but a frequency and mode the transceiver reported.
-#include "CIVPort.h"
-#include "CIVSelect.h"
-#include "MessageBoxes.h"
-#include "PortRegistry.h"
-#include "ProcessFigures.h"
-#include "SimulatedTransceiver.h"
+#include "link/CIVPort.h"
+#include "window/CIVSelect.h"
+#include "window/MessageBoxes.h"
+#include "platform/serial/PortRegistry.h"
+#include "tests/soak/ProcessFigures.h"
+#include "sim/SimulatedTransceiver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 // The transceiver's port going away while idle, while the window waits for a reply,
 // and while it writes, and coming back, over and over. Each hang-up must be noticed
 // within one attempt, leave the CPU idle, and Connect must work again every time.
-#include "CIVPort.h"
-#include "CIVSelect.h"
-#include "MessageBoxes.h"
-#include "PortRegistry.h"
-#include "ProcessFigures.h"
-#include "SimulatedTransceiver.h"
+#include "link/CIVPort.h"
+#include "window/CIVSelect.h"
+#include "window/MessageBoxes.h"
+#include "platform/serial/PortRegistry.h"
+#include "tests/soak/ProcessFigures.h"
+#include "sim/SimulatedTransceiver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

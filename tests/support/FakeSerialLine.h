@@ -5,7 +5,7 @@
 // "sleep 25", "read 11", ...), answers each read from a queue of scripted replies, and
 // moves its virtual clock on sleeps and on reads that time out, so a test of three
 // failed attempts runs in no real time and can still check what they would have cost.
-#include "ISerialLine.h"
+#include "platform/serial/ISerialLine.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "WindowTestSupport.h"
+#include "tests/window/WindowTestSupport.h"
 
-#include "PortRegistry.h"
+#include "platform/serial/PortRegistry.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #pragma once
 // What the window tests share: message boxes answered at once, and a window whose only
 // serial port is a simulated transceiver on a pseudo-terminal.
-#include "CIVSelect.h"
-#include "MessageBoxes.h"
-#include "SimulatedTransceiver.h"
+#include "window/CIVSelect.h"
+#include "window/MessageBoxes.h"
+#include "sim/SimulatedTransceiver.h"
 
 #include <QList>
 #include <QPushButton>

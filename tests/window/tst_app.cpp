@@ -1,12 +1,12 @@
 // The program's side: the standard error report, the real message boxes, the guard around
 // every handler, and the style.
-#include "CIVSelect.h"
-#include "ErrorReport.h"
-#include "Exception.h"
-#include "HandlerGuard.h"
-#include "PortRegistry.h"
-#include "Style.h"
-#include "WindowTestSupport.h"
+#include "window/CIVSelect.h"
+#include "app/ErrorReport.h"
+#include "platform/rtl/Exception.h"
+#include "window/HandlerGuard.h"
+#include "platform/serial/PortRegistry.h"
+#include "app/Style.h"
+#include "tests/window/WindowTestSupport.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The band buttons: what each click sends, what the registers hold afterwards, and that a
 // register that cannot be updated keeps the transceiver where it was.
-#include "CIVPort.h"
-#include "WindowTestSupport.h"
+#include "link/CIVPort.h"
+#include "tests/window/WindowTestSupport.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Connect, Disconnect, Rig ON and OFF, Start, the Auto button and the timer's refresh,
 // and the band memory written when the connection is given up.
-#include "CIVPort.h"
-#include "WindowTestSupport.h"
+#include "link/CIVPort.h"
+#include "tests/window/WindowTestSupport.h"
 
 #include <QComboBox>
 #include <QTest>

@@ -1,6 +1,6 @@
 // Frequency and mode read and write, the power buttons, Tune, and the queries.
-#include "CIVPort.h"
-#include "WindowTestSupport.h"
+#include "link/CIVPort.h"
+#include "tests/window/WindowTestSupport.h"
 
 #include <QComboBox>
 #include <QLineEdit>

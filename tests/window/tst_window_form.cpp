@@ -1,9 +1,9 @@
 // The window after creation, its port list, the band plan, the read-outs, the timer
 // pauses, and the form's places, fonts, colours and tab order.
-#include "BandPlan.h"
-#include "CIVPort.h"
-#include "WindowFont.h"
-#include "WindowTestSupport.h"
+#include "window/BandPlan.h"
+#include "link/CIVPort.h"
+#include "window/WindowFont.h"
+#include "tests/window/WindowTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // Band stacking registers: read-modify-write and recall.
 // The transceiver's band memory must only ever receive what it reported itself, so a
 // reply that is short, of another register, or undecodable stops the operation.
-#include "CIVPort.h"
+#include "link/CIVPort.h"
 
 namespace {
 constexpr int kRegisterReplyLength = 23;

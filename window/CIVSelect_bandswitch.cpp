@@ -1,7 +1,7 @@
 // The band buttons: store where the transceiver is, then recall the target band's register.
-#include "BandPlan.h"
-#include "CIVPort.h"
-#include "CIVSelect.h"
+#include "window/BandPlan.h"
+#include "link/CIVPort.h"
+#include "window/CIVSelect.h"
 
 void TCIVControl::BandButtonClick(QObject* Sender)
 {

@@ -1,9 +1,9 @@
 // Reading and setting frequency, mode and power, the tune setting, and the queries.
-#include "CIVPort.h"
-#include "CIVSelect.h"
-#include "Exception.h"
-#include "ModeList.h"
-#include "Rtl.h"
+#include "link/CIVPort.h"
+#include "window/CIVSelect.h"
+#include "platform/rtl/Exception.h"
+#include "window/ModeList.h"
+#include "platform/rtl/Rtl.h"
 #include "ui_CIVSelect.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // modem-line handshakes, and the raw line (no echo, no line editing, no CR/LF
 // translation, no signals, no output processing) whatever the device was left in.
 // Kept apart from the device so the mapping can be checked without one.
-#include "DeviceControlBlock.h"
+#include "platform/serial/DeviceControlBlock.h"
 
 #include <termios.h>
 

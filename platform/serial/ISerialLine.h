@@ -1,7 +1,7 @@
 #pragma once
 // The serial channel as the link sees it: a device opened by path, set up, and used
 // blocking. SerialLine puts it on a real port; tests put a scripted fake in its place.
-#include "DeviceControlBlock.h"
+#include "platform/serial/DeviceControlBlock.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
-#include "SerialLine.h"
+#include "platform/serial/SerialLine.h"
 
-#include "LineSettings.h"
+#include "platform/serial/LineSettings.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Rtl.h"
+#include "platform/rtl/Rtl.h"
 
-#include "Exception.h"
+#include "platform/rtl/Exception.h"
 
 #include <cfenv>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Mode, power, signal meter and the power switch: one exchange each.
-#include "CIVPort.h"
+#include "link/CIVPort.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 // A TQVCIVPort on a scripted line, and helpers to spell out what the line should see.
-#include "CIVPort.h"
-#include "Exception.h"
-#include "FakeSerialLine.h"
-#include "TestPrinters.h"
+#include "link/CIVPort.h"
+#include "platform/rtl/Exception.h"
+#include "tests/support/FakeSerialLine.h"
+#include "tests/support/TestPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 // The real link over the real serial line on the simulator's pseudo-terminal, with the
 // link's defaults (9600 bits per second, 25 ms read wait).
-#include "CIVPort.h"
-#include "SimulatedTransceiver.h"
-#include "TestPrinters.h"
+#include "link/CIVPort.h"
+#include "sim/SimulatedTransceiver.h"
+#include "tests/support/TestPrinters.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 // ISerialLine on a real device (a USB adapter, a built-in UART or a pseudo-terminal).
-#include "ISerialLine.h"
+#include "platform/serial/ISerialLine.h"
 
 #include <QObject>
 #include <QSerialPort>

@@ -1,9 +1,9 @@
 // Connecting and disconnecting, the power switch, the automatic read-out and the band
 // memory kept when the connection is given up.
-#include "BandPlan.h"
-#include "CIVPort.h"
-#include "CIVSelect.h"
-#include "Exception.h"
+#include "window/BandPlan.h"
+#include "link/CIVPort.h"
+#include "window/CIVSelect.h"
+#include "platform/rtl/Exception.h"
 #include "ui_CIVSelect.h"
 
 #include <QThread>

@@ -1,7 +1,7 @@
 // Hex text and the frame exchange every command goes through.
-#include "CIVPort.h"
+#include "link/CIVPort.h"
 
-#include "Exception.h"
+#include "platform/rtl/Exception.h"
 
 namespace {
 const QString kHexDigits = QStringLiteral("0123456789ABCDEF");

@@ -1,4 +1,4 @@
-#include "LinkFixture.h"
+#include "tests/e2e/PtyLinkFixture.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "PortRegistry.h"
+#include "platform/serial/PortRegistry.h"
 
 #include <QSerialPortInfo>
 

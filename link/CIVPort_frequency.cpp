@@ -1,7 +1,7 @@
 // Frequency read and set, and the three forms a frequency takes.
-#include "CIVPort.h"
+#include "link/CIVPort.h"
 
-#include "Exception.h"
+#include "platform/rtl/Exception.h"
 
 QString TQVCIVPort::GetFrequency()
 {
