@@ -1,7 +1,26 @@
 // civcontrol: the control window on the system's serial ports.
 #include "app/Application.h"
+#include "app/InfoRequest.h"
+
+namespace {
+
+constexpr char kHelp[] =
+    "Usage: civcontrol [OPTION]...\n"
+    "Runs a CI-V transceiver at address 94, as controller E0, from one window over a\n"
+    "serial port at 9600 bits per second, 8N1: connect, automatic read-out of frequency,\n"
+    "band and power, frequency and mode, power presets, band buttons, tune, power switch.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this text and exit\n"
+    "  -v, --version  show the program's name and version and exit\n"
+    "\n"
+    "The window also takes the Qt toolkit's own options, such as -platform offscreen.\n";
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    if (const auto status = AnswerInfoRequest(argc, argv, "civcontrol", kHelp))
+        return *status;
     return runApplication(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include "link/CIVPort.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Version.h"
 #include "platform/serial/SerialLine.h"
 #include "cli/TracingSerialLine.h"
 
@@ -211,6 +212,7 @@ QString HelpText()
         "  --trace           write every frame sent and every reply read, as hex with a time stamp,\n"
         "                    to standard error\n"
         "  -h, --help        show this text\n"
+        "  -v, --version     show the program's name and version\n"
         "\n"
         "Commands:\n"
         "  ports                   the serial ports the system knows, one a line\n"
@@ -237,7 +239,8 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err, const 
     const QCommandLineOption settingsOpt(QStringLiteral("settings"), QString(), QStringLiteral("TEXT"));
     const QCommandLineOption traceOpt(QStringLiteral("trace"));
     const QCommandLineOption helpOpt(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({portOpt, settingsOpt, traceOpt, helpOpt});
+    const QCommandLineOption versionOpt(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOptions({portOpt, settingsOpt, traceOpt, helpOpt, versionOpt});
     if (!parser.parse(QStringList{QStringLiteral("civctl")} + arguments)) {
         err << "civctl: " << parser.errorText() << Qt::endl << "Try 'civctl --help'." << Qt::endl;
         return BadUsage;
@@ -245,6 +248,10 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err, const 
     if (parser.isSet(helpOpt)) {
         out << HelpText();
         out.flush();
+        return Ok;
+    }
+    if (parser.isSet(versionOpt)) {
+        out << rtl::VersionLine(QStringLiteral("civctl")) << Qt::endl;
         return Ok;
     }
     const QStringList args = parser.positionalArguments();

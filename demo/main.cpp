@@ -1,13 +1,32 @@
 // civcontrol-demo: the control window with a simulated transceiver in the same
 // process, listed first among the ports, so the program can be tried without a radio.
 #include "app/Application.h"
+#include "app/InfoRequest.h"
 #include "platform/serial/PortRegistry.h"
 #include "sim/SimulatedTransceiver.h"
 
 #include <cstdio>
 
+namespace {
+
+constexpr char kHelp[] =
+    "Usage: civcontrol-demo [OPTION]...\n"
+    "The control window of civcontrol with a simulated transceiver running in the same\n"
+    "process on a pseudo-terminal, listed first among the ports, so the program can be\n"
+    "tried without a radio: press Connect, then Start.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this text and exit\n"
+    "  -v, --version  show the program's name and version and exit\n"
+    "\n"
+    "The window also takes the Qt toolkit's own options, such as -platform offscreen.\n";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (const auto status = AnswerInfoRequest(argc, argv, "civcontrol-demo", kHelp))
+        return *status;
     civsim::Options simOptions;
     simOptions.bitsPerSecond = 9600;  // timing as on a real line
     civsim::SimulatedTransceiver sim(simOptions);

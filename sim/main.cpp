@@ -1,5 +1,6 @@
 // civsim: a simulated transceiver on a pseudo-terminal, for trying the program by hand.
 // Prints the port's path on its first line and runs until SIGINT or SIGTERM.
+#include "platform/rtl/Version.h"
 #include "sim/SimulatedTransceiver.h"
 
 #include <QCommandLineParser>
@@ -75,6 +76,7 @@ int main(int argc, char* argv[])
         "Prints the port's path on its first line; open that path at 9600 8N1.\n"
         "Runs until interrupted (SIGINT or SIGTERM)."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const civsim::Options defaults;
     parser.addOption({QStringLiteral("freq"), QStringLiteral("Start frequency in Hz, below 100 MHz."),
                       QStringLiteral("HZ"), QString::number(defaults.frequencyHz)});
@@ -98,8 +100,13 @@ int main(int argc, char* argv[])
 
     if (!parser.parse(QCoreApplication::arguments()))
         usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
+    // --help-all is listed by the help option too; the simulator has no toolkit options to add.
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("%s\n", qPrintable(rtl::VersionLine(QStringLiteral("civsim"))));
         return 0;
     }
     if (!parser.positionalArguments().isEmpty())

@@ -1,0 +1,11 @@
+#pragma once
+// The line every program prints for --version, for bug reports.
+#include <QString>
+
+namespace rtl {
+
+// "<program> <version> (Qt <version>)": the project's version as built and the Qt
+// library the program actually runs on.
+QString VersionLine(const QString& program);
+
+}  // namespace rtl
