@@ -1,6 +1,16 @@
-# What `cmake --install` puts in place: the programs, a desktop entry and an icon.
-include(GNUInstallDirs)
-install(TARGETS civcontrol civcontrol-demo civctl civsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES data/civcontrol.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES data/civcontrol-demo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# What `cmake --install` and the package put in place: the four programs (no tests,
+# benchmarks or fuzz targets), the desktop entries, the icon, the manual pages (man/)
+# and the AppStream metainfo.
+set(CIV_HOMEPAGE "https://civcontrol.example.org" CACHE STRING
+    "The project's home page; the metainfo's screenshot is <home page>/docs/window.png")
+set(CIV_PACKAGE_VENDOR "CIV Control developers" CACHE STRING "Who makes the program, as software centres show it")
+# The day this version was released, for the metainfo; moves with the version above.
+set(CIV_RELEASE_DATE "2026-12-16")
+
+install(TARGETS ${CIV_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES data/civcontrol.desktop data/civcontrol-demo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/civcontrol.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+set(CIV_METAINFO ${PROJECT_BINARY_DIR}/data/org.example.civcontrol.metainfo.xml)
+configure_file(data/org.example.civcontrol.metainfo.xml.in ${CIV_METAINFO} @ONLY)
+install(FILES ${CIV_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
