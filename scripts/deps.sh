@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth x11-utils imagemagick fonts-liberation fonts-dejavu-core fonts-wine
   socat util-linux procps clang libclang-rt-14-dev
+  help2man man-db dpkg-dev file desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do
