@@ -12,7 +12,8 @@ namespace rtl {
 
 QString VersionLine(const QString& program)
 {
-    return QStringLiteral("%1 %2 (Qt %3)").arg(program, QStringLiteral(CIV_PROJECT_VERSION), QString::fromLatin1(qVersion()));
+    return QStringLiteral("%1 %2 (Qt %3)")
+        .arg(program, QStringLiteral(CIV_PROJECT_VERSION), QString::fromLatin1(qVersion()));
 }
 
 }  // namespace rtl
