@@ -2,6 +2,7 @@
 // the read-outs and their change events, the tab chain, Enter in the frequency box, the
 // shortcuts, and the contrast of the Auric style's colours.
 #include "app/Style.h"
+#include "window/WindowFont.h"
 #include "tests/window/WindowTestSupport.h"
 
 #include <QAccessible>
@@ -179,6 +180,8 @@ private slots:
     void labelContrast();
     void focusFrame_data();
     void focusFrame();
+    void textsFit_data();
+    void textsFit();
 
 private:
     void showActive(QWidget& w);
@@ -702,6 +705,69 @@ void TestWindowAccessibility::focusFrame()
     QCOMPARE(drawn.pixelColor(drawn.width() / 2, 0), frame);
     QCOMPARE(drawn.pixelColor(drawn.width() / 2, 1), frame);
     qApp->setStyleSheet(QString());
+}
+
+void TestWindowAccessibility::textsFit_data()
+{
+    QTest::addColumn<QString>("family");  // empty: the window's own
+    QTest::newRow("the window's font") << QString();
+    // Where no Tahoma is found the stand-in draws every text.
+    QTest::newRow("the stand-in") << StandInFontFamily();
+}
+
+// Every caption and every text a control can come to show fits inside it, with room for the
+// focus frame, under the Auric style. Scaling multiplies places and fonts alike.
+void TestWindowAccessibility::textsFit()
+{
+    QFETCH(QString, family);
+
+    FakeMessageBoxes boxes;
+    QVERIFY(SelectStyle(QStringLiteral("Auric"), boxes));
+    auto w = MakeWindow({}, std::make_shared<FakeMessageBoxes>());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QHash<QString, QStringList> alsoShown{{"TimerBtn", {"Auto is ON", "Auto is OFF"}},
+                                                {"TuneBtn", {"Tune", "Tuning"}},
+                                                {"FrequencyLbl", {"144.000.00", "53.999.00"}},
+                                                {"BandLbl", {"160M", "BC"}},
+                                                {"PowerLbl", {"100"}},
+                                                {"FreqDisplay", {"144.000.00"}}};
+    const int frame = 2;
+    QStringList cut;
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        if (!c->isVisible())
+            continue;
+        QFont font = c->font();
+        if (!family.isEmpty())
+            font.setFamily(family);
+        const QFontMetrics fm(font);
+        QStringList texts = alsoShown.value(c->objectName());
+        int room = c->width();
+        if (auto* b = qobject_cast<QPushButton*>(c)) {
+            texts << b->text().remove(u'&');
+            room -= 2 * frame + (b->icon().isNull() ? 0 : b->iconSize().width() + 4);
+        } else if (auto* l = qobject_cast<QLabel*>(c)) {
+            texts << l->text();
+        } else if (qobject_cast<QLineEdit*>(c)) {
+            room -= 2 * frame + 2 * 3;
+        } else if (auto* list = qobject_cast<QComboBox*>(c); list && list->objectName() == QLatin1String("ModeComboBox")) {
+            for (int i = 0; i < list->count(); ++i)
+                texts << list->itemText(i);
+            room -= 2 * frame + 4 + 18;
+        } else {
+            continue;
+        }
+        for (const QString& t : texts)
+            if (fm.horizontalAdvance(t) > room || fm.height() > c->height())
+                cut << QStringLiteral("%1 '%2': %3x%4 in %5x%6")
+                           .arg(c->objectName(), t)
+                           .arg(fm.horizontalAdvance(t))
+                           .arg(fm.height())
+                           .arg(room)
+                           .arg(c->height());
+    }
+    qApp->setStyleSheet(QString());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestWindowAccessibility)
