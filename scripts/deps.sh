@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools libgl-dev
+  qt6-base-dev qt6-base-private-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools libgl-dev
   libgtest-dev libgmock-dev
   xvfb xauth x11-utils imagemagick fonts-liberation fonts-dejavu-core fonts-wine
   socat util-linux procps clang libclang-rt-14-dev

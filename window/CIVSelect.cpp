@@ -42,6 +42,7 @@ TCIVControl::TCIVControl(QWidget* parent, TCIVControlServices services)
     ui->setupUi(this);
     SetUpControls();
     ConnectHandlers();
+    SetUpAccessibility();
     Guarded([this] { FormCreate(); });
 }
 
@@ -122,7 +123,7 @@ void TCIVControl::FormCreate()
     fComPort = fCIVPort->DefaultComPort();
     LoadPortList();
     fIAmConnected = false;
-    ui->PowerLbl->setText(QString());
+    ShowReadout(ui->PowerLbl, QString());
 }
 
 void TCIVControl::FormDestroy()
@@ -169,9 +170,9 @@ void TCIVControl::RefreshDisplay()
     if (freq == QLatin1String("Error"))
         return;
     const int kHz = FrequencyKHz(freq);
-    ui->FrequencyLbl->setText(TQVCIVPort::FormatFreqStr(freq));
-    ui->BandLbl->setText(BandName(::LocateBandPlan(kHz)));
-    ui->PowerLbl->setText(GetPowerLevel());
+    ShowReadout(ui->FrequencyLbl, TQVCIVPort::FormatFreqStr(freq));
+    ShowReadout(ui->BandLbl, BandName(::LocateBandPlan(kHz)));
+    ShowReadout(ui->PowerLbl, GetPowerLevel());
 }
 
 QString TCIVControl::GetPowerLevel()

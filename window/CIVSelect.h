@@ -105,6 +105,11 @@ private:
 
     void ConnectHandlers();
     void SetUpControls();
+    // Enter in the frequency box and the keyboard shortcuts; set up once, after the handlers.
+    void SetUpAccessibility();
+    // Every read-out goes through here: the text, and an accessible name that says what the
+    // value is ("Band 20M"), announced once when it changes.
+    void ShowReadout(QLabel* label, const QString& text);
     // Every slot goes through here so that no exception reaches Qt.
     void Guarded(const std::function<void()>& handler);
     void ShowErrorBox(const QString& text);

@@ -57,7 +57,7 @@ void TCIVControl::PowerButtonClick(QObject* Sender)
 {
     if (!fCIVPort->SetPower(PowerText(Tag(Sender))))
         ShowErrorBox(QStringLiteral("Power did not set"));
-    ui->PowerLbl->setText(GetPowerLevel());
+    ShowReadout(ui->PowerLbl, GetPowerLevel());
 }
 
 void TCIVControl::TuneBtnClick()

@@ -18,9 +18,17 @@ QString ResolveFamily()
         if (!families.isEmpty())
             return families.first();
     }
-    return QStringLiteral("DejaVu Sans");
+    return StandInFontFamily();
 }
 }  // namespace
+
+QString StandInFontFamily()
+{
+    // Narrow enough for every caption in its place ("Disconnect" at 13 pixels); DejaVu Sans
+    // is wider and the last resort.
+    const QString liberation = QStringLiteral("Liberation Sans");
+    return QFontDatabase::hasFamily(liberation) ? liberation : QStringLiteral("DejaVu Sans");
+}
 
 QString WindowFontFamily()
 {

@@ -460,7 +460,7 @@ void TestWindowForm::tabOrder()
     auto w = MakeWindow({}, std::make_shared<FakeMessageBoxes>());
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QWidget* first = w->findChild<QWidget*>(QStringLiteral("OpenBtn"));
+    QWidget* first = w->findChild<QWidget*>(QStringLiteral("PortComboBox"));
     QStringList order;
     QWidget* c = first;
     do {
@@ -469,12 +469,13 @@ void TestWindowForm::tabOrder()
         c = c->nextInFocusChain();
     } while (c != first && order.size() < 100);
 
+    // The order the eye follows: the left column, then the right, each row left to right.
     const QStringList expected{
-        "OpenBtn",     "PortComboBox", "CloseBtn",     "Button2",     "Button3",      "Button4",   "Button5",
-        "Button6",     "Button1",      "Button7",      "Button8",     "Button9",      "Button10",  "Button11",
-        "FreqDisplay", "FreqRead",     "FreqWrite",    "ModeComboBox", "ModeReadBtn", "ModeWriteBtn",
-        "Button12",    "Button13",     "Button14",     "Button15",    "Button16",     "TuneBtn",   "ONButton",
-        "OFFButton",   "TimerBtn",     "StartBtn",     "BitBtn1"};
+        "PortComboBox", "OpenBtn",     "CloseBtn",     "StartBtn",    "ONButton",     "OFFButton",  "Button1",
+        "Button2",      "Button3",     "Button4",      "Button5",     "Button6",      "Button7",    "Button8",
+        "Button9",      "Button10",    "Button11",     "FreqDisplay", "FreqRead",     "FreqWrite",  "ModeComboBox",
+        "ModeReadBtn",  "ModeWriteBtn", "Button12",    "Button13",    "Button14",     "Button15",   "Button16",
+        "TuneBtn",      "TimerBtn",    "BitBtn1"};
     QCOMPARE(order, expected);
 }
 
