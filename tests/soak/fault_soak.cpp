@@ -3,6 +3,7 @@
 // broke: the window stops answering, descriptors or memory grow, or a band register
 // receives anything but a frequency and mode the transceiver reported.
 #include "link/CIVPort.h"
+#include "radio/Radio.h"
 #include "window/CIVSelect.h"
 #include "window/MessageBoxes.h"
 #include "platform/serial/PortRegistry.h"
@@ -10,6 +11,7 @@
 #include "sim/SimulatedTransceiver.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -28,6 +30,17 @@ constexpr bool kJudgeMemory = true;
 #endif
 
 namespace {
+
+// Runs a job on the window's radio and waits for it: these programs measure the link
+// under the window, not the window's turn-taking.
+template <class F>
+auto OnRadio(TCIVControl& window, F job)
+{
+    auto future = window.Radio()->Submit(std::move(job));
+    future.waitForFinished();
+    if constexpr (!std::is_void_v<decltype(job(std::declval<TQVCIVPort&>()))>)
+        return future.result();
+}
 
 class CountingBoxes : public IMessageBoxes {
 public:
@@ -112,8 +125,8 @@ int main(int argc, char** argv)
     services.boxes = boxes;
     TCIVControl window(nullptr, services);
     window.show();
-    window.OpenBtnClick();
-    window.StartBtnClick();
+    QCoro::waitFor(window.OpenBtnClick());
+    QCoro::waitFor(window.StartBtnClick());
     QTimer* timer = window.findChild<QTimer*>();
 
     int ticks = 0, faultTicks = 0, hangUps = 0, badWrites = 0, registerWrites = 0;
@@ -154,7 +167,7 @@ int main(int argc, char** argv)
         auditLog();
         // Warmed up, and calm: connected, the line open, no fault in force.
         const int warmTick = cycles >= 10000 ? 1000 : cycles / 10 + 1;
-        if (warmFds == 0 && ticks >= warmTick && trouble == Trouble::None && window.CIVPort()->Line().isOpen()) {
+        if (warmFds == 0 && ticks >= warmTick && trouble == Trouble::None && OnRadio(window, [](TQVCIVPort& p) { return p.Line().isOpen(); })) {
             warmFds = OpenDescriptorCount();
             warmTargets = OpenDescriptorTargets();
             warmRss = ResidentKiB();
