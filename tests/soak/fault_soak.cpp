@@ -183,6 +183,16 @@ int main(int argc, char** argv)
             if (trouble == Trouble::HangUp) {
                 ++hangUps;
                 sim.hangUp(50);
+                // A hang-up switches the read-out off: no tick comes to end this trouble,
+                // so the operator connects again once the transceiver is back.
+                QTimer::singleShot(300, &window, [&] {
+                    if (trouble != Trouble::HangUp)
+                        return;
+                    trouble = Trouble::None;
+                    troubleLeft = 0;
+                    window.findChild<QPushButton*>(QStringLiteral("OpenBtn"))->click();
+                    window.SetTimer(true);
+                });
             } else {
                 sim.setFault(faultOf(trouble), true);
             }
@@ -218,9 +228,16 @@ int main(int argc, char** argv)
     while (freqLbl->text() != QStringLiteral("14.074.00") && answer.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const bool answers = freqLbl->text() == QStringLiteral("14.074.00");
+    // A click returns at once; its handler runs on until its exchanges are done.
+    auto settle = [&window] {
+        while (window.Working())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
     window.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+    settle();
     const qint64 onForty = sim.frequencyHz();
     window.findChild<QPushButton*>(QStringLiteral("Button5"))->click();
+    settle();
     const bool roundTrip = sim.frequencyHz() == 14074000 && sim.mode() == 0x01 && onForty >= 6900000
                            && onForty < 7500000;
     auditLog();

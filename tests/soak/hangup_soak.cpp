@@ -70,6 +70,8 @@ int main(int argc, char** argv)
     services.registry = std::make_shared<ListPortRegistry>(QStringList{sim.portPath()});
     services.boxes = boxes;
     TCIVControl window(nullptr, services);
+    // The radio closes a port that hung up: a read on it then fails as a read does.
+    const auto readFrequency = [](TQVCIVPort& p) { return p.IsOpen() ? p.GetFrequency() : QStringLiteral("Error"); };
     const double attemptMs = OnRadio(window, [](TQVCIVPort& p) { return p.ReadWaitTime(); }) + 1000.0;
 
     int reconnectFailures = 0, slowDetections = 0, missed = 0;
@@ -80,7 +82,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < cycles; ++i) {
         const int phase = i % 3;
         QCoro::waitFor(window.OpenBtnClick());
-        if (!window.IAmConnected() || OnRadio(window, [](TQVCIVPort& p) { return p.GetFrequency(); }) == QLatin1String("Error")) {
+        if (!window.IAmConnected() || OnRadio(window, readFrequency) == QLatin1String("Error")) {
             ++reconnectFailures;
             std::fprintf(stderr, "cycle %d: Connect did not work again\n", i);
             idle(300);
@@ -92,7 +94,7 @@ int main(int argc, char** argv)
             sim.hangUp(150);
             idle(30);  // the event loop sees the hang-up first
             exchange.start();
-            failed = OnRadio(window, [](TQVCIVPort& p) { return p.GetFrequency(); }) == QLatin1String("Error");
+            failed = OnRadio(window, readFrequency) == QLatin1String("Error");
         } else if (phase == 1) {
             sim.setFault(civsim::Fault::LateReply, true);
             std::thread peer([&sim] {
@@ -100,7 +102,7 @@ int main(int argc, char** argv)
                 sim.hangUp(150);
             });
             exchange.start();
-            failed = OnRadio(window, [](TQVCIVPort& p) { return p.GetFrequency(); }) == QLatin1String("Error");
+            failed = OnRadio(window, readFrequency) == QLatin1String("Error");
             const double ms = exchange.elapsed() - 200.0;
             peer.join();
             sim.clearFaults();
@@ -116,7 +118,7 @@ int main(int argc, char** argv)
             });
             exchange.start();
             OnRadio(window, [](TQVCIVPort& p) { return p.RigON(); });
-            failed = OnRadio(window, [](TQVCIVPort& p) { return p.GetFrequency(); }) == QLatin1String("Error");
+            failed = OnRadio(window, readFrequency) == QLatin1String("Error");
             peer.join();
         }
         if (phase == 0) {
@@ -139,7 +141,7 @@ int main(int argc, char** argv)
         idle(100);  // the simulator is back
     }
     QCoro::waitFor(window.OpenBtnClick());
-    const bool backAtEnd = window.IAmConnected() && OnRadio(window, [](TQVCIVPort& p) { return p.GetFrequency(); }) != QLatin1String("Error");
+    const bool backAtEnd = window.IAmConnected() && OnRadio(window, readFrequency) != QLatin1String("Error");
     OnRadio(window, [](TQVCIVPort& p) { p.CloseComFile(); });
     const int fdsAfter = OpenDescriptorCount();
 
