@@ -9,15 +9,19 @@
 // typed helpers below, and from its unasked broadcasts), so that a client can be
 // answered from a fresh reading without another exchange.
 //
-// CONTRACT (to be implemented; the names and meanings below are what the window and
-// the server are written against):
+// The names and meanings below are what the window and the server are written against.
+#include "platform/rtl/Exception.h"
+
 #include <QDeadlineTimer>
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 class ISerialLine;
 class IPortRegistry;
@@ -28,6 +32,13 @@ struct TRadioReading {
     QString value;
     qint64 ageMs = -1;
     bool freshWithin(qint64 ms) const { return ageMs >= 0 && ageMs <= ms; }
+};
+
+// What a future of a job dropped before it started holds (it is also cancelled): awaiting
+// it throws this, so a waiting handler ends without an error to show.
+class TRadioDropped : public Exception {
+public:
+    TRadioDropped() : Exception(QStringLiteral("Dropped before it started")) {}
 };
 
 class TRadio : public QObject {
@@ -70,4 +81,50 @@ signals:
     void HungUp(const QString& port);
     // A remembered value changed (from a read or a broadcast).
     void ValueSeen(TRadio::Value v, const QString& value);
+
+private:
+    class Worker;
+    struct State;
+    // A job as queued: run with the port, or with null when it is dropped.
+    using Job = std::function<void(TQVCIVPort*)>;
+    void Enqueue(Job job);
+    // The radio's thread, after each job: notices a hang-up and gives the port back.
+    void AfterJob(TQVCIVPort& port);
+    // Tells BusyChanged on this object's thread.
+    void ShowBusy();
+    // The radio's thread: keeps a value the transceiver gave.
+    void Remember(Value v, const QString& value);
+
+    std::shared_ptr<State> fState;
+    Worker* fWorker = nullptr;  // lives on the radio's thread
+    bool fBusyShown = false;    // this object's thread
 };
+
+template <class F>
+auto TRadio::Submit(F job) -> QFuture<std::invoke_result_t<F&, TQVCIVPort&>>
+{
+    using R = std::invoke_result_t<F&, TQVCIVPort&>;
+    // Shared, since a queued job must be copyable; the promise is touched by one side at a time.
+    auto promise = std::make_shared<QPromise<R>>();
+    auto work = std::make_shared<F>(std::move(job));
+    QFuture<R> future = promise->future();
+    promise->start();
+    Enqueue([this, promise, work](TQVCIVPort* port) {
+        if (!port) {
+            promise->setException(std::make_exception_ptr(TRadioDropped()));
+        } else {
+            try {
+                if constexpr (std::is_void_v<R>)
+                    (*work)(*port);
+                else
+                    promise->addResult((*work)(*port));
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            // Before the asker hears of the result, so a hang-up is known when it does.
+            AfterJob(*port);
+        }
+        promise->finish();
+    });
+    return future;
+}

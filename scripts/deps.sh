@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools libgl-dev
   libgtest-dev libgmock-dev
   xvfb xauth x11-utils imagemagick fonts-liberation fonts-dejavu-core fonts-wine
+  qcoro-qt6-dev
   socat util-linux procps clang libclang-rt-14-dev
 )
 missing=()

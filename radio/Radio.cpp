@@ -1,0 +1,214 @@
+// The radio's thread, its queue of jobs and the values it remembers.
+#include "radio/Radio.h"
+
+#include "link/CIVPort.h"
+#include "platform/serial/SerialLine.h"
+#include "radio/RadioLine.h"
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <array>
+#include <atomic>
+#include <deque>
+
+struct TRadio::State {
+    QThread thread;
+    std::atomic<bool> closing{false};
+
+    mutable QMutex mutex;  // guards what follows
+    std::deque<Job> queue;
+    bool running = false;
+    struct Seen {
+        QString value;
+        qint64 atMs = -1;
+    };
+    std::array<Seen, 3> seen;
+    QElapsedTimer clock;
+
+    bool busy() const { return running || !queue.empty(); }
+};
+
+// Lives on the radio's thread; the port and its line are made, used and freed there.
+class TRadio::Worker : public QObject {
+public:
+    Worker(TRadio* radio, std::shared_ptr<State> state) : fRadio(radio), fState(std::move(state)) {}
+
+    void Start(const LineFactory& makeLine, std::shared_ptr<const IPortRegistry> registry)
+    {
+        std::unique_ptr<ISerialLine> line = makeLine ? makeLine() : nullptr;
+        if (!line)
+            line = std::make_unique<SerialLine>();
+        fPort = std::make_unique<TQVCIVPort>(nullptr, std::make_unique<RadioLine>(std::move(line), fState->closing),
+                                             std::move(registry));
+        // BROADCASTS: the link's observer of unasked frames is installed here, e.g.
+        //   fPort->setBroadcastObserver([radio = fRadio](quint8 command, const QString& text) {
+        //       radio->Remember(command == 0x00 ? Value::Frequency : Value::Mode, text); });
+    }
+
+    void RunNext()
+    {
+        Job job;
+        {
+            QMutexLocker lock(&fState->mutex);
+            if (fState->queue.empty())
+                return;
+            job = std::move(fState->queue.front());
+            fState->queue.pop_front();
+            fState->running = true;
+        }
+        job(fPort.get());
+        {
+            QMutexLocker lock(&fState->mutex);
+            fState->running = false;
+        }
+        fRadio->ShowBusy();
+    }
+
+    void Stop()
+    {
+        // No command of the link keys the transmitter, so there is nothing to release
+        // before the port is given back; freeing the link closes it and sends nothing.
+        fPort.reset();
+    }
+
+private:
+    TRadio* fRadio;
+    std::shared_ptr<State> fState;
+    std::unique_ptr<TQVCIVPort> fPort;
+};
+
+TRadio::TRadio(QObject* parent, LineFactory makeLine, std::shared_ptr<const IPortRegistry> registry)
+    : QObject(parent), fState(std::make_shared<State>())
+{
+    fState->clock.start();
+    fState->thread.setObjectName(QStringLiteral("radio"));
+    fWorker = new Worker(this, fState);
+    fWorker->moveToThread(&fState->thread);
+    fState->thread.start();
+    QMetaObject::invokeMethod(fWorker, [w = fWorker, makeLine = std::move(makeLine), registry = std::move(registry)] {
+        w->Start(makeLine, registry);
+    });
+}
+
+TRadio::~TRadio()
+{
+    DropQueued();
+    // The running job may finish its current exchange but sends nothing after it.
+    fState->closing = true;
+    QMetaObject::invokeMethod(fWorker, [w = fWorker] { w->Stop(); });
+    fState->thread.quit();
+    fState->thread.wait();
+    delete fWorker;
+}
+
+void TRadio::Enqueue(Job job)
+{
+    {
+        QMutexLocker lock(&fState->mutex);
+        fState->queue.push_back(std::move(job));
+    }
+    ShowBusy();
+    QMetaObject::invokeMethod(fWorker, [w = fWorker] { w->RunNext(); });
+}
+
+bool TRadio::Busy() const
+{
+    QMutexLocker lock(&fState->mutex);
+    return fState->busy();
+}
+
+void TRadio::DropQueued()
+{
+    std::deque<Job> dropped;
+    {
+        QMutexLocker lock(&fState->mutex);
+        dropped.swap(fState->queue);
+    }
+    for (Job& job : dropped)
+        job(nullptr);
+    if (!dropped.empty())
+        ShowBusy();
+}
+
+void TRadio::ShowBusy()
+{
+    // Told on the radio object's own thread, with the state at that moment, so that a
+    // listener never sees the changes out of order; repeats are left out.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const bool busy = Busy();
+            if (busy == fBusyShown)
+                return;
+            fBusyShown = busy;
+            emit BusyChanged(busy);
+        },
+        Qt::QueuedConnection);
+}
+
+void TRadio::AfterJob(TQVCIVPort& port)
+{
+    auto& line = static_cast<RadioLine&>(port.Line());
+    if (!line.TakeHangUp() || !port.IsOpen())
+        return;
+    const QString name = port.DeviceName();
+    port.CloseComFile();
+    emit HungUp(name);
+}
+
+void TRadio::Remember(Value v, const QString& value)
+{
+    bool changed = false;
+    {
+        QMutexLocker lock(&fState->mutex);
+        State::Seen& seen = fState->seen[static_cast<size_t>(v)];
+        changed = seen.atMs < 0 || seen.value != value;
+        seen.value = value;
+        seen.atMs = fState->clock.elapsed();
+    }
+    if (changed)
+        emit ValueSeen(v, value);
+}
+
+TRadioReading TRadio::Last(Value v) const
+{
+    QMutexLocker lock(&fState->mutex);
+    const State::Seen& seen = fState->seen[static_cast<size_t>(v)];
+    if (seen.atMs < 0)
+        return {};
+    return {seen.value, fState->clock.elapsed() - seen.atMs};
+}
+
+QFuture<QString> TRadio::GetFrequency()
+{
+    return Submit([this](TQVCIVPort& port) {
+        const QString freq = port.GetFrequency();
+        if (freq != QLatin1String("Error"))
+            Remember(Value::Frequency, freq);
+        return freq;
+    });
+}
+
+QFuture<QString> TRadio::GetCurrentMode()
+{
+    return Submit([this](TQVCIVPort& port) {
+        const QString mode = port.GetCurrentMode();
+        if (!mode.isEmpty())
+            Remember(Value::Mode, mode);
+        return mode;
+    });
+}
+
+QFuture<QString> TRadio::GetPowerSetting()
+{
+    return Submit([this](TQVCIVPort& port) {
+        const QString power = port.GetPowerSetting();
+        if (!power.isEmpty())
+            Remember(Value::Power, power);
+        return power;
+    });
+}

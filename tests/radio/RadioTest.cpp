@@ -1,0 +1,278 @@
+#include "radio/Radio.h"
+
+#include "link/CIVPort.h"
+#include "platform/serial/PortRegistry.h"
+#include "tests/support/BorrowedLine.h"
+#include "tests/support/FakeSerialLine.h"
+#include "tests/support/TestPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <QCoroFuture>
+#include <QCoroTask>
+
+#include <memory>
+#include <thread>
+
+using civtest::FakeSerialLine;
+using civtest::ReadGate;
+
+namespace {
+
+const QString kPort = QStringLiteral("/dev/ttyRADIO0");
+
+// Waits, with Qt's events running, until `done` holds or `ms` passed.
+bool waitUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Waits, with Qt's events running, until the future has finished.
+template <class T>
+bool settle(const QFuture<T>& future, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!future.isFinished() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+    return future.isFinished();
+}
+
+class RadioTest : public testing::Test {
+protected:
+    // The radio's line is the fake behind a gate; the test keeps and scripts the fake
+    // while no job runs.
+    std::unique_ptr<TRadio> makeRadio()
+    {
+        return std::make_unique<TRadio>(
+            nullptr, [this] { return std::make_unique<civtest::GatedLine>(line, gate); },
+            std::make_shared<ListPortRegistry>(QStringList{kPort}));
+    }
+    std::unique_ptr<TRadio> makeOpenRadio()
+    {
+        auto radio = makeRadio();
+        auto opened = radio->Submit([](TQVCIVPort& p) { return p.OpenComFile(kPort) && p.SetupSerialPort(); });
+        EXPECT_TRUE(settle(opened));
+        EXPECT_TRUE(opened.result());
+        // Let the radio tell that it is idle again before a test watches it.
+        EXPECT_TRUE(waitUntil([&] { return !radio->Busy(); }));
+        QCoreApplication::processEvents();
+        line.clearCalls();
+        return radio;
+    }
+
+    FakeSerialLine line;
+    ReadGate gate;
+};
+
+TEST_F(RadioTest, RunsJobsInOrderOnItsOwnThread)
+{
+    auto radio = makeRadio();
+    QList<int> order;
+    QList<QThread*> threads;
+    QFuture<void> last;
+    for (int i = 0; i < 5; ++i)
+        last = radio->Submit([&, i](TQVCIVPort&) {
+            order << i;
+            threads << QThread::currentThread();
+        });
+    ASSERT_TRUE(settle(last));
+    EXPECT_EQ(order, (QList<int>{0, 1, 2, 3, 4}));
+    for (QThread* t : threads) {
+        EXPECT_EQ(t, threads.first());
+        EXPECT_NE(t, QThread::currentThread());
+    }
+}
+
+TEST_F(RadioTest, AnExceptionOfAJobTravelsInItsFuture)
+{
+    auto radio = makeRadio();
+    // Nothing is open: the link refuses the exchange.
+    auto f = radio->Submit([](TQVCIVPort& p) { return p.SendReceive(QStringLiteral("FEFE94E003FD"), 11); });
+    ASSERT_TRUE(settle(f));
+    try {
+        f.result();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Communication is not open"));
+    }
+    // The radio goes on with the next job.
+    auto next = radio->Submit([](TQVCIVPort& p) { return p.PortCount(); });
+    ASSERT_TRUE(settle(next));
+    EXPECT_EQ(next.result(), 1);
+}
+
+TEST_F(RadioTest, BusyWhileAJobRunsOrWaitsAndDroppedJobsEndCancelled)
+{
+    auto radio = makeOpenRadio();
+    QSignalSpy busySpy(radio.get(), &TRadio::BusyChanged);
+    EXPECT_FALSE(radio->Busy());
+
+    gate.close();
+    line.queueReply(QStringLiteral("FEFEE094030040071400FD"));
+    auto running = radio->GetFrequency();
+    ASSERT_TRUE(gate.waitForHeldRead(5000));
+    EXPECT_TRUE(waitUntil([&] { return busySpy.size() == 1; }));
+    bool secondRan = false;
+    auto queued = radio->Submit([&](TQVCIVPort&) { secondRan = true; });
+    auto queuedRead = radio->GetCurrentMode();
+    EXPECT_TRUE(radio->Busy());
+
+    radio->DropQueued();
+    EXPECT_TRUE(queued.isCanceled());
+    EXPECT_TRUE(queuedRead.isCanceled());
+    EXPECT_THROW(queuedRead.result(), TRadioDropped);
+    EXPECT_TRUE(radio->Busy()) << "the running job is not dropped";
+
+    gate.open();
+    ASSERT_TRUE(settle(running));
+    EXPECT_EQ(running.result(), QStringLiteral("1407400"));
+    EXPECT_TRUE(waitUntil([&] { return !radio->Busy(); }));
+    EXPECT_FALSE(secondRan);
+    EXPECT_TRUE(waitUntil([&] { return busySpy.size() == 2; })) << busySpy.size();
+    EXPECT_TRUE(busySpy.at(0).at(0).toBool());
+    EXPECT_FALSE(busySpy.at(1).at(0).toBool());
+}
+
+// What a typed read returns and remembers, for a good and a failed reply.
+struct TypedRead {
+    const char* name;
+    std::function<QFuture<QString>(TRadio&)> read;
+    TRadio::Value value;
+    QString reply;  // empty: the transceiver stays silent
+    QString expected;
+};
+
+class RadioTypedReadTest : public RadioTest, public testing::WithParamInterface<TypedRead> {};
+
+TEST_P(RadioTypedReadTest, ReturnsAndRemembers)
+{
+    const TypedRead& c = GetParam();
+    auto radio = makeOpenRadio();
+    QSignalSpy seen(radio.get(), &TRadio::ValueSeen);
+    if (c.reply.isEmpty())
+        line.queueSilence(TQVCIVPort::kAttempts);
+    else
+        line.queueReply(c.reply);
+    auto f = c.read(*radio);
+    ASSERT_TRUE(settle(f));
+    EXPECT_EQ(f.result(), c.expected);
+    const TRadioReading last = radio->Last(c.value);
+    if (c.reply.isEmpty()) {
+        EXPECT_LT(last.ageMs, 0) << "a failed read is not remembered";
+        EXPECT_FALSE(last.freshWithin(1000));
+        EXPECT_EQ(seen.size(), 0);
+    } else {
+        EXPECT_EQ(last.value, c.expected);
+        EXPECT_TRUE(last.freshWithin(60000));
+        EXPECT_TRUE(waitUntil([&] { return seen.size() == 1; })) << seen.size();
+        EXPECT_EQ(seen.at(0).at(1).toString(), c.expected);
+    }
+}
+
+const auto freq = [](TRadio& r) { return r.GetFrequency(); };
+const auto mode = [](TRadio& r) { return r.GetCurrentMode(); };
+const auto power = [](TRadio& r) { return r.GetPowerSetting(); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, RadioTypedReadTest,
+    testing::Values(
+        TypedRead{"frequency", freq, TRadio::Value::Frequency, QStringLiteral("FEFEE094030040071400FD"),
+                  QStringLiteral("1407400")},
+        TypedRead{"frequency silent", freq, TRadio::Value::Frequency, {}, QStringLiteral("Error")},
+        TypedRead{"mode", mode, TRadio::Value::Mode, QStringLiteral("FEFEE094040301FD"), QStringLiteral("0301")},
+        TypedRead{"mode silent", mode, TRadio::Value::Mode, {}, QString()},
+        TypedRead{"power", power, TRadio::Value::Power, QStringLiteral("FEFEE094140A0128FD"), QStringLiteral("0128")},
+        TypedRead{"power silent", power, TRadio::Value::Power, {}, QString()}),
+    RowName());
+
+TEST_F(RadioTest, AHangUpIsToldOnceWithThePortAndThePortIsGivenBack)
+{
+    auto radio = makeOpenRadio();
+    QSignalSpy hungUp(radio.get(), &TRadio::HungUp);
+    line.queueHangUp();
+    auto f = radio->GetFrequency();
+    ASSERT_TRUE(settle(f));
+    EXPECT_EQ(f.result(), QStringLiteral("Error"));
+    EXPECT_TRUE(waitUntil([&] { return hungUp.size() == 1; })) << hungUp.size();
+    EXPECT_EQ(hungUp.at(0).at(0).toString(), kPort);
+
+    // The port is closed; further jobs meet a closed port and no second report.
+    auto open = radio->Submit([](TQVCIVPort& p) { return p.IsOpen(); });
+    ASSERT_TRUE(settle(open));
+    EXPECT_FALSE(open.result());
+    auto again = radio->Submit([](TQVCIVPort& p) { return p.GetFrequency(); });
+    ASSERT_TRUE(settle(again));
+    EXPECT_THROW(again.result(), Exception);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hungUp.size(), 1);
+
+    // Once the device is back, the port opens again.
+    auto reopened = radio->Submit([](TQVCIVPort& p) { return p.OpenComFile(kPort) && p.SetupSerialPort(); });
+    ASSERT_TRUE(settle(reopened));
+    EXPECT_TRUE(reopened.result());
+}
+
+TEST_F(RadioTest, ClosingLetsTheRunningExchangeEndSendsNothingMoreAndGivesThePortBack)
+{
+    auto radio = makeOpenRadio();
+    gate.close();
+    line.queueSilence(TQVCIVPort::kAttempts);
+    auto running = radio->Submit([](TQVCIVPort& p) {
+        // Two commands in one job: the second must not go out once the radio closes.
+        p.GetFrequency();
+        return p.SetFrequency(QStringLiteral("1407400"));
+    });
+    auto queued = radio->Submit([](TQVCIVPort& p) { return p.RigOFF(); });
+    ASSERT_TRUE(gate.waitForHeldRead(5000));
+    const int writesBefore = static_cast<int>(line.writes().size());
+
+    std::thread opener([this] {
+        QThread::msleep(50);
+        gate.open();
+    });
+    radio.reset();
+    opener.join();
+
+    EXPECT_TRUE(queued.isCanceled());
+    ASSERT_TRUE(running.isFinished());
+    EXPECT_FALSE(running.result());
+    EXPECT_EQ(line.writesThatSucceeded().size(), writesBefore) << line.writes().join(u' ').toStdString();
+    EXPECT_FALSE(line.isOpen());
+}
+
+// A caller awaits a job and carries on where it left off, on its own thread.
+QCoro::Task<QString> readTwice(TRadio& radio, QThread*& resumedOn)
+{
+    const QString first = co_await radio.GetFrequency();
+    const QString second = co_await radio.GetCurrentMode();
+    resumedOn = QThread::currentThread();
+    co_return first + QLatin1Char('/') + second;
+}
+
+TEST_F(RadioTest, ACoroutineAwaitsJobsInTurn)
+{
+    auto radio = makeOpenRadio();
+    line.queueReply(QStringLiteral("FEFEE094030040071400FD"));
+    line.queueReply(QStringLiteral("FEFEE094040301FD"));
+    QThread* resumedOn = nullptr;
+    QString result;
+    bool done = false;
+    readTwice(*radio, resumedOn).then([&](const QString& r) {
+        result = r;
+        done = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(result, QStringLiteral("1407400/0301"));
+    EXPECT_EQ(resumedOn, QThread::currentThread());
+}
+
+}  // namespace
