@@ -33,7 +33,10 @@ public:
     explicit Client(quint16 port)
     {
         fSocket.connectToHost(QHostAddress::LocalHost, port);
-        waitUntil([this] { return fSocket.state() == QAbstractSocket::ConnectedState; });
+        waitUntil([this] {
+            const auto st = fSocket.state();
+            return st != QAbstractSocket::HostLookupState && st != QAbstractSocket::ConnectingState;
+        });
     }
     bool connected() const { return fSocket.state() == QAbstractSocket::ConnectedState; }
     void send(const QByteArray& bytes) { fSocket.write(bytes); fSocket.flush(); }
