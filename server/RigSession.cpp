@@ -55,6 +55,8 @@ void TRigSession::Write(const QByteArray& bytes)
     if (fDone || !fSocket)
         return;
     fSocket->write(bytes);
+    // Out now rather than at the event loop's next turn.
+    fSocket->flush();
     if (fSocket->bytesToWrite() > kOutputLimit)
         Close();
 }
