@@ -188,14 +188,15 @@ TEST_F(ServerTest, AClientThatStopsReadingIsDisconnectedAndHoldsUpNobody)
 {
     auto hog = client();
     auto good = client();
-    // Asks for far more than it will ever read.
+    // Asks for far more than it will ever read: past what the kernel's buffers hold.
     hog->socket().setReadBufferSize(1);
     QByteArray flood;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 1000; ++i)
         flood += "\\dump_state\n";
-    hog->send(flood);
-    for (int i = 0; i < 20; ++i)
+    for (int round = 0; round < 60 && server->Clients() == 2; ++round) {
+        hog->send(flood);
         ASSERT_EQ(good->ask("v", 1), QStringList{"VFOA"});
+    }
     EXPECT_TRUE(waitUntil([&] { return server->Clients() == 1; }, 20000));
     EXPECT_EQ(good->ask("f", 1), QStringList{"14074000"});
 }
