@@ -5,19 +5,16 @@
 #include "link/CIVPort.h"
 #include "platform/rtl/Exception.h"
 #include "radio/Radio.h"
+#include "server/PortKeeper.h"
 #include "server/QuitSignals.h"
 #include "server/RigServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFutureWatcher>
-#include <QTimer>
 
 namespace civctl {
 
 namespace {
-
-constexpr int kReopenMs = 1000;
 
 // Opens and sets up the port on the radio's thread; "" when it is ready, else why not.
 QString openPort(TQVCIVPort& port, const QString& settings, const QString& path)
@@ -70,11 +67,8 @@ int Serve(const QStringList& args, const QString& settings, const QString& path,
 
     TQuitSignals quitSignals;
     TRadio radio(nullptr, env.makeLine, env.registry);
-    try {
-        error = radio.Submit([&settings, &path](TQVCIVPort& port) { return openPort(port, settings, path); }).result();
-    } catch (const Exception& e) {
-        error = e.Message;  // a settings text that does not parse
-    }
+    TPortKeeper keeper(radio, [settings, path](TQVCIVPort& port) { return openPort(port, settings, path); });
+    error = keeper.OpenNow();
     if (!error.isEmpty()) {
         err << error << Qt::endl;
         return BadUsage;
@@ -92,32 +86,14 @@ int Serve(const QStringList& args, const QString& settings, const QString& path,
         }
         err << "listening on " << host.toString() << ':' << server.Port() << Qt::endl;
 
-        // A hang-up closes the port; it is opened again once the device is back.
-        QTimer reopen;
-        reopen.setInterval(kReopenMs);
-        bool trying = false;
-        QObject::connect(&radio, &TRadio::HungUp, &reopen, [&](const QString& device) {
+        // A hang-up closes the port; it is opened again once the device is back, and a
+        // transmitter that may have stayed keyed meanwhile is released.
+        QObject::connect(&keeper, &TPortKeeper::Lost, &server, [&err](const QString& device) {
             err << device << ": the device went away; opening it again when it is back" << Qt::endl;
-            reopen.start();
         });
-        QObject::connect(&reopen, &QTimer::timeout, &reopen, [&] {
-            if (trying)
-                return;
-            trying = true;
-            radio.Submit([&settings, &path](TQVCIVPort& port) { return openPort(port, settings, path); })
-                .then(&reopen, [&](QFuture<QString> done) {
-                    trying = false;
-                    QString why = QStringLiteral("failed");
-                    try {
-                        why = done.result();
-                    } catch (const Exception& e) {
-                        why = e.Message;
-                    }
-                    if (why.isEmpty() && reopen.isActive()) {
-                        reopen.stop();
-                        err << "the port is open again" << Qt::endl;
-                    }
-                });
+        QObject::connect(&keeper, &TPortKeeper::Reopened, &server, [&err, &server] {
+            err << "the port is open again" << Qt::endl;
+            server.Commands().ReleaseIfKeyed();
         });
         QObject::connect(&quitSignals, &TQuitSignals::Quit, QCoreApplication::instance(),
                          [](int) { QCoreApplication::exit(0); });

@@ -38,6 +38,8 @@ public:
     void ClientGone(QObject* client);
     // Releases the transmitter now if it may be keyed, and waits for the release.
     void ReleaseAndWait();
+    // Releases the transmitter if it may be keyed, without waiting.
+    void ReleaseIfKeyed() { Release(); }
     bool MayBeTransmitting() const { return fMayTransmit; }
 
     // How many exchanges the server itself asked for (for the benchmarks).
