@@ -107,6 +107,9 @@ TEST(ServerArgumentsTest, ListenAndMaxTx)
 
 int main(int argc, char** argv)
 {
+    // No screen needed, also when the test list is read at build time.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
