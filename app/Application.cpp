@@ -16,7 +16,7 @@ int runApplication(int& argc, char** argv, const ApplicationOptions& options)
     auto boxes = std::make_shared<QtMessageBoxes>();
     SelectStyle(options.styleName, *boxes);
 
-    TCIVControl window(nullptr, TCIVControlServices{options.registry, boxes});
+    TCIVControl window(nullptr, TCIVControlServices{options.registry, boxes, {}});
     window.show();
     return QApplication::exec();
 }

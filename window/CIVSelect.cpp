@@ -3,13 +3,16 @@
 
 #include "window/BandPlan.h"
 #include "link/CIVPort.h"
+#include "radio/Radio.h"
 #include "window/HandlerGuard.h"
 #include "window/ModeList.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Rtl.h"
 #include "window/WindowFont.h"
 #include "ui_CIVSelect.h"
 
 #include <QAbstractItemView>
+#include <QCursor>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
@@ -68,33 +71,108 @@ void TCIVControl::SetUpControls()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kTimerIntervalMs);
     Timer1->stop();
+
+    fBusyCursorTimer = new QTimer(this);
+    fBusyCursorTimer->setSingleShot(true);
+    fBusyCursorTimer->setInterval(kBusyCursorDelayMs);
+    connect(fBusyCursorTimer, &QTimer::timeout, this, [this] {
+        if (fRadio && fRadio->Busy())
+            setCursor(Qt::BusyCursor);
+    });
+    fRunner = new THandlerRunner(this, [this] {
+        const QString message = CurrentExceptionMessage();
+        Guarded([&message] { throw Exception(message); });
+    });
 }
 
 void TCIVControl::ConnectHandlers()
 {
-    auto on = [this](QPushButton* button, void (TCIVControl::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    auto on = [this](QPushButton* button, QCoro::Task<> (TCIVControl::*handler)(), const std::function<void()>& atOnce = {}) {
+        connect(button, &QPushButton::clicked, this, [this, handler, atOnce] {
+            if (atOnce)
+                atOnce();
+            Queue([this, handler] { return (this->*handler)(); });
+        });
     };
     on(ui->OpenBtn, &TCIVControl::OpenBtnClick);
-    on(ui->CloseBtn, &TCIVControl::CloseBtnClick);
+    // Disconnect and Rig OFF stop the read-out at once; the rest waits its turn.
+    on(ui->CloseBtn, &TCIVControl::CloseBtnClick, [this] { StopReadOut(); });
     on(ui->StartBtn, &TCIVControl::StartBtnClick);
     on(ui->ONButton, &TCIVControl::ONButtonClick);
-    on(ui->OFFButton, &TCIVControl::OFFButtonClick);
+    on(ui->OFFButton, &TCIVControl::OFFButtonClick, [this] {
+        if (fIAmConnected)
+            StopReadOut();
+    });
     on(ui->FreqRead, &TCIVControl::FreqReadClick);
     on(ui->FreqWrite, &TCIVControl::FreqWriteClick);
     on(ui->ModeReadBtn, &TCIVControl::ModeReadBtnClick);
     on(ui->ModeWriteBtn, &TCIVControl::ModeWriteBtnClick);
     on(ui->TuneBtn, &TCIVControl::TuneBtnClick);
-    on(ui->TimerBtn, &TCIVControl::TimerBtnClick);
+    connect(ui->TimerBtn, &QPushButton::clicked, this, [this] {
+        // Auto takes effect at once, unless clicked behind other handlers: then it keeps its
+        // place in the operator's order, as it always had.
+        if (Working())
+            Queue([this]() -> QCoro::Task<> {
+                TimerBtnClick();
+                co_return;
+            });
+        else
+            Guarded([this] { TimerBtnClick(); });
+    });
 
     for (QPushButton* b : {ui->Button1, ui->Button2, ui->Button3, ui->Button4, ui->Button5, ui->Button6, ui->Button7,
                            ui->Button8, ui->Button9, ui->Button10, ui->Button11})
-        connect(b, &QPushButton::clicked, this, [this, b] { Guarded([this, b] { BandButtonClick(b); }); });
+        connect(b, &QPushButton::clicked, this, [this, b] { Queue([this, b] { return BandButtonClick(b); }); });
     for (QPushButton* b : {ui->Button12, ui->Button13, ui->Button14, ui->Button15, ui->Button16})
-        connect(b, &QPushButton::clicked, this, [this, b] { Guarded([this, b] { PowerButtonClick(b); }); });
+        connect(b, &QPushButton::clicked, this, [this, b] { Queue([this, b] { return PowerButtonClick(b); }); });
 
     connect(ui->BitBtn1, &QPushButton::clicked, this, &QWidget::close);
-    connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
+    connect(Timer1, &QTimer::timeout, this, &TCIVControl::TimerTick);
+}
+
+void TCIVControl::Queue(std::function<QCoro::Task<>()> handler)
+{
+    if (!fRadio)
+        return;
+    fRunner->Queue(std::move(handler));
+}
+
+void TCIVControl::TimerTick()
+{
+    // A tick never waits behind anything: while the radio or a handler is busy, or a box
+    // of the read-out is up, it is skipped.
+    if (!fRadio || fClosing || fRadio->Busy())
+        return;
+    fRunner->RunTick([this] { return Timer1Timer(); });
+}
+
+void TCIVControl::StopReadOut()
+{
+    SetTimer(false);
+    // A handler that paused the timer must not start it again.
+    fTimerPauseState = false;
+    fRunner->EndTick();
+}
+
+void TCIVControl::OnBusyChanged(bool busy)
+{
+    if (busy) {
+        if (!fBusyCursorTimer->isActive())
+            fBusyCursorTimer->start();
+    } else {
+        fBusyCursorTimer->stop();
+        unsetCursor();
+    }
+}
+
+void TCIVControl::OnHungUp(const QString& port)
+{
+    fIAmConnected = false;
+    StopReadOut();
+    // What was under way, or waiting, was meant for the port that is gone.
+    fRunner->EndRunning();
+    fRunner->DropQueued();
+    ShowErrorBox(QStringLiteral("The port %1 went away. Connect again once the device is back.").arg(port));
 }
 
 void TCIVControl::Guarded(const std::function<void()>& handler)
@@ -117,9 +195,24 @@ int TCIVControl::Tag(const QObject* control)
 
 void TCIVControl::FormCreate()
 {
-    fCIVPort = new TQVCIVPort(this, nullptr, fServices.registry);
-    fCIVPort->SetupDefaults(QString::fromLatin1(kSettings));
-    fComPort = fCIVPort->DefaultComPort();
+    fRadio = new TRadio(this, fServices.makeLine, fServices.registry);
+    connect(fRadio, &TRadio::BusyChanged, this, &TCIVControl::OnBusyChanged);
+    connect(fRadio, &TRadio::HungUp, this, &TCIVControl::OnHungUp);
+    // No exchange: only the radio's first job, so waiting for it here costs nothing.
+    struct Start {
+        QString defaultPort;
+        QStringList ports;
+    };
+    QFuture<Start> start = fRadio->Submit([](TQVCIVPort& p) {
+        p.SetupDefaults(QString::fromLatin1(kSettings));
+        Start s{p.DefaultComPort(), {}};
+        for (int i = 0; i < p.PortCount(); ++i)
+            s.ports << p.GetPort(i);
+        return s;
+    });
+    const Start s = start.result();
+    fComPort = s.defaultPort;
+    fPorts = s.ports;
     LoadPortList();
     fIAmConnected = false;
     ui->PowerLbl->setText(QString());
@@ -127,11 +220,18 @@ void TCIVControl::FormCreate()
 
 void TCIVControl::FormDestroy()
 {
+    fClosing = true;
     if (Timer1)
         Timer1->stop();
-    // Freeing the component closes its port; nothing is sent.
-    delete fCIVPort;
-    fCIVPort = nullptr;
+    if (fRunner)
+        fRunner->DropQueued();
+    // Freeing the radio drops its waiting jobs, lets the running exchange end within its
+    // time-out and closes the port; nothing else is sent.
+    delete fRadio;
+    fRadio = nullptr;
+    // The handler that waited for that exchange ends here.
+    if (fRunner)
+        fRunner->Close();
     fIAmConnected = false;
 }
 
@@ -139,9 +239,9 @@ void TCIVControl::LoadPortList()
 {
     QComboBox* list = ui->PortComboBox;
     list->clear();
-    for (int i = 0; i < fCIVPort->PortCount(); ++i)
-        list->addItem(fCIVPort->GetPort(i));
-    if (fCIVPort->PortCount() == 0)
+    for (const QString& port : fPorts)
+        list->addItem(port);
+    if (fPorts.isEmpty())
         list->addItem(QString::fromLatin1(kNoPorts));
     int selected = 0;
     for (int i = 0; i < list->count(); ++i)
@@ -163,23 +263,28 @@ int TCIVControl::LocateBandPlan(int aFreq)
     return ::LocateBandPlan(aFreq);
 }
 
-void TCIVControl::RefreshDisplay()
+QCoro::Task<> TCIVControl::RefreshDisplay()
 {
-    const QString freq = fCIVPort->GetFrequency();
+    auto freqRead = Await(fRadio->GetFrequency());
+    const QString freq = co_await freqRead;
     if (freq == QLatin1String("Error"))
-        return;
+        co_return;
     const int kHz = FrequencyKHz(freq);
     ui->FrequencyLbl->setText(TQVCIVPort::FormatFreqStr(freq));
     ui->BandLbl->setText(BandName(::LocateBandPlan(kHz)));
-    ui->PowerLbl->setText(GetPowerLevel());
+    auto level = GetPowerLevel();
+    const QString power = co_await level;
+    ui->PowerLbl->setText(power);
 }
 
-QString TCIVControl::GetPowerLevel()
+QCoro::Task<QString> TCIVControl::GetPowerLevel()
 {
     if (!fIAmConnected)
-        return QString();
-    const int level = rtl::StrToInt(fCIVPort->GetPowerSetting());
-    return rtl::IntToStr(rtl::Round(level / 255.0 * 100.0));
+        co_return QString();
+    auto powerRead = Await(fRadio->GetPowerSetting());
+    const QString power = co_await powerRead;
+    const int level = rtl::StrToInt(power);
+    co_return rtl::IntToStr(rtl::Round(level / 255.0 * 100.0));
 }
 
 void TCIVControl::SetTimer(bool aRept)

@@ -1,15 +1,24 @@
 #pragma once
-// TCIVControl: the program's one window. It owns the port component and drives it from
-// the operator's clicks and the ticks of Timer1; everything runs on the window's thread.
+// TCIVControl: the program's one window. It owns the radio, which keeps the port
+// component on a thread of its own, and drives it from the operator's clicks and the
+// ticks of Timer1. The handlers run on the window's thread and await each exchange, so
+// the window never blocks on the transceiver.
+#include "radio/Radio.h"
+#include "window/HandlerRunner.h"
 #include "window/MessageBoxes.h"
 
+#include <QFuture>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include <QCoroTask>
 
 #include <functional>
 #include <memory>
 
 class IPortRegistry;
+class ISerialLine;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -27,6 +36,8 @@ struct TCIVControlServices {
     std::shared_ptr<const IPortRegistry> registry;
     // Error boxes and the standard error report; null only logs them.
     std::shared_ptr<IMessageBoxes> boxes;
+    // Makes the serial line the radio opens ports on; null means the system's.
+    std::function<std::unique_ptr<ISerialLine>()> makeLine;
 };
 
 class TCIVControl : public QWidget {
@@ -36,6 +47,8 @@ class TCIVControl : public QWidget {
 public:
     static constexpr const char* kSettings = "COM3;9600;8;0;0;25";
     static constexpr const char* kNoPorts = "No Ports Active";
+    // After this long on one piece of work the window shows that it waits.
+    static constexpr int kBusyCursorDelayMs = 300;
 
     explicit TCIVControl(QWidget* parent = nullptr, TCIVControlServices services = {});
     ~TCIVControl() override;
@@ -48,39 +61,45 @@ public:
     void FormDestroy();
     void LoadPortList();
     static int LocateBandPlan(int aFreq);
-    void RefreshDisplay();
-    QString GetPowerLevel();
+    QCoro::Task<> RefreshDisplay();
+    QCoro::Task<QString> GetPowerLevel();
     void SetTimer(bool aRept);
     void PauseTimer(bool aState);
 
+    // The handlers. Each awaits its exchanges; the buttons run them one at a time through
+    // the window's runner, in the order they were clicked.
     // Connection, monitoring and band memory.
-    void OpenBtnClick();
-    void CloseBtnClick();
-    void ONButtonClick();
-    void OFFButtonClick();
-    void StartBtnClick();
+    QCoro::Task<> OpenBtnClick();
+    QCoro::Task<> CloseBtnClick();
+    QCoro::Task<> ONButtonClick();
+    QCoro::Task<> OFFButtonClick();
+    QCoro::Task<> StartBtnClick();
     void TimerBtnClick();
-    void Timer1Timer();
-    void StoreCurrentBand();
+    QCoro::Task<> Timer1Timer();
+    QCoro::Task<> StoreCurrentBand();
 
     // Band switching.
-    void BandButtonClick(QObject* Sender);
+    QCoro::Task<> BandButtonClick(QObject* Sender);
 
     // Frequency, mode, power and tune.
-    void FreqReadClick();
-    void FreqWriteClick();
-    void ModeReadBtnClick();
-    void ModeWriteBtnClick();
-    void PowerButtonClick(QObject* Sender);
-    void TuneBtnClick();
+    QCoro::Task<> FreqReadClick();
+    QCoro::Task<> FreqWriteClick();
+    QCoro::Task<> ModeReadBtnClick();
+    QCoro::Task<> ModeWriteBtnClick();
+    QCoro::Task<> PowerButtonClick(QObject* Sender);
+    QCoro::Task<> TuneBtnClick();
 
     // Queries for other code.
-    QString GetFrequency();
-    QString GetFormattedFrequency();
-    QString GetMode();
+    QCoro::Task<QString> GetFrequency();
+    QCoro::Task<QString> GetFormattedFrequency();
+    QCoro::Task<QString> GetMode();
 
     // State, for tests and diagnostics.
-    TQVCIVPort* CIVPort() const { return fCIVPort; }
+    TRadio* Radio() const { return fRadio; }
+    // An operator's handler runs or waits.
+    bool Working() const { return fRunner && fRunner->OperatorPending(); }
+    // Nothing runs or waits, the read-out included.
+    bool Idle() const { return !fRunner || fRunner->Idle(); }
     bool IAmConnected() const { return fIAmConnected; }
     bool TimerPauseState() const { return fTimerPauseState; }
     bool Tuning() const { return fTuning; }
@@ -95,7 +114,12 @@ private:
     class TimerPause {
     public:
         explicit TimerPause(TCIVControl& w) : fWindow(w) { fWindow.PauseTimer(true); }
-        ~TimerPause() { fWindow.PauseTimer(false); }
+        // A window that is closing starts nothing again.
+        ~TimerPause()
+        {
+            if (!fWindow.fClosing)
+                fWindow.PauseTimer(false);
+        }
         TimerPause(const TimerPause&) = delete;
         TimerPause& operator=(const TimerPause&) = delete;
 
@@ -107,14 +131,41 @@ private:
     void SetUpControls();
     // Every slot goes through here so that no exception reaches Qt.
     void Guarded(const std::function<void()>& handler);
+    // Runs job(port) on the radio's thread; co_await it in a handler.
+    template <class F>
+    auto Ask(F job)
+    {
+        return Await(Submitted(std::move(job)));
+    }
+    template <class T>
+    THandlerRunner::Awaiter<T> Await(QFuture<T> future)
+    {
+        return fRunner->Await(std::move(future));
+    }
+    template <class F>
+    auto Submitted(F job)
+    {
+        return fRadio->Submit(std::move(job));
+    }
+    // A button's handler, queued behind the ones clicked before it.
+    void Queue(std::function<QCoro::Task<>()> handler);
+    void TimerTick();
+    // Auto off now: no tick starts after this, and a running one ends after its exchange.
+    void StopReadOut();
+    void OnBusyChanged(bool busy);
+    void OnHungUp(const QString& port);
     void ShowErrorBox(const QString& text);
-    void SelectModeEntry();
 
     std::unique_ptr<Ui::TCIVControl> ui;
     TCIVControlServices fServices;
 
-    TQVCIVPort* fCIVPort = nullptr;  // child of this window
+    TRadio* fRadio = nullptr;  // child of this window
+    THandlerRunner* fRunner = nullptr;
+    // The ports offered and the default settings' port, listed once at start-up.
+    QStringList fPorts;
     QString fComPort;
+    bool fClosing = false;
+    QTimer* fBusyCursorTimer = nullptr;
     bool fIAmConnected = false;
     bool fTimerPauseState = false;
     bool fTuning = false;

@@ -3,20 +3,28 @@
 #include "link/CIVPort.h"
 #include "window/CIVSelect.h"
 
-void TCIVControl::BandButtonClick(QObject* Sender)
+QCoro::Task<> TCIVControl::BandButtonClick(QObject* Sender)
 {
     TimerPause pause(*this);
-    const QString freq = fCIVPort->GetFrequency();
+    auto freqRead = Await(fRadio->GetFrequency());
+    const QString freq = co_await freqRead;
     if (freq == QLatin1String("Error"))
-        return;
+        co_return;
     const int current = ::LocateBandPlan(FrequencyKHz(freq));
     const int target = Tag(Sender);
     if (current == target)
-        return;
-    const QString mode = fCIVPort->GetCurrentMode();
+        co_return;
+    auto modeRead = Await(fRadio->GetCurrentMode());
+    const QString mode = co_await modeRead;
     // A register that could not be updated keeps the operator on this band.
-    if (!fCIVPort->UpdateBandStack(BandCode(current), QStringLiteral("01"), freq, mode))
-        return;
-    fCIVPort->ChangeBand(BandCode(target), QStringLiteral("01"));
-    RefreshDisplay();
+    auto storing = Ask([code = BandCode(current), freq, mode](TQVCIVPort& p) {
+        return p.UpdateBandStack(code, QStringLiteral("01"), freq, mode);
+    });
+    const bool stored = co_await storing;
+    if (!stored)
+        co_return;
+    auto changing = Ask([code = BandCode(target)](TQVCIVPort& p) { return p.ChangeBand(code, QStringLiteral("01")); });
+    co_await changing;
+    auto refresh = RefreshDisplay();
+    co_await refresh;
 }

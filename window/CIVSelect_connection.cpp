@@ -6,83 +6,112 @@
 #include "platform/rtl/Exception.h"
 #include "ui_CIVSelect.h"
 
-#include <QThread>
 #include <QTimer>
 
-void TCIVControl::OpenBtnClick()
+QCoro::Task<> TCIVControl::OpenBtnClick()
 {
     fIAmConnected = false;
-    if (fCIVPort->PortCount() == 0) {
+    if (fPorts.isEmpty()) {
         // The ports are listed once, at start-up.
         LoadPortList();
-        return;
+        co_return;
     }
-    fCIVPort->CloseComFile();
     const QString port = ui->PortComboBox->currentText();
-    if (!fCIVPort->OpenComFile(port))
+    enum class Outcome { Open, NotOpened, NotSetUp };
+    // Closed, opened and set up in one job: nothing comes between the three.
+    auto opening = Ask([port](TQVCIVPort& p) {
+        p.CloseComFile();
+        if (!p.OpenComFile(port))
+            return Outcome::NotOpened;
+        if (!p.SetupSerialPort())
+            return Outcome::NotSetUp;
+        return Outcome::Open;
+    });
+    const Outcome outcome = co_await opening;
+    if (outcome == Outcome::NotOpened)
         throw Exception(QStringLiteral("Com File Open Error"));
-    if (!fCIVPort->SetupSerialPort())
+    if (outcome == Outcome::NotSetUp)
         throw Exception(QStringLiteral("Serial Port Setup Error"));
     fIAmConnected = true;
 }
 
-void TCIVControl::CloseBtnClick()
+QCoro::Task<> TCIVControl::CloseBtnClick()
 {
     SetTimer(false);
-    StoreCurrentBand();
+    auto store = StoreCurrentBand();
+    co_await store;
     fIAmConnected = false;
-    fCIVPort->CloseComFile();
+    auto closing = Ask([](TQVCIVPort& p) { p.CloseComFile(); });
+    co_await closing;
 }
 
-void TCIVControl::ONButtonClick()
+QCoro::Task<> TCIVControl::ONButtonClick()
 {
-    if (!fIAmConnected)
-        OpenBtnClick();
-    fCIVPort->RigON();
+    if (!fIAmConnected) {
+        auto open = OpenBtnClick();
+        co_await open;
+    }
+    auto on = Ask([](TQVCIVPort& p) { return p.RigON(); });
+    co_await on;
 }
 
-void TCIVControl::OFFButtonClick()
+QCoro::Task<> TCIVControl::OFFButtonClick()
 {
     if (!fIAmConnected)
-        return;
+        co_return;
     SetTimer(false);
-    StoreCurrentBand();
-    fCIVPort->RigOFF();
+    auto store = StoreCurrentBand();
+    co_await store;
+    auto off = Ask([](TQVCIVPort& p) { return p.RigOFF(); });
+    co_await off;
     fIAmConnected = false;
-    fCIVPort->CloseComFile();
+    auto closing = Ask([](TQVCIVPort& p) { p.CloseComFile(); });
+    co_await closing;
 }
 
-void TCIVControl::StartBtnClick()
+QCoro::Task<> TCIVControl::StartBtnClick()
 {
     if (!fIAmConnected)
-        return;
-    RefreshDisplay();
+        co_return;
+    auto refresh = RefreshDisplay();
+    co_await refresh;
     SetTimer(true);
 }
 
 void TCIVControl::TimerBtnClick()
 {
-    SetTimer(!Timer1->isActive());
+    if (Timer1->isActive())
+        StopReadOut();
+    else
+        SetTimer(true);
 }
 
-void TCIVControl::Timer1Timer()
+QCoro::Task<> TCIVControl::Timer1Timer()
 {
     if (!fIAmConnected)
-        return;
-    QThread::msleep(static_cast<unsigned long>(fCIVPort->ReadWaitTime()));
-    RefreshDisplay();
+        co_return;
+    // The pause before each read-out is spent on the radio's thread, holding the line.
+    auto pause = Ask([](TQVCIVPort& p) { p.Line().sleep(p.ReadWaitTime()); });
+    co_await pause;
+    auto refresh = RefreshDisplay();
+    co_await refresh;
 }
 
-void TCIVControl::StoreCurrentBand()
+QCoro::Task<> TCIVControl::StoreCurrentBand()
 {
     TimerPause pause(*this);
-    const QString freq = fCIVPort->GetFrequency();
+    auto freqRead = Await(fRadio->GetFrequency());
+    const QString freq = co_await freqRead;
     if (freq == QLatin1String("Error"))
-        return;
+        co_return;
     const int band = ::LocateBandPlan(FrequencyKHz(freq));
     // General coverage is stored only by a band button.
     if (band == kGeneralCoverageBand)
-        return;
-    const QString mode = fCIVPort->GetCurrentMode();
-    fCIVPort->UpdateBandStack(BandCode(band), QStringLiteral("01"), freq, mode);
+        co_return;
+    auto modeRead = Await(fRadio->GetCurrentMode());
+    const QString mode = co_await modeRead;
+    auto storing = Ask([code = BandCode(band), freq, mode](TQVCIVPort& p) {
+        return p.UpdateBandStack(code, QStringLiteral("01"), freq, mode);
+    });
+    co_await storing;
 }

@@ -20,63 +20,74 @@ QString PowerText(int level)
 }
 }  // namespace
 
-void TCIVControl::FreqReadClick()
+QCoro::Task<> TCIVControl::FreqReadClick()
 {
-    const QString freq = fCIVPort->GetFrequency();
+    auto freqRead = Await(fRadio->GetFrequency());
+    const QString freq = co_await freqRead;
     if (freq != QLatin1String("Error"))
         ui->FreqDisplay->setText(TQVCIVPort::FormatFreqStr(freq));
 }
 
-void TCIVControl::FreqWriteClick()
+QCoro::Task<> TCIVControl::FreqWriteClick()
 {
-    if (!fCIVPort->SetFrequency(ui->FreqDisplay->text()))
+    auto setting = Ask([text = ui->FreqDisplay->text()](TQVCIVPort& p) { return p.SetFrequency(text); });
+    if (!co_await setting)
         ShowErrorBox(QStringLiteral("Frequency Did not Update"));
 }
 
-void TCIVControl::SelectModeEntry()
+QCoro::Task<> TCIVControl::ModeReadBtnClick()
 {
     // The mode code alone; the filter digits are ignored. A failed read ("") does not convert.
-    const int code = rtl::StrToInt(fCIVPort->GetCurrentMode().left(2));
+    auto modeRead = Await(fRadio->GetCurrentMode());
+    const QString mode = co_await modeRead;
+    const int code = rtl::StrToInt(mode.left(2));
     ui->ModeComboBox->setCurrentIndex(EntryOfModeCode(code));
 }
 
-void TCIVControl::ModeReadBtnClick()
-{
-    SelectModeEntry();
-}
-
-void TCIVControl::ModeWriteBtnClick()
+QCoro::Task<> TCIVControl::ModeWriteBtnClick()
 {
     const QString code = ModeCodeOfEntry(ui->ModeComboBox->currentIndex());
     if (code.isEmpty())
         throw Exception(QStringLiteral("Number out of range"));
-    fCIVPort->SetCurrentMode(code);
+    auto setting = Ask([code](TQVCIVPort& p) { return p.SetCurrentMode(code); });
+    co_await setting;
 }
 
-void TCIVControl::PowerButtonClick(QObject* Sender)
+QCoro::Task<> TCIVControl::PowerButtonClick(QObject* Sender)
 {
-    if (!fCIVPort->SetPower(PowerText(Tag(Sender))))
+    auto setting = Ask([text = PowerText(Tag(Sender))](TQVCIVPort& p) { return p.SetPower(text); });
+    if (!co_await setting)
         ShowErrorBox(QStringLiteral("Power did not set"));
-    ui->PowerLbl->setText(GetPowerLevel());
+    auto level = GetPowerLevel();
+    const QString power = co_await level;
+    ui->PowerLbl->setText(power);
 }
 
-void TCIVControl::TuneBtnClick()
+QCoro::Task<> TCIVControl::TuneBtnClick()
 {
     TimerPause pause(*this);
+    auto setPower = [this](const QString& text) { return Ask([text](TQVCIVPort& p) { return p.SetPower(text); }); };
+    auto setMode = [this](const QString& text) { return Ask([text](TQVCIVPort& p) { return p.SetCurrentMode(text); }); };
     if (fTuning) {
-        if (!fCIVPort->SetPower(fPreviousPower))
+        auto restorePower = setPower(fPreviousPower);
+        if (!co_await restorePower)
             ShowErrorBox(QStringLiteral("Power did not set"));
-        if (!fCIVPort->SetCurrentMode(fPreviousMode))
+        auto restoreMode = setMode(fPreviousMode);
+        if (!co_await restoreMode)
             ShowErrorBox(QStringLiteral("Mode did not set"));
         fTuning = false;
         ui->TuneBtn->setText(QStringLiteral("Tune"));
     } else {
         // Kept aside until the press completes: one that ends by an exception changes nothing.
-        const QString power = fCIVPort->GetPowerSetting();
-        const QString mode = fCIVPort->GetCurrentMode();
-        if (!fCIVPort->SetPower(QString::fromLatin1(kTunePower)))
+        auto powerRead = Await(fRadio->GetPowerSetting());
+        const QString power = co_await powerRead;
+        auto modeRead = Await(fRadio->GetCurrentMode());
+        const QString mode = co_await modeRead;
+        auto tunePower = setPower(QString::fromLatin1(kTunePower));
+        if (!co_await tunePower)
             ShowErrorBox(QStringLiteral("Power did not set"));
-        if (!fCIVPort->SetCurrentMode(QString::fromLatin1(kTuneMode)))
+        auto tuneMode = setMode(QString::fromLatin1(kTuneMode));
+        if (!co_await tuneMode)
             ShowErrorBox(QStringLiteral("Mode did not set"));
         fPreviousPower = power;
         fPreviousMode = mode;
@@ -85,25 +96,28 @@ void TCIVControl::TuneBtnClick()
     }
 }
 
-QString TCIVControl::GetFrequency()
+QCoro::Task<QString> TCIVControl::GetFrequency()
 {
     if (!fIAmConnected)
-        return QString();
-    return fCIVPort->GetFrequency();
+        co_return QString();
+    auto freqRead = Await(fRadio->GetFrequency());
+    co_return co_await freqRead;
 }
 
-QString TCIVControl::GetFormattedFrequency()
+QCoro::Task<QString> TCIVControl::GetFormattedFrequency()
 {
     if (!fIAmConnected)
-        return QString();
-    const QString freq = fCIVPort->GetFrequency();
-    return freq == QLatin1String("Error") ? freq : TQVCIVPort::FormatFreqStr(freq);
+        co_return QString();
+    auto freqRead = Await(fRadio->GetFrequency());
+    const QString freq = co_await freqRead;
+    co_return freq == QLatin1String("Error") ? freq : TQVCIVPort::FormatFreqStr(freq);
 }
 
-QString TCIVControl::GetMode()
+QCoro::Task<QString> TCIVControl::GetMode()
 {
     if (!fIAmConnected)
-        return QString();
-    SelectModeEntry();
-    return ui->ModeComboBox->currentIndex() < 0 ? QString() : ui->ModeComboBox->currentText();
+        co_return QString();
+    auto modeRead = ModeReadBtnClick();
+    co_await modeRead;
+    co_return ui->ModeComboBox->currentIndex() < 0 ? QString() : ui->ModeComboBox->currentText();
 }

@@ -3,11 +3,13 @@
 // 9600 bits per second, and the CPU the window uses while the read-out runs.
 // Usage: bench_cycle CIVSIM [cycles] [cpu-seconds]
 #include "link/CIVPort.h"
+#include "radio/Radio.h"
 #include "window/CIVSelect.h"
 #include "window/MessageBoxes.h"
 #include "platform/serial/PortRegistry.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -20,6 +22,17 @@
 #include <vector>
 
 namespace {
+
+// Runs a job on the window's radio and waits for it: these programs measure the link
+// under the window, not the window's turn-taking.
+template <class F>
+auto OnRadio(TCIVControl& window, F job)
+{
+    auto future = window.Radio()->Submit(std::move(job));
+    future.waitForFinished();
+    if constexpr (!std::is_void_v<decltype(job(std::declval<TQVCIVPort&>()))>)
+        return future.result();
+}
 
 class QuietBoxes : public IMessageBoxes {
 public:
@@ -67,8 +80,8 @@ int main(int argc, char** argv)
     services.boxes = std::make_shared<QuietBoxes>();
     TCIVControl window(nullptr, services);
     window.show();
-    window.OpenBtnClick();
-    const int wait = window.CIVPort()->ReadWaitTime();
+    QCoro::waitFor(window.OpenBtnClick());
+    const int wait = OnRadio(window, [](TQVCIVPort& p) { return p.ReadWaitTime(); });
 
     // Bytes on the wire: frequency read 6 + reply 11, power read 7 + reply 9.
     const int wireBytes = 6 + 11 + 7 + 9;
@@ -77,7 +90,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < cycles + 5; ++i) {
         QElapsedTimer t;
         t.start();
-        window.Timer1Timer();
+        QCoro::waitFor(window.Timer1Timer());
         if (i >= 5)  // the first few settle the line
             ms.push_back(t.nsecsElapsed() / 1e6);
     }
@@ -110,7 +123,7 @@ int main(int argc, char** argv)
     std::printf("FIGURE|CPU while the read-out runs %d s|%.2f %% of one core|under 2 %%|%s\n", cpuSeconds, pct,
                 pct < 2.0 ? "met" : "missed");
 
-    window.CIVPort()->CloseComFile();
+    OnRadio(window, [](TQVCIVPort& p) { p.CloseComFile(); });
     sim.terminate();
     sim.waitForFinished(3000);
     return 0;

@@ -55,7 +55,11 @@ private slots:
             return b;
         };
         auto label = [this](const char* name) { return window->findChild<QLabel*>(name)->text(); };
-        auto click = [&](const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); };
+        // A click returns at once; its handler runs on until its exchanges are done.
+        auto click = [&](const char* name) {
+            QTest::mouseClick(button(name), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!window->Working(), 20000);
+        };
 
         QCOMPARE(window->findChild<QComboBox*>("PortComboBox")->currentText(), sim->portPath());
 

@@ -252,8 +252,11 @@ TEST_F(RadioTest, ClosingLetsTheRunningExchangeEndSendsNothingMoreAndGivesThePor
 // A caller awaits a job and carries on where it left off, on its own thread.
 QCoro::Task<QString> readTwice(TRadio& radio, QThread*& resumedOn)
 {
-    const QString first = co_await radio.GetFrequency();
-    const QString second = co_await radio.GetCurrentMode();
+    // Named, not temporaries of the co_await: the compiler we build with destroys some of those twice.
+    auto freqRead = radio.GetFrequency();
+    const QString first = co_await freqRead;
+    auto modeRead = radio.GetCurrentMode();
+    const QString second = co_await modeRead;
     resumedOn = QThread::currentThread();
     co_return first + QLatin1Char('/') + second;
 }

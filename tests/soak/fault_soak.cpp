@@ -3,6 +3,7 @@
 // broke: the window stops answering, descriptors or memory grow, or a band register
 // receives anything but a frequency and mode the transceiver reported.
 #include "link/CIVPort.h"
+#include "radio/Radio.h"
 #include "window/CIVSelect.h"
 #include "window/MessageBoxes.h"
 #include "platform/serial/PortRegistry.h"
@@ -10,6 +11,7 @@
 #include "sim/SimulatedTransceiver.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -28,6 +30,17 @@ constexpr bool kJudgeMemory = true;
 #endif
 
 namespace {
+
+// Runs a job on the window's radio and waits for it: these programs measure the link
+// under the window, not the window's turn-taking.
+template <class F>
+auto OnRadio(TCIVControl& window, F job)
+{
+    auto future = window.Radio()->Submit(std::move(job));
+    future.waitForFinished();
+    if constexpr (!std::is_void_v<decltype(job(std::declval<TQVCIVPort&>()))>)
+        return future.result();
+}
 
 class CountingBoxes : public IMessageBoxes {
 public:
@@ -112,8 +125,8 @@ int main(int argc, char** argv)
     services.boxes = boxes;
     TCIVControl window(nullptr, services);
     window.show();
-    window.OpenBtnClick();
-    window.StartBtnClick();
+    QCoro::waitFor(window.OpenBtnClick());
+    QCoro::waitFor(window.StartBtnClick());
     QTimer* timer = window.findChild<QTimer*>();
 
     int ticks = 0, faultTicks = 0, hangUps = 0, badWrites = 0, registerWrites = 0;
@@ -154,7 +167,7 @@ int main(int argc, char** argv)
         auditLog();
         // Warmed up, and calm: connected, the line open, no fault in force.
         const int warmTick = cycles >= 10000 ? 1000 : cycles / 10 + 1;
-        if (warmFds == 0 && ticks >= warmTick && trouble == Trouble::None && window.CIVPort()->Line().isOpen()) {
+        if (warmFds == 0 && ticks >= warmTick && trouble == Trouble::None && OnRadio(window, [](TQVCIVPort& p) { return p.Line().isOpen(); })) {
             warmFds = OpenDescriptorCount();
             warmTargets = OpenDescriptorTargets();
             warmRss = ResidentKiB();
@@ -170,6 +183,16 @@ int main(int argc, char** argv)
             if (trouble == Trouble::HangUp) {
                 ++hangUps;
                 sim.hangUp(50);
+                // A hang-up switches the read-out off: no tick comes to end this trouble,
+                // so the operator connects again once the transceiver is back.
+                QTimer::singleShot(300, &window, [&] {
+                    if (trouble != Trouble::HangUp)
+                        return;
+                    trouble = Trouble::None;
+                    troubleLeft = 0;
+                    window.findChild<QPushButton*>(QStringLiteral("OpenBtn"))->click();
+                    window.SetTimer(true);
+                });
             } else {
                 sim.setFault(faultOf(trouble), true);
             }
@@ -205,9 +228,16 @@ int main(int argc, char** argv)
     while (freqLbl->text() != QStringLiteral("14.074.00") && answer.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const bool answers = freqLbl->text() == QStringLiteral("14.074.00");
+    // A click returns at once; its handler runs on until its exchanges are done.
+    auto settle = [&window] {
+        while (window.Working())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
     window.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+    settle();
     const qint64 onForty = sim.frequencyHz();
     window.findChild<QPushButton*>(QStringLiteral("Button5"))->click();
+    settle();
     const bool roundTrip = sim.frequencyHz() == 14074000 && sim.mode() == 0x01 && onForty >= 6900000
                            && onForty < 7500000;
     auditLog();

@@ -2,6 +2,7 @@
 // and while it writes, and coming back, over and over. Each hang-up must be noticed
 // within one attempt, leave the CPU idle, and Connect must work again every time.
 #include "link/CIVPort.h"
+#include "radio/Radio.h"
 #include "window/CIVSelect.h"
 #include "window/MessageBoxes.h"
 #include "platform/serial/PortRegistry.h"
@@ -9,6 +10,7 @@
 #include "sim/SimulatedTransceiver.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -19,6 +21,17 @@
 #include <thread>
 
 namespace {
+
+// Runs a job on the window's radio and waits for it: these programs measure the link
+// under the window, not the window's turn-taking.
+template <class F>
+auto OnRadio(TCIVControl& window, F job)
+{
+    auto future = window.Radio()->Submit(std::move(job));
+    future.waitForFinished();
+    if constexpr (!std::is_void_v<decltype(job(std::declval<TQVCIVPort&>()))>)
+        return future.result();
+}
 
 class CountingBoxes : public IMessageBoxes {
 public:
@@ -57,8 +70,9 @@ int main(int argc, char** argv)
     services.registry = std::make_shared<ListPortRegistry>(QStringList{sim.portPath()});
     services.boxes = boxes;
     TCIVControl window(nullptr, services);
-    TQVCIVPort& port = *window.CIVPort();
-    const double attemptMs = port.ReadWaitTime() + 1000.0;
+    // The radio closes a port that hung up: a read on it then fails as a read does.
+    const auto readFrequency = [](TQVCIVPort& p) { return p.IsOpen() ? p.GetFrequency() : QStringLiteral("Error"); };
+    const double attemptMs = OnRadio(window, [](TQVCIVPort& p) { return p.ReadWaitTime(); }) + 1000.0;
 
     int reconnectFailures = 0, slowDetections = 0, missed = 0;
     double worstDetectMs = 0, idleWallMs = 0, idleCpuMs = 0;
@@ -67,8 +81,8 @@ int main(int argc, char** argv)
 
     for (int i = 0; i < cycles; ++i) {
         const int phase = i % 3;
-        window.OpenBtnClick();
-        if (!window.IAmConnected() || port.GetFrequency() == QLatin1String("Error")) {
+        QCoro::waitFor(window.OpenBtnClick());
+        if (!window.IAmConnected() || OnRadio(window, readFrequency) == QLatin1String("Error")) {
             ++reconnectFailures;
             std::fprintf(stderr, "cycle %d: Connect did not work again\n", i);
             idle(300);
@@ -80,7 +94,7 @@ int main(int argc, char** argv)
             sim.hangUp(150);
             idle(30);  // the event loop sees the hang-up first
             exchange.start();
-            failed = port.GetFrequency() == QLatin1String("Error");
+            failed = OnRadio(window, readFrequency) == QLatin1String("Error");
         } else if (phase == 1) {
             sim.setFault(civsim::Fault::LateReply, true);
             std::thread peer([&sim] {
@@ -88,7 +102,7 @@ int main(int argc, char** argv)
                 sim.hangUp(150);
             });
             exchange.start();
-            failed = port.GetFrequency() == QLatin1String("Error");
+            failed = OnRadio(window, readFrequency) == QLatin1String("Error");
             const double ms = exchange.elapsed() - 200.0;
             peer.join();
             sim.clearFaults();
@@ -103,8 +117,8 @@ int main(int argc, char** argv)
                 sim.hangUp(150);
             });
             exchange.start();
-            port.RigON();
-            failed = port.GetFrequency() == QLatin1String("Error");
+            OnRadio(window, [](TQVCIVPort& p) { return p.RigON(); });
+            failed = OnRadio(window, readFrequency) == QLatin1String("Error");
             peer.join();
         }
         if (phase == 0) {
@@ -126,9 +140,9 @@ int main(int argc, char** argv)
         idleWallMs += wall.elapsed();
         idle(100);  // the simulator is back
     }
-    window.OpenBtnClick();
-    const bool backAtEnd = window.IAmConnected() && port.GetFrequency() != QLatin1String("Error");
-    port.CloseComFile();
+    QCoro::waitFor(window.OpenBtnClick());
+    const bool backAtEnd = window.IAmConnected() && OnRadio(window, readFrequency) != QLatin1String("Error");
+    OnRadio(window, [](TQVCIVPort& p) { p.CloseComFile(); });
     const int fdsAfter = OpenDescriptorCount();
 
     std::printf("hang-up soak: %d cycles (idle, mid-wait, mid-write in turn)\n", cycles);

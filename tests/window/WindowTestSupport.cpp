@@ -3,6 +3,8 @@
 #include "platform/serial/PortRegistry.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -11,7 +13,7 @@
 std::unique_ptr<TCIVControl> MakeWindow(const QStringList& ports, std::shared_ptr<FakeMessageBoxes> boxes)
 {
     return std::make_unique<TCIVControl>(nullptr,
-                                         TCIVControlServices{std::make_shared<ListPortRegistry>(ports), boxes});
+                                         TCIVControlServices{std::make_shared<ListPortRegistry>(ports), boxes, {}});
 }
 
 SimWindow::SimWindow(civsim::Options options) : sim(std::move(options))
@@ -36,6 +38,15 @@ void SimWindow::click(QPushButton* b) const
 {
     if (b)
         QTest::mouseClick(b, Qt::LeftButton);
+    Settle(*window);
+}
+
+bool Settle(const TCIVControl& w, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (w.Working() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return !w.Working();
 }
 
 QString SimWindow::text(const char* name) const

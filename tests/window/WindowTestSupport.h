@@ -1,10 +1,13 @@
 #pragma once
 // What the window tests share: message boxes answered at once, and a window whose only
 // serial port is a simulated transceiver on a pseudo-terminal.
+#include "link/CIVPort.h"
+#include "radio/Radio.h"
 #include "window/CIVSelect.h"
 #include "window/MessageBoxes.h"
 #include "sim/SimulatedTransceiver.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QPushButton>
 #include <QString>
@@ -42,6 +45,24 @@ public:
     std::function<void()> whileShown;
 };
 
+// Waits, with Qt's events running, until no operator's handler runs or waits.
+bool Settle(const TCIVControl& w, int ms = 20000);
+// Runs a handler or query called directly to its end; its exception reaches the caller.
+template <class T>
+T Finish(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+// Runs a job on the window's radio and waits for it.
+template <class F>
+auto OnRadio(const TCIVControl& w, F job)
+{
+    auto future = w.Radio()->Submit(std::move(job));
+    future.waitForFinished();
+    if constexpr (!std::is_void_v<decltype(job(std::declval<TQVCIVPort&>()))>)
+        return future.result();
+}
+
 // A window over a fixed list of port names (no transceiver behind them).
 std::unique_ptr<TCIVControl> MakeWindow(const QStringList& ports, std::shared_ptr<FakeMessageBoxes> boxes);
 
@@ -57,7 +78,8 @@ public:
         return window->findChild<T*>(QString::fromLatin1(name));
     }
     QPushButton* button(const char* name) const { return child<QPushButton>(name); }
-    // A real mouse click, so the handler runs through its slot and guard.
+    // A real mouse click, so the handler runs through its slot and guard; returns when
+    // the handlers it started have finished.
     void click(const char* name) const;
     void click(QPushButton* b) const;
     QString text(const char* name) const;

@@ -169,16 +169,17 @@ void TestApp::guardSurvivesAFailingReport()
 }
 
 // A handler's exception travels no further than the guard: the report is shown while the
-// handler's slot is still on the stack, and the window carries on afterwards.
+// handler is still running, and the window carries on afterwards.
 void TestApp::handlerExceptionReachesTheRealReport()
 {
     TCIVControl window(nullptr, TCIVControlServices{std::make_shared<ListPortRegistry>(QStringList{}),
-                                                    std::make_shared<QtMessageBoxes>()});
+                                                    std::make_shared<QtMessageBoxes>(), {}});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ShownBox shown;
     AnswerNextBox(&shown);
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("CloseBtn")), Qt::LeftButton);
+    QVERIFY(Settle(window));
     QVERIFY(shown.seen);
     QCOMPARE(shown.title, QStringLiteral("CIV Control"));
     QCOMPARE(shown.text, QStringLiteral("Communication is not open."));

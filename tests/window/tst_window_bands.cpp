@@ -187,7 +187,7 @@ void TestWindowBands::failedRegisterUpdateKeepsTheBand()
     if (how == 0)
         t.sim.setFault(civsim::Fault::ShortRegisterReply, true);
     if (how == 1) {
-        t.window->CIVPort()->setReadWaitTime(250);
+        OnRadio(*t.window, [](TQVCIVPort& p) { p.setReadWaitTime(250); });
         silence = std::make_unique<SilenceAfter>(t.sim, 1);
     }
     if (how == 2)

@@ -98,8 +98,9 @@ void TestWindowConnection::connectFailures()
     auto boxes = std::make_shared<FakeMessageBoxes>();
     auto w = MakeWindow(ports, boxes);
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("OpenBtn")), Qt::LeftButton);
+    QVERIFY(Settle(*w));
     QVERIFY(!w->IAmConnected());
-    QVERIFY(!w->CIVPort()->IsOpen());
+    QVERIFY(!OnRadio(*w, [](TQVCIVPort& p) { return p.IsOpen(); }));
     QCOMPARE(boxes->reports, reports);
     QVERIFY(boxes->errorBoxes.isEmpty());
     auto* list = w->findChild<QComboBox*>(QStringLiteral("PortComboBox"));
@@ -114,8 +115,8 @@ void TestWindowConnection::connectTwice()
     QVERIFY(t.connect());
     // The second Connect closes the port first: opening it again exclusively succeeds.
     QVERIFY(t.connect());
-    QVERIFY(t.window->CIVPort()->IsOpen());
-    QCOMPARE(t.window->GetFrequency(), QStringLiteral("1407400"));
+    QVERIFY(OnRadio(*t.window, [](TQVCIVPort& p) { return p.IsOpen(); }));
+    QCOMPARE(Finish(t.window->GetFrequency()), QStringLiteral("1407400"));
     QVERIFY(t.boxes->none());
 }
 
@@ -174,7 +175,7 @@ void TestWindowConnection::leavingStoresTheBand()
     t.click(button.toLatin1().constData());
     QCOMPARE(t.frames(), frames);
     QVERIFY(!t.window->IAmConnected());
-    QVERIFY(!t.window->CIVPort()->IsOpen());
+    QVERIFY(!OnRadio(*t.window, [](TQVCIVPort& p) { return p.IsOpen(); }));
     QVERIFY(!t.timerOn());
     QCOMPARE(t.text("TimerBtn"), QStringLiteral("Auto is OFF"));
     QCOMPARE(t.sim.isOn(), onAfter);
@@ -215,6 +216,7 @@ void TestWindowConnection::rigOnWithNoPorts()
     auto boxes = std::make_shared<FakeMessageBoxes>();
     auto w = MakeWindow({}, boxes);
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("ONButton")), Qt::LeftButton);
+    QVERIFY(Settle(*w));
     QVERIFY(!w->IAmConnected());
     QCOMPARE(boxes->reports, QStringList{QStringLiteral("Communication is not open")});
 }
@@ -268,6 +270,7 @@ void TestWindowConnection::closingTheWindowSendsNothingAndFreesThePort()
     // The port was given back: another window opens it at once.
     auto again = MakeWindow({t.sim.portPath()}, t.boxes);
     QTest::mouseClick(again->findChild<QPushButton*>(QStringLiteral("OpenBtn")), Qt::LeftButton);
+    QVERIFY(Settle(*again));
     QVERIFY(again->IAmConnected());
     QVERIFY(t.boxes->none());
 }

@@ -149,7 +149,7 @@ void TestWindowControls::modeRead()
     QCOMPARE(t.frames(), QStringList{Frame("04")});
 
     modes->setCurrentIndex(0);
-    QCOMPARE(t.window->GetMode(), text);
+    QCOMPARE(Finish(t.window->GetMode()), text);
     QCOMPARE(modes->currentIndex(), entry);
     QVERIFY(t.boxes->none());
 }
@@ -304,15 +304,15 @@ void TestWindowControls::queries()
     QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
     t.sim.setFrequencyHz(7023500);
     t.sim.setMode(0x03, 0x01);
-    QCOMPARE(t.window->GetFrequency(), QString());
-    QCOMPARE(t.window->GetFormattedFrequency(), QString());
-    QCOMPARE(t.window->GetMode(), QString());
+    QCOMPARE(Finish(t.window->GetFrequency()), QString());
+    QCOMPARE(Finish(t.window->GetFormattedFrequency()), QString());
+    QCOMPARE(Finish(t.window->GetMode()), QString());
     QVERIFY(t.frames().isEmpty());
 
     QVERIFY(t.connect());
-    QCOMPARE(t.window->GetFrequency(), QStringLiteral("702350"));
-    QCOMPARE(t.window->GetFormattedFrequency(), QStringLiteral("7.023.50"));
-    QCOMPARE(t.window->GetMode(), QStringLiteral("CW"));
+    QCOMPARE(Finish(t.window->GetFrequency()), QStringLiteral("702350"));
+    QCOMPARE(Finish(t.window->GetFormattedFrequency()), QStringLiteral("7.023.50"));
+    QCOMPARE(Finish(t.window->GetMode()), QStringLiteral("CW"));
     QCOMPARE(t.child<QComboBox>("ModeComboBox")->currentText(), QStringLiteral("CW"));
 }
 

@@ -58,8 +58,8 @@ void TestWindowForm::stateAfterCreation()
     QCOMPARE(w->ComPort(), QStringLiteral("COM3"));
     QVERIFY(!w->IAmConnected());
     QVERIFY(!w->Tuning());
-    QCOMPARE(w->CIVPort()->BaudRate(), 9600);
-    QCOMPARE(w->CIVPort()->ReadWaitTime(), 25);
+    QCOMPARE(OnRadio(*w, [](TQVCIVPort& p) { return p.BaudRate(); }), 9600);
+    QCOMPARE(OnRadio(*w, [](TQVCIVPort& p) { return p.ReadWaitTime(); }), 25);
 
     QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("TimerBtn"))->text(), QStringLiteral("Auto is OFF"));
     QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("TuneBtn"))->text(), QStringLiteral("Tune"));
@@ -175,7 +175,7 @@ void TestWindowForm::bandPlan()
     t.sim.setFrequencyHz(freqText.toLongLong() * 10);
     t.sim.setPower(128);
     QVERIFY(t.connect());
-    t.window->RefreshDisplay();
+    Finish(t.window->RefreshDisplay());
     QCOMPARE(t.text("FrequencyLbl"), display);
     QCOMPARE(t.text("BandLbl"), bandName);
     QCOMPARE(t.text("PowerLbl"), QStringLiteral("50"));
@@ -216,7 +216,7 @@ void TestWindowForm::refreshFailures()
     QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
     t.sim.setPower(128);
     QVERIFY(t.connect());
-    t.window->RefreshDisplay();
+    Finish(t.window->RefreshDisplay());
     QCOMPARE(t.text("PowerLbl"), QStringLiteral("50"));
 
     t.sim.setFrequencyHz(hz);
@@ -224,7 +224,7 @@ void TestWindowForm::refreshFailures()
     std::unique_ptr<SilenceAfter> silence;
     if (silenceAfterFrequency) {
         // Room for the switch between the frequency reply and the power read.
-        t.window->CIVPort()->setReadWaitTime(250);
+        OnRadio(*t.window, [](TQVCIVPort& p) { p.setReadWaitTime(250); });
         t.sim.clearLog();
         silence = std::make_unique<SilenceAfter>(t.sim, 1);
     }
@@ -247,14 +247,14 @@ void TestWindowForm::refreshIgnoresFailedFrequencyRead()
     SimWindow t;
     QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
     QVERIFY(t.connect());
-    t.window->RefreshDisplay();
+    Finish(t.window->RefreshDisplay());
     QCOMPARE(t.text("FrequencyLbl"), QStringLiteral("14.074.00"));
     QCOMPARE(t.text("PowerLbl"), QStringLiteral("100"));
 
     t.sim.setFrequencyHz(7074000);
     t.sim.setFault(civsim::Fault::Silence, true);
     t.sim.clearLog();
-    t.window->RefreshDisplay();  // three silent attempts
+    Finish(t.window->RefreshDisplay());  // three silent attempts
     QCOMPARE(t.frames(), QStringList(3, Frame("03")));
     QCOMPARE(t.text("FrequencyLbl"), QStringLiteral("14.074.00"));
     QCOMPARE(t.text("BandLbl"), QStringLiteral("20M"));
