@@ -2,9 +2,13 @@
 
 #include "window/CIVSelect.h"
 #include "app/ErrorReport.h"
+#include "app/ServerBeside.h"
 #include "app/Style.h"
 
 #include <QApplication>
+#include <QTextStream>
+
+#include <cstdio>
 
 int runApplication(int& argc, char** argv, const ApplicationOptions& options)
 {
@@ -16,7 +20,23 @@ int runApplication(int& argc, char** argv, const ApplicationOptions& options)
     auto boxes = std::make_shared<QtMessageBoxes>();
     SelectStyle(options.styleName, *boxes);
 
+    QTextStream err(stderr);
+    TServerBesideOptions serverOptions;
+    QString error;
+    if (!ParseServerArguments(QApplication::arguments(), &serverOptions, &error)) {
+        err << QApplication::applicationName() << ": " << error << Qt::endl;
+        return 2;
+    }
+
     TCIVControl window(nullptr, TCIVControlServices{options.registry, boxes, {}});
+    // Made after the window, so it ends first: the transmitter is released while the
+    // window's radio still has the port.
+    std::unique_ptr<TServerBeside> server;
+    if (serverOptions.listen) {
+        server = std::make_unique<TServerBeside>(*window.Radio(), window, serverOptions);
+        if (!server->Start(err))
+            return 2;
+    }
     window.show();
     return QApplication::exec();
 }

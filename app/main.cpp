@@ -11,8 +11,12 @@ constexpr char kHelp[] =
     "band and power, frequency and mode, power presets, band buttons, tune, power switch.\n"
     "\n"
     "Options:\n"
-    "  -h, --help     show this text and exit\n"
-    "  -v, --version  show the program's name and version and exit\n"
+    "  --listen [HOST:]PORT  also serve the network rig-control protocol there\n"
+    "                        (default address 127.0.0.1:4532; no authentication)\n"
+    "  --max-tx SECONDS      longest transmission a network client may make\n"
+    "                        (default 180; 0: no limit)\n"
+    "  -h, --help            show this text and exit\n"
+    "  -v, --version         show the program's name and version and exit\n"
     "\n"
     "The window also takes the Qt toolkit's own options, such as -platform offscreen.\n";
 

@@ -226,6 +226,10 @@ QString HelpText()
         "  store BAND FREQ MODE    update register 01 of band BAND with FREQ and MODE (four digits)\n"
         "  send HEX LENGTH         one raw exchange: send the frame HEX, expect LENGTH bytes,\n"
         "                          print the reply as hex\n"
+        "  serve [--listen [HOST:]PORT] [--max-tx SECONDS]\n"
+        "                          the network rig-control server (default 127.0.0.1:4532);\n"
+        "                          the transmitter is released after SECONDS (default 180, 0: never)\n"
+        "                          and whenever the keying client or the server goes\n"
         "\n"
         "Exit status: 0 success; 1 the transceiver refused or did not answer;\n"
         "2 bad usage, bad input, or a port that cannot be opened or set up.\n");
@@ -259,6 +263,10 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err, const 
         err << "civctl: no command given" << Qt::endl << "Try 'civctl --help'." << Qt::endl;
         return BadUsage;
     }
+
+    if (args.first() == u"serve")
+        return Serve(args.mid(1), parser.isSet(settingsOpt) ? parser.value(settingsOpt) : kDefaultSettings,
+                     parser.isSet(portOpt) ? parser.value(portOpt) : QString(), err, env);
 
     std::unique_ptr<ISerialLine> line = env.makeLine ? env.makeLine() : std::make_unique<SerialLine>();
     if (parser.isSet(traceOpt))

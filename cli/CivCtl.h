@@ -24,6 +24,10 @@ QString HelpText();
 // Runs one command line (without the program name); returns the exit status.
 int Run(const QStringList& arguments, QTextStream& out, QTextStream& err, const Environment& env = {});
 
+// The rig-control server on the port until a quit signal; `args` follow "serve".
+int Serve(const QStringList& args, const QString& settings, const QString& path, QTextStream& err,
+          const Environment& env);
+
 // Plain words for why a port would not open.
 QString OpenFailureCause(OpenFailure failure, const QString& systemText);
 

@@ -96,6 +96,16 @@ public:
     bool RigON();
     bool RigOFF();
 
+    // Transmit, data mode and the meter as text (CIVPort_transmit.cpp); "" when a read fails.
+    QString GetTransmit();                    // "00" receiving, "01" transmitting
+    bool SetTransmit(bool aOn);
+    bool ReleaseTransmit();                   // 1C 00 00, repeated until FB or a refusal
+    QString GetDataMode();                    // data mode 00..03, then its filter: "0101"
+    bool SetDataMode(const QString& aData);  // "0101".."0303" on with a filter, "0000" off
+    QString GetSMeter();                      // the meter's two bytes: "0120"
+    // The last reply was the transceiver's refusal (FA).
+    bool LastReplyRefused() const { return fRxBufferCount >= 6 && fRxBuffer[4] == 0xFA; }
+
     // Band stacking registers.
     bool ChangeBand(const QString& ABand, const QString& ARegister);
     bool UpdateBandStack(const QString& ABand, const QString& ARegister, const QString& aFreq, const QString& aMode);
@@ -112,6 +122,7 @@ private:
     QString BytesToHex(const quint8* bytes, int count) const;
     QString FrBufferToString() const;
     bool ReplyAccepted() const;
+    bool ReplyIs(int length, quint8 command, quint8 sub) const;
     bool ReadBandRegister(const QString& ABand, const QString& ARegister);
     bool RegisterReplyMatches(const QString& ABand, const QString& ARegister) const;
 

@@ -6,15 +6,18 @@ cd "$(dirname "$0")/.."
 runs=${1:-100000}
 bash scripts/deps.sh
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$(nproc)" --target fuzz_commands fuzz_text
+cmake --build --preset fuzz -j"$(nproc)" --target fuzz_commands fuzz_text fuzz_protocol
 mkdir -p build-fuzz/findings
 status=0
-for target in fuzz_commands fuzz_text; do
+for target in fuzz_commands fuzz_text fuzz_protocol; do
   corpus=fuzz/corpus/${target#fuzz_}
   work=build-fuzz/corpus-${target#fuzz_}
   mkdir -p "$work"
+  # Protocol lines reach their 1 KiB bound only in longer inputs.
+  max_len=512
+  [ "$target" = fuzz_protocol ] && max_len=2048
   echo "== $target: $runs runs"
-  if ! build-fuzz/fuzz/$target -runs="$runs" -max_len=512 -artifact_prefix=build-fuzz/findings/ \
+  if ! build-fuzz/fuzz/$target -runs="$runs" -max_len="$max_len" -artifact_prefix=build-fuzz/findings/ \
         -print_final_stats=1 "$work" "$corpus" 2>build-fuzz/$target.log; then
     status=1
     tail -30 build-fuzz/$target.log

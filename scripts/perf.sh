@@ -7,7 +7,7 @@ cpu_seconds=${1:-60}
 bash scripts/deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)" \
-  --target bench_exchange bench_readout bench_cycle civcontrol civsim
+  --target bench_exchange bench_readout bench_cycle bench_server civcontrol civsim
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export QT_QPA_PLATFORM=offscreen
@@ -17,6 +17,8 @@ echo "== read-out against the simulator at 9600 bit/s"
 build/bench/sim/bench_readout 50 | tee "$out/readout"
 echo "== the window's read-out cycle and CPU"
 build/bench/window/bench_cycle build/sim/civsim 200 "$cpu_seconds" 2>/dev/null | tee "$out/cycle"
+echo "== the rig-control server beside the read-out"
+build/bench/server/bench_server 10 | tee "$out/server"
 echo "== start-up under Xvfb"
 unset QT_QPA_PLATFORM
 bash scripts/startup.sh build/app/civcontrol 7 | tee "$out/startup"
@@ -32,7 +34,7 @@ doc=docs/performance.md
   echo
   echo "| Figure | Measured | Goal | |"
   echo "|---|---|---|---|"
-  cat "$out"/exchange "$out"/readout "$out"/cycle "$out"/startup | grep '^FIGURE|' |
+  cat "$out"/exchange "$out"/readout "$out"/cycle "$out"/server "$out"/startup | grep '^FIGURE|' |
     awk -F'|' '{ printf "| %s | %s | %s | %s |\n", $2, $3, $4, $5 }'
   echo
   echo "Notes"
@@ -43,11 +45,15 @@ doc=docs/performance.md
   echo "  sent also takes its wire time."
   echo "- The p99 of a successful exchange is the 25 ms sleep waking up late when the"
   echo "  machine is busy; with ReadWaitTime 0 the line's own cost is shown below."
+  echo "- The server's clients are threads of their own with blocking sockets; the"
+  echo "  read-out (frequency, then power, a 25 ms tick apart) keeps the frequency fresh,"
+  echo "  so a poll is answered without an exchange. The set is timed through the server"
+  echo "  and, alone, as the exchange the radio layer runs for it."
   echo
   echo "Raw output:"
   echo
   echo '```'
-  cat "$out"/exchange "$out"/readout "$out"/cycle "$out"/startup | grep -v '^FIGURE|'
+  cat "$out"/exchange "$out"/readout "$out"/cycle "$out"/server "$out"/startup | grep -v '^FIGURE|'
   echo '```'
 } >"$doc"
 echo "wrote $doc"

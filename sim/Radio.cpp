@@ -134,10 +134,42 @@ QByteArray powerSwitch(RadioState& s, const QByteArray& data)
     if (data.size() != 1)
         return refused();
     switch (quint8(data[0])) {
-    case 0x00: s.on = false; return accepted();
+    case 0x00: s.on = false; s.transmitting = false; return accepted();
     case 0x01: s.on = true; return accepted();
     default: return refused();
     }
+}
+
+QByteArray transmit(RadioState& s, const QByteArray& data)
+{
+    // 1C 00: read, or 00 receive / 01 transmit.
+    if (data.isEmpty() || quint8(data[0]) != 0x00 || data.size() > 2)
+        return refused();
+    if (data.size() == 1)
+        return reply({0x1C, 0x00, quint8(s.transmitting ? 0x01 : 0x00)});
+    if (quint8(data[1]) > 0x01)
+        return refused();
+    s.transmitting = quint8(data[1]) == 0x01;
+    return accepted();
+}
+
+QByteArray dataMode(RadioState& s, const QByteArray& data)
+{
+    // 1A 06: read, or data mode (00 off, 01..03 on) and filter (00 with off).
+    if (data.size() == 1)
+        return reply({0x1A, 0x06, s.dataMode, s.dataFilter});
+    if (data.size() != 3)
+        return refused();
+    const quint8 mode = quint8(data[1]);
+    const quint8 filter = quint8(data[2]);
+    const bool off = mode == 0x00 && filter == 0x00;
+    if (!off && !(mode >= 0x01 && mode <= 0x03 && isValidFilter(filter)))
+        return refused();
+    s.dataMode = mode;
+    s.dataFilter = filter;
+    if (!off)
+        s.filter = filter;
+    return accepted();
 }
 
 QByteArray bandStack(RadioState& s, const QByteArray& data, Quirks quirks)
@@ -226,7 +258,9 @@ std::optional<QByteArray> answerCommand(RadioState& s, const ReceivedFrame& fram
     case 0x14: return level(s, data);
     case 0x15: return meter(s, data);
     case 0x18: return powerSwitch(s, data);
-    case 0x1A: return bandStack(s, data, quirks);
+    case 0x1A:
+        return !data.isEmpty() && quint8(data[0]) == 0x06 ? dataMode(s, data) : bandStack(s, data, quirks);
+    case 0x1C: return transmit(s, data);
     default: return refused();
     }
 }

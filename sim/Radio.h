@@ -24,6 +24,9 @@ struct RadioState {
     int power = 0;
     int sMeter = 0;
     bool on = true;
+    bool transmitting = false;
+    quint8 dataMode = 0;    // 00 off, 01..03 on
+    quint8 dataFilter = 0;  // the filter of the data mode, 00 while off
     std::array<std::array<BandRegister, kRegisters>, kBands> registers{};
 };
 

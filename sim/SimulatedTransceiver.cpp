@@ -534,6 +534,37 @@ void SimulatedTransceiver::setOn(bool on)
     d->state.on = on;
 }
 
+bool SimulatedTransceiver::isTransmitting() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->state.transmitting;
+}
+
+void SimulatedTransceiver::setTransmitting(bool on)
+{
+    std::lock_guard lock(d->mutex);
+    d->state.transmitting = on;
+}
+
+quint8 SimulatedTransceiver::dataMode() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->state.dataMode;
+}
+
+quint8 SimulatedTransceiver::dataFilter() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->state.dataFilter;
+}
+
+void SimulatedTransceiver::setDataMode(quint8 mode, quint8 filter)
+{
+    std::lock_guard lock(d->mutex);
+    d->state.dataMode = mode;
+    d->state.dataFilter = filter;
+}
+
 BandRegister SimulatedTransceiver::bandRegister(int band, int reg) const
 {
     std::lock_guard lock(d->mutex);

@@ -87,6 +87,12 @@ public:
     void setSMeter(int reading);  // 0..9999, sent as two packed-decimal bytes
     bool isOn() const;
     void setOn(bool on);
+    bool isTransmitting() const;
+    void setTransmitting(bool on);
+    // Data mode 00 (off) or 01..03, and its filter (00 while off).
+    quint8 dataMode() const;
+    quint8 dataFilter() const;
+    void setDataMode(quint8 mode, quint8 filter);
     // Bands 1..11, registers 1..3.
     BandRegister bandRegister(int band, int reg) const;
     void setBandRegister(int band, int reg, const BandRegister& value);

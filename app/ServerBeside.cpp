@@ -1,0 +1,69 @@
+#include "app/ServerBeside.h"
+
+#include <QWidget>
+
+bool ParseServerArguments(const QStringList& arguments, TServerBesideOptions* options, QString* error)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        QString value;
+        const bool listen = a == u"--listen" || a.startsWith(u"--listen=");
+        const bool maxTx = a == u"--max-tx" || a.startsWith(u"--max-tx=");
+        if (!listen && !maxTx)
+            continue;
+        if (a.contains(u'='))
+            value = a.section(u'=', 1);
+        else if (i + 1 < arguments.size())
+            value = arguments.at(++i);
+        else {
+            *error = QStringLiteral("%1 needs a value").arg(a);
+            return false;
+        }
+        if (listen) {
+            options->listen = true;
+            if (!ParseListenAddress(value, &options->host, &options->port, error)) {
+                *error = QStringLiteral("--listen: ") + *error;
+                return false;
+            }
+        } else {
+            bool ok = false;
+            options->maxTxSeconds = value.toInt(&ok);
+            if (!ok || options->maxTxSeconds < 0 || options->maxTxSeconds > 24 * 3600) {
+                *error = QStringLiteral("--max-tx: '%1' is not a number of seconds (0 to 86400)").arg(value);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TServerBeside::TServerBeside(TRadio& radio, QWidget& window, const TServerBesideOptions& options)
+    : fWindow(window), fOptions(options), fServer(std::make_unique<TRigServer>(radio, options.maxTxSeconds))
+{
+    // The title says who transmits; the form itself stays as it is.
+    connect(fServer.get(), &TRigServer::TransmitChanged, this, [this](bool on, const QString& client) {
+        if (fTitle.isNull())
+            fTitle = fWindow.windowTitle();
+        fWindow.setWindowTitle(on ? QStringLiteral("%1 - transmitting for %2").arg(fTitle, client) : fTitle);
+    });
+    // A quit signal closes the window, the usual way out, which ends the server first.
+    connect(&fQuit, &TQuitSignals::Quit, &fWindow, [this](int) { fWindow.close(); });
+}
+
+TServerBeside::~TServerBeside()
+{
+    fServer->Stop();
+}
+
+bool TServerBeside::Start(QTextStream& err)
+{
+    if (const QString warning = ListenWarning(fOptions.host, fOptions.port); !warning.isEmpty())
+        err << warning << Qt::endl;
+    if (!fServer->Listen(fOptions.host, fOptions.port)) {
+        err << "civcontrol: cannot listen on " << fOptions.host.toString() << ':' << fOptions.port << ": "
+            << fServer->ErrorString() << Qt::endl;
+        return false;
+    }
+    err << "listening on " << fOptions.host.toString() << ':' << fServer->Port() << Qt::endl;
+    return true;
+}

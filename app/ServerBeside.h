@@ -1,0 +1,46 @@
+#pragma once
+// The rig-control server beside the window, when the program is started with
+// --listen [HOST:]PORT. It serves through the window's radio, shows in the window's
+// title which client transmits, and ends (releasing the transmitter) before the
+// window's radio closes the port.
+#include "server/QuitSignals.h"
+#include "server/RigServer.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QStringList>
+#include <QTextStream>
+
+#include <memory>
+
+class QWidget;
+class TRadio;
+
+struct TServerBesideOptions {
+    bool listen = false;
+    QHostAddress host{QHostAddress::LocalHost};
+    quint16 port = TRigServer::kDefaultPort;
+    int maxTxSeconds = 180;
+};
+
+// --listen [HOST:]PORT and --max-tx SECONDS among the program's arguments; false with
+// a message when one of them is malformed. Other arguments are left to Qt.
+bool ParseServerArguments(const QStringList& arguments, TServerBesideOptions* options, QString* error);
+
+class TServerBeside : public QObject {
+    Q_OBJECT
+
+public:
+    TServerBeside(TRadio& radio, QWidget& window, const TServerBesideOptions& options);
+    ~TServerBeside() override;
+    // Warns before binding beyond loopback, listens, and says where on `err`.
+    bool Start(QTextStream& err);
+    TRigServer& Server() { return *fServer; }
+
+private:
+    QWidget& fWindow;
+    QString fTitle;
+    TServerBesideOptions fOptions;
+    std::unique_ptr<TRigServer> fServer;
+    TQuitSignals fQuit;
+};

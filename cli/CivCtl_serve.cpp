@@ -1,0 +1,107 @@
+// civctl serve: the network rig-control server without a window, for a computer in
+// the shack with no screen. It owns the port for as long as it runs.
+#include "cli/CivCtl.h"
+
+#include "link/CIVPort.h"
+#include "platform/rtl/Exception.h"
+#include "radio/Radio.h"
+#include "server/PortKeeper.h"
+#include "server/QuitSignals.h"
+#include "server/RigServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace civctl {
+
+namespace {
+
+// Opens and sets up the port on the radio's thread; "" when it is ready, else why not.
+QString openPort(TQVCIVPort& port, const QString& settings, const QString& path)
+{
+    port.SetupDefaults(settings);
+    const QString p = path.isEmpty() ? port.DefaultComPort() : path;
+    if (!port.OpenComFile(p))
+        return QStringLiteral("Com File Open Error: %1: %2")
+            .arg(p, OpenFailureCause(port.Line().lastOpenFailure(), port.Line().lastErrorText()));
+    if (!port.SetupSerialPort()) {
+        port.CloseComFile();
+        return QStringLiteral("Serial Port Setup Error: %1").arg(p);
+    }
+    return QString();
+}
+
+}  // namespace
+
+int Serve(const QStringList& args, const QString& settings, const QString& path, QTextStream& err,
+          const Environment& env)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption listenOpt(QStringLiteral("listen"), QString(), QStringLiteral("[HOST:]PORT"));
+    const QCommandLineOption maxTxOpt(QStringLiteral("max-tx"), QString(), QStringLiteral("SECONDS"));
+    parser.addOptions({listenOpt, maxTxOpt});
+    if (!parser.parse(QStringList{QStringLiteral("serve")} + args) || !parser.positionalArguments().isEmpty()) {
+        err << "civctl: " << (parser.errorText().isEmpty() ? QStringLiteral("serve takes no further arguments")
+                                                           : parser.errorText())
+            << Qt::endl << "Usage: civctl [--port PATH] [--settings TEXT] serve [--listen [HOST:]PORT] [--max-tx SECONDS]"
+            << Qt::endl;
+        return BadUsage;
+    }
+    QHostAddress host(QHostAddress::LocalHost);
+    quint16 tcpPort = TRigServer::kDefaultPort;
+    QString error;
+    if (parser.isSet(listenOpt) && !ParseListenAddress(parser.value(listenOpt), &host, &tcpPort, &error)) {
+        err << "civctl: --listen: " << error << Qt::endl;
+        return BadUsage;
+    }
+    int maxTx = 180;
+    if (parser.isSet(maxTxOpt)) {
+        bool ok = false;
+        maxTx = parser.value(maxTxOpt).toInt(&ok);
+        if (!ok || maxTx < 0 || maxTx > 24 * 3600) {
+            err << "civctl: --max-tx: '" << parser.value(maxTxOpt) << "' is not a number of seconds (0 to 86400)"
+                << Qt::endl;
+            return BadUsage;
+        }
+    }
+
+    TQuitSignals quitSignals;
+    TRadio radio(nullptr, env.makeLine, env.registry);
+    TPortKeeper keeper(radio, [settings, path](TQVCIVPort& port) { return openPort(port, settings, path); });
+    error = keeper.OpenNow();
+    if (!error.isEmpty()) {
+        err << error << Qt::endl;
+        return BadUsage;
+    }
+
+    int status = Ok;
+    {
+        TRigServer server(radio, maxTx);
+        if (const QString warning = ListenWarning(host, tcpPort); !warning.isEmpty())
+            err << warning << Qt::endl;
+        if (!server.Listen(host, tcpPort)) {
+            err << "civctl: cannot listen on " << host.toString() << ':' << tcpPort << ": " << server.ErrorString()
+                << Qt::endl;
+            return BadUsage;
+        }
+        err << "listening on " << host.toString() << ':' << server.Port() << Qt::endl;
+
+        // A hang-up closes the port; it is opened again once the device is back, and a
+        // transmitter that may have stayed keyed meanwhile is released.
+        QObject::connect(&keeper, &TPortKeeper::Lost, &server, [&err](const QString& device) {
+            err << device << ": the device went away; opening it again when it is back" << Qt::endl;
+        });
+        QObject::connect(&keeper, &TPortKeeper::Reopened, &server, [&err, &server] {
+            err << "the port is open again" << Qt::endl;
+            server.Commands().ReleaseIfKeyed();
+        });
+        QObject::connect(&quitSignals, &TQuitSignals::Quit, QCoreApplication::instance(),
+                         [](int) { QCoreApplication::exit(0); });
+        status = QCoreApplication::exec();
+        // The server's end releases the transmitter before the radio closes the port.
+        server.Stop();
+    }
+    return status;
+}
+
+}  // namespace civctl

@@ -1,0 +1,32 @@
+#include "server/RigAnswer.h"
+
+namespace {
+
+QByteArray rprt(int code)
+{
+    return "RPRT " + QByteArray::number(code) + '\n';
+}
+
+}  // namespace
+
+QByteArray FormatAnswer(const TRigRequest& request, const TRigAnswer& answer)
+{
+    if (request.kind != TRigRequest::Kind::Known)
+        return rprt(rigerr::Unknown);
+    QByteArray out;
+    if (request.extended) {
+        out += request.command.toLatin1() + ':';
+        if (!request.args.isEmpty())
+            out += ' ' + request.args.join(u' ').toLatin1();
+        out += '\n';
+        if (answer.code == rigerr::Ok)
+            for (const auto& [name, value] : answer.values)
+                out += (name.isEmpty() ? value : name + QStringLiteral(": ") + value).toLatin1() + '\n';
+        return out + rprt(answer.code);
+    }
+    if (answer.code != rigerr::Ok || answer.values.isEmpty())
+        return rprt(answer.code);
+    for (const auto& value : answer.values)
+        out += value.second.toLatin1() + '\n';
+    return out;
+}

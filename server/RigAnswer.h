@@ -1,0 +1,35 @@
+#pragma once
+// TRigAnswer: what a command gives back, and how it goes on the wire. A get answers
+// its values one a line; a set answers "RPRT 0"; an error "RPRT -n". The extended form
+// names the command first, gives "Name: value" lines, and always ends with "RPRT n".
+#include "server/RigRequest.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+namespace rigerr {
+constexpr int Ok = 0;
+constexpr int BadArgument = -1;
+constexpr int Unknown = -4;
+constexpr int NoAnswer = -5;
+constexpr int Refused = -9;
+constexpr int NotAvailable = -11;
+}  // namespace rigerr
+
+struct TRigAnswer {
+    int code = rigerr::Ok;
+    // Name and value; a block (the capability list) has no names.
+    QList<std::pair<QString, QString>> values;
+
+    static TRigAnswer Error(int code) { return TRigAnswer{code, {}}; }
+    TRigAnswer& add(const QString& name, const QString& value)
+    {
+        values.append({name, value});
+        return *this;
+    }
+};
+
+QByteArray FormatAnswer(const TRigRequest& request, const TRigAnswer& answer);

@@ -1,0 +1,92 @@
+#pragma once
+// TRigCommands: carries out the protocol's commands through the radio layer. Gets are
+// answered from a value seen within kFreshMs when one is there, and gets of one value
+// that are waiting together share one exchange; sets always go to the transceiver.
+// It also owns the transmitter's safety: it knows who keyed it and releases it.
+#include "radio/Radio.h"
+#include "server/RigAnswer.h"
+#include "server/RigRequest.h"
+
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TRigCommands : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kFreshMs = 250;
+    using Reply = std::function<void(const TRigAnswer&)>;
+
+    // maxTxSeconds 0: no limit on a transmission.
+    TRigCommands(TRadio& radio, int maxTxSeconds, QObject* parent = nullptr);
+    ~TRigCommands() override;
+
+    // Runs one request for `client` (any QObject standing for one connection); `reply`
+    // is called on this object's thread, at once or when the transceiver has answered.
+    void Execute(const TRigRequest& request, QObject* client, Reply reply);
+
+    // The client went away: if it keyed the transmitter, the transmitter is released.
+    void ClientGone(QObject* client);
+    // Releases the transmitter now if it may be keyed, and waits for the release.
+    void ReleaseAndWait();
+    // Releases the transmitter if it may be keyed, without waiting.
+    void ReleaseIfKeyed() { Release(); }
+    bool MayBeTransmitting() const { return fMayTransmit; }
+
+    // How many exchanges the server itself asked for (for the benchmarks).
+    qint64 Exchanges() const { return fExchanges; }
+
+signals:
+    // Keyed by `client` (its description), or released.
+    void TransmitChanged(bool on, QObject* client);
+
+private:
+    enum Shared { Frequency, Mode, Data, Power, Transmit, Meter, kShared };
+    struct Result {
+        QString text;
+        int code = rigerr::Ok;
+    };
+    using Waiter = std::function<void(const Result&)>;
+    struct Batch {
+        std::vector<Waiter> waiters;
+    };
+    struct SharedRead {
+        std::shared_ptr<Batch> joinable;  // the read new gets may still join
+        int setsInFlight = 0;
+        qint64 setDoneMs = -1;  // when the last set of it finished, on fClock
+        Result own;             // the last reading of a value the radio does not remember
+        qint64 ownAtMs = -1;
+    };
+
+    void Read(Shared which, Waiter waiter);
+    QFuture<Result> StartRead(Shared which);
+    std::optional<Result> Fresh(Shared which) const;
+    // A set of `values`, run as one job; the reply is its answer.
+    template <class Job>
+    void RunSet(std::initializer_list<Shared> values, Job job, Reply reply);
+    void Release();
+    void Keyed(QObject* client);
+
+    void GetMode(Reply reply);
+    void SetMode(const TRigRequest& request, Reply reply);
+    void SetPtt(const TRigRequest& request, QObject* client, Reply reply);
+    void GetPowerStat(Reply reply);
+
+    TRadio& fRadio;
+    int fMaxTxSeconds;
+    QElapsedTimer fClock;
+    std::array<SharedRead, kShared> fReads;
+    QSet<QObject*> fKeyers;
+    bool fMayTransmit = false;
+    QTimer fMaxTx;
+    qint64 fExchanges = 0;
+};

@@ -1,0 +1,98 @@
+#include "server/RigServer.h"
+
+#include "server/RigSession.h"
+
+#include <QTcpSocket>
+
+TRigServer::TRigServer(TRadio& radio, int maxTxSeconds, QObject* parent)
+    : QObject(parent), fCommands(radio, maxTxSeconds)
+{
+    fListener.setMaxPendingConnections(kMaxClients);
+    connect(&fListener, &QTcpServer::newConnection, this, &TRigServer::Accept);
+    connect(&fCommands, &TRigCommands::TransmitChanged, this, [this](bool on, QObject* client) {
+        auto* session = qobject_cast<TRigSession*>(client);
+        emit TransmitChanged(on, on && session ? session->Peer() : QString());
+    });
+}
+
+TRigServer::~TRigServer()
+{
+    Stop();
+}
+
+bool TRigServer::Listen(const QHostAddress& address, quint16 port)
+{
+    return fListener.listen(address, port);
+}
+
+void TRigServer::Stop()
+{
+    fListener.close();
+    const QList<TRigSession*> sessions = fSessions;
+    fSessions.clear();
+    for (TRigSession* s : sessions)
+        delete s;
+    fCommands.ReleaseAndWait();
+}
+
+void TRigServer::Accept()
+{
+    while (QTcpSocket* socket = fListener.nextPendingConnection()) {
+        if (fSessions.size() >= kMaxClients) {
+            // One too many: closed at once, with nothing said.
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto* session = new TRigSession(socket, fCommands, this);
+        fSessions.append(session);
+        connect(session, &TRigSession::Finished, this, [this](TRigSession* s) {
+            fSessions.removeOne(s);
+            s->deleteLater();
+        });
+    }
+}
+
+bool ParseListenAddress(const QString& text, QHostAddress* host, quint16* port, QString* error)
+{
+    QString hostText = QStringLiteral("127.0.0.1");
+    QString portText = text;
+    if (text.startsWith(u'[')) {
+        const qsizetype close = text.indexOf(QStringLiteral("]:"));
+        if (close < 0) {
+            *error = QStringLiteral("'%1' is not [HOST]:PORT").arg(text);
+            return false;
+        }
+        hostText = text.mid(1, close - 1);
+        portText = text.mid(close + 2);
+    } else if (const qsizetype colon = text.lastIndexOf(u':'); colon >= 0) {
+        hostText = text.left(colon);
+        portText = text.mid(colon + 1);
+    }
+    bool ok = false;
+    const uint p = portText.toUInt(&ok);
+    if (!ok || p > 65535 || portText.startsWith(u'+')) {
+        *error = QStringLiteral("'%1' is not a port number (0 to 65535)").arg(portText);
+        return false;
+    }
+    QHostAddress h;
+    if (hostText == u"localhost")
+        h = QHostAddress(QHostAddress::LocalHost);
+    else if (!h.setAddress(hostText)) {
+        *error = QStringLiteral("'%1' is not an IP address").arg(hostText);
+        return false;
+    }
+    *host = h;
+    *port = static_cast<quint16>(p);
+    return true;
+}
+
+QString ListenWarning(const QHostAddress& host, quint16 port)
+{
+    if (host.isLoopback())
+        return QString();
+    return QStringLiteral("warning: listening on %1:%2, beyond this computer. The rig-control protocol has no "
+                          "authentication: anyone who reaches this port controls the transmitter.")
+        .arg(host.toString())
+        .arg(port);
+}

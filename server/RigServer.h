@@ -1,0 +1,52 @@
+#pragma once
+// TRigServer: the network rig-control server. It listens (loopback unless told
+// otherwise), takes at most kMaxClients connections, and serves each through the one
+// radio. Stopping it closes every connection and releases the transmitter.
+#include "server/RigCommands.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+
+class TRadio;
+class TRigSession;
+
+class TRigServer : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxClients = 16;
+    static constexpr quint16 kDefaultPort = 4532;
+
+    TRigServer(TRadio& radio, int maxTxSeconds, QObject* parent = nullptr);
+    ~TRigServer() override;  // Stop()
+
+    bool Listen(const QHostAddress& address, quint16 port);
+    QString ErrorString() const { return fListener.errorString(); }
+    QHostAddress Address() const { return fListener.serverAddress(); }
+    quint16 Port() const { return fListener.serverPort(); }
+    // Closes every connection and stops listening; releases the transmitter and waits
+    // until the release has been sent.
+    void Stop();
+
+    int Clients() const { return static_cast<int>(fSessions.size()); }
+    TRigCommands& Commands() { return fCommands; }
+
+signals:
+    // A client keyed the transmitter (its address and port), or it was released ("").
+    void TransmitChanged(bool on, const QString& client);
+
+private:
+    void Accept();
+
+    TRigCommands fCommands;
+    QTcpServer fListener;
+    QList<TRigSession*> fSessions;
+};
+
+// "[HOST:]PORT" ("4532", "0.0.0.0:4532", "[::1]:4532"); false with a message for
+// anything else. HOST defaults to 127.0.0.1.
+bool ParseListenAddress(const QString& text, QHostAddress* host, quint16* port, QString* error);
+// The warning to give before binding anything but loopback; "" for loopback.
+QString ListenWarning(const QHostAddress& host, quint16 port);

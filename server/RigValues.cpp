@@ -1,0 +1,100 @@
+#include "server/RigValues.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool allDigits(const QString& s)
+{
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+}  // namespace
+
+namespace rigvalues {
+
+std::optional<qint64> ParseHz(const QString& text)
+{
+    const qsizetype dot = text.indexOf(u'.');
+    const QString whole = dot < 0 ? text : text.left(dot);
+    const QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
+    // Eleven digits hold any frequency a five-byte field can carry, and no overflow.
+    if (whole.isEmpty() || whole.size() > 11 || !allDigits(whole) || !allDigits(fraction))
+        return std::nullopt;
+    return whole.toLongLong();
+}
+
+QString FrequencyText(qint64 hz)
+{
+    return QString::number(hz / 10);
+}
+
+std::optional<qint64> HzFromFrequencyText(const QString& text)
+{
+    if (text.size() > 10 || !allDigits(text))
+        return std::nullopt;
+    // An all-zero field reads as the empty text.
+    return text.isEmpty() ? 0 : text.toLongLong() * 10;
+}
+
+Vfo ClassifyVfo(const QString& word)
+{
+    static const QStringList ours{QStringLiteral("VFOA"), QStringLiteral("currVFO"), QStringLiteral("VFO"),
+                                  QStringLiteral("Main"), QStringLiteral("MainA")};
+    static const QStringList others{QStringLiteral("VFOB"), QStringLiteral("VFOC"), QStringLiteral("Sub"),
+                                    QStringLiteral("SubA"), QStringLiteral("SubB"), QStringLiteral("MainB"),
+                                    QStringLiteral("MainC"), QStringLiteral("SubC"), QStringLiteral("MEM"),
+                                    QStringLiteral("TX"), QStringLiteral("RX")};
+    if (ours.contains(word))
+        return Vfo::Ours;
+    if (others.contains(word))
+        return Vfo::Other;
+    return Vfo::NotAVfo;
+}
+
+int StrengthDb(int meter)
+{
+    meter = std::clamp(meter, 0, 241);
+    if (meter <= 120)
+        return static_cast<int>(std::lround(-54.0 + meter * 54.0 / 120.0));
+    return static_cast<int>(std::lround((meter - 120) * 60.0 / 121.0));
+}
+
+std::optional<QString> PowerLevel(const QString& powerText)
+{
+    if (powerText.size() != 4 || !allDigits(powerText) || powerText.toInt() > 255)
+        return std::nullopt;
+    return QString::asprintf("%.6f", powerText.toInt() / 255.0);
+}
+
+std::optional<QString> PowerTextFromLevel(const QString& level)
+{
+    // Digits with at most one dot; no signs, exponents or words such as "nan".
+    if (level.isEmpty() || level.size() > 32 || level.count(u'.') > 1 || !allDigits(QString(level).remove(u'.'))
+        || level == u".")
+        return std::nullopt;
+    const double x = level.toDouble();
+    if (x < 0.0 || x > 1.0)
+        return std::nullopt;
+    return QStringLiteral("%1").arg(std::lround(x * 255.0), 4, 10, QLatin1Char('0'));
+}
+
+std::optional<int> ParseInt(const QString& text, int low, int high)
+{
+    const bool negative = text.startsWith(u'-');
+    const QString digits = negative ? text.mid(1) : text;
+    if (digits.isEmpty() || digits.size() > 9 || !allDigits(digits))
+        return std::nullopt;
+    const int value = negative ? -digits.toInt() : digits.toInt();
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace rigvalues

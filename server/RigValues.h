@@ -1,0 +1,34 @@
+#pragma once
+// Conversions between the protocol's values and the link's texts: frequencies, VFO
+// words, the signal meter and the power setting.
+#include <QString>
+
+#include <optional>
+
+namespace rigvalues {
+
+// The frequency text (tens of hertz) the link sends covers up to this, exclusive.
+constexpr qint64 kMaxSettableHz = 100'000'000;
+
+// "14074055", "14074055.000000" -> hertz; nothing for anything else.
+std::optional<qint64> ParseHz(const QString& text);
+// Hertz to the link's frequency text, to the 10 Hz below: 14074055 -> "1407405".
+QString FrequencyText(qint64 hz);
+// The link's frequency text to hertz; nothing when it is not one ("Error", "F").
+std::optional<qint64> HzFromFrequencyText(const QString& text);
+
+enum class Vfo { Ours, Other, NotAVfo };
+// The one VFO we serve ("VFOA", "currVFO", ...), another one ("VFOB", "Sub", ...), or
+// a word that names no VFO.
+Vfo ClassifyVfo(const QString& word);
+
+// Signal meter 0..241 to decibels above S9: 0 -> -54, 120 -> 0, 241 -> +60.
+int StrengthDb(int meter);
+// Power text "0128" -> "0.501961"; nothing when it is not a power text.
+std::optional<QString> PowerLevel(const QString& powerText);
+// "0.5" -> "0128": round(x * 255) as a power text; nothing outside 0..1.
+std::optional<QString> PowerTextFromLevel(const QString& level);
+// A whole number in [low, high]; nothing for anything else.
+std::optional<int> ParseInt(const QString& text, int low, int high);
+
+}  // namespace rigvalues

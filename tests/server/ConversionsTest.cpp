@@ -1,0 +1,249 @@
+// Mode names and filters, frequencies, VFO words and levels, each as a table.
+#include "server/RigModes.h"
+#include "server/RigValues.h"
+#include "tests/support/TestPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+// --- Modes ---
+
+struct ModeCase {
+    std::string name;
+    QString mode;
+    int code;  // -1: not a mode we serve
+    bool data;
+    std::array<int, 3> widths;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ModeTest : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ModeTest, NameCodeAndFiltersAgree)
+{
+    const ModeCase& c = GetParam();
+    const auto mode = rigmodes::FromName(c.mode);
+    if (c.code < 0) {
+        EXPECT_FALSE(mode.has_value());
+        return;
+    }
+    ASSERT_TRUE(mode.has_value());
+    EXPECT_EQ(mode->code, c.code);
+    EXPECT_EQ(mode->data, c.data);
+    EXPECT_EQ(rigmodes::Name(*mode), c.mode);
+    for (int f = 1; f <= 3; ++f)
+        EXPECT_EQ(rigmodes::Passband(mode->code, f), c.widths[f - 1]) << "filter " << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModeTest,
+    ::testing::Values(ModeCase{"LSB", "LSB", 0, false, {3000, 2400, 1800}},
+                      ModeCase{"USB", "USB", 1, false, {3000, 2400, 1800}},
+                      ModeCase{"AM", "AM", 2, false, {9000, 6000, 3000}},
+                      ModeCase{"CW", "CW", 3, false, {1200, 500, 250}},
+                      ModeCase{"RTTY", "RTTY", 4, false, {2400, 500, 250}},
+                      ModeCase{"FM", "FM", 5, false, {15000, 10000, 7000}},
+                      ModeCase{"CWR", "CWR", 7, false, {1200, 500, 250}},
+                      ModeCase{"RTTYR", "RTTYR", 8, false, {2400, 500, 250}},
+                      ModeCase{"PKTUSB", "PKTUSB", 1, true, {3000, 2400, 1800}},
+                      ModeCase{"PKTLSB", "PKTLSB", 0, true, {3000, 2400, 1800}},
+                      ModeCase{"lower case is not a mode", "usb", -1, false, {}},
+                      ModeCase{"a mode we do not serve", "WFM", -1, false, {}},
+                      ModeCase{"empty", "", -1, false, {}}),
+    RowName());
+
+TEST(ModeNameTest, DataModeOutsideSidebandSaysTheModeAndUnknownCodesSayNothing)
+{
+    EXPECT_EQ(rigmodes::Name(TRigMode{5, true}), QStringLiteral("FM"));
+    EXPECT_EQ(rigmodes::Name(TRigMode{6, false}), QString());
+    EXPECT_EQ(rigmodes::Passband(6, 1), 0);
+    EXPECT_EQ(rigmodes::Passband(1, 4), 0);
+    EXPECT_EQ(rigmodes::Passband(1, 0), 0);
+}
+
+struct FilterCase {
+    std::string name;
+    quint8 code;
+    int width;
+    int filter;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NearestFilterTest : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(NearestFilterTest, PicksThisFilter)
+{
+    EXPECT_EQ(rigmodes::NearestFilter(GetParam().code, GetParam().width), GetParam().filter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, NearestFilterTest,
+    ::testing::Values(FilterCase{"exact FIL2", 1, 2400, 2}, FilterCase{"wider than all", 1, 6000, 1},
+                      FilterCase{"narrower than all", 3, 50, 3}, FilterCase{"between, nearer FIL3", 3, 300, 3},
+                      FilterCase{"tie takes the wider", 1, 2700, 1}, FilterCase{"FM 9000 is FIL2", 5, 9000, 2}),
+    RowName());
+
+TEST(ModeTextTest, ReadsAndWritesTwoDigitsEach)
+{
+    EXPECT_EQ(rigmodes::ModeText(8, 2), QStringLiteral("0802"));
+    const auto parsed = rigmodes::ParseModeText(QStringLiteral("0801"));
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->first, 8);
+    EXPECT_EQ(parsed->second, 1);
+    for (const char* bad : {"", "01", "010", "0A01", "+101", "01FD"})
+        EXPECT_FALSE(rigmodes::ParseModeText(QString::fromLatin1(bad)).has_value()) << bad;
+}
+
+// --- Frequencies ---
+
+struct HzCase {
+    std::string name;
+    QString text;
+    std::optional<qint64> hz;
+    QString frequencyText;  // what a set sends, when hz is given
+};
+
+void PrintTo(const HzCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HzTest : public ::testing::TestWithParam<HzCase> {};
+
+TEST_P(HzTest, ParsesToTheTenHertzBelow)
+{
+    const HzCase& c = GetParam();
+    EXPECT_EQ(rigvalues::ParseHz(c.text), c.hz);
+    if (c.hz) {
+        EXPECT_EQ(rigvalues::FrequencyText(*c.hz), c.frequencyText);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HzTest,
+    ::testing::Values(HzCase{"whole", "14074000", 14074000, "1407400"},
+                      HzCase{"decimal", "14074055.000000", 14074055, "1407405"},
+                      HzCase{"fraction dropped", "7023559.9", 7023559, "702355"},
+                      HzCase{"trailing dot", "7000000.", 7000000, "700000"},
+                      HzCase{"negative", "-14074000", std::nullopt, ""},
+                      HzCase{"plus sign", "+14074000", std::nullopt, ""},
+                      HzCase{"exponent", "1.4074e7", std::nullopt, ""},
+                      HzCase{"word", "VFOA", std::nullopt, ""},
+                      HzCase{"empty", "", std::nullopt, ""},
+                      HzCase{"only a fraction", ".5", std::nullopt, ""},
+                      HzCase{"two dots", "7.000.000", std::nullopt, ""},
+                      HzCase{"too many digits", "123456789012", std::nullopt, ""}),
+    RowName());
+
+TEST(FrequencyTextTest, ReadsBackAsHertz)
+{
+    EXPECT_EQ(rigvalues::HzFromFrequencyText(QStringLiteral("1407400")), 14074000);
+    EXPECT_EQ(rigvalues::HzFromFrequencyText(QString()), 0);
+    EXPECT_EQ(rigvalues::HzFromFrequencyText(QStringLiteral("Error")), std::nullopt);
+    EXPECT_EQ(rigvalues::HzFromFrequencyText(QStringLiteral("F")), std::nullopt);
+}
+
+TEST(VfoTest, OursOthersAndWords)
+{
+    using rigvalues::Vfo;
+    EXPECT_EQ(rigvalues::ClassifyVfo(QStringLiteral("VFOA")), Vfo::Ours);
+    EXPECT_EQ(rigvalues::ClassifyVfo(QStringLiteral("currVFO")), Vfo::Ours);
+    EXPECT_EQ(rigvalues::ClassifyVfo(QStringLiteral("VFOB")), Vfo::Other);
+    EXPECT_EQ(rigvalues::ClassifyVfo(QStringLiteral("Sub")), Vfo::Other);
+    EXPECT_EQ(rigvalues::ClassifyVfo(QStringLiteral("14074000")), Vfo::NotAVfo);
+    EXPECT_EQ(rigvalues::ClassifyVfo(QStringLiteral("vfoa")), Vfo::NotAVfo);
+}
+
+// --- Levels ---
+
+struct StrengthCase {
+    std::string name;
+    int meter;
+    int db;
+};
+
+void PrintTo(const StrengthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StrengthTest : public ::testing::TestWithParam<StrengthCase> {};
+
+TEST_P(StrengthTest, FollowsTheTwoStraightLines)
+{
+    EXPECT_EQ(rigvalues::StrengthDb(GetParam().meter), GetParam().db);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meter, StrengthTest,
+    ::testing::Values(StrengthCase{"zero", 0, -54}, StrengthCase{"S9", 120, 0}, StrengthCase{"top", 241, 60},
+                      StrengthCase{"half way up the first line", 60, -27},
+                      StrengthCase{"half way up the second line", 180, 30},
+                      StrengthCase{"one step above zero", 1, -54},
+                      StrengthCase{"beyond the top stays at the top", 255, 60},
+                      StrengthCase{"below zero stays at zero", -3, -54}),
+    RowName());
+
+struct PowerCase {
+    std::string name;
+    QString level;
+    std::optional<QString> powerText;
+};
+
+void PrintTo(const PowerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PowerFromLevelTest : public ::testing::TestWithParam<PowerCase> {};
+
+TEST_P(PowerFromLevelTest, RoundsTimes255)
+{
+    EXPECT_EQ(rigvalues::PowerTextFromLevel(GetParam().level), GetParam().powerText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, PowerFromLevelTest,
+    ::testing::Values(PowerCase{"zero", "0", QStringLiteral("0000")}, PowerCase{"full", "1", QStringLiteral("0255")},
+                      PowerCase{"full with decimals", "1.000000", QStringLiteral("0255")},
+                      PowerCase{"half rounds up", "0.5", QStringLiteral("0128")},
+                      PowerCase{"read back value", "0.501961", QStringLiteral("0128")},
+                      PowerCase{"small", "0.15", QStringLiteral("0038")},
+                      PowerCase{"above one", "1.01", std::nullopt}, PowerCase{"negative", "-0.1", std::nullopt},
+                      PowerCase{"not a number", "nan", std::nullopt}, PowerCase{"exponent", "1e-1", std::nullopt},
+                      PowerCase{"lone dot", ".", std::nullopt}, PowerCase{"empty", "", std::nullopt}),
+    RowName());
+
+TEST(PowerLevelTest, PowerTextOver255)
+{
+    EXPECT_EQ(rigvalues::PowerLevel(QStringLiteral("0128")), QStringLiteral("0.501961"));
+    EXPECT_EQ(rigvalues::PowerLevel(QStringLiteral("0255")), QStringLiteral("1.000000"));
+    EXPECT_EQ(rigvalues::PowerLevel(QStringLiteral("0000")), QStringLiteral("0.000000"));
+    EXPECT_EQ(rigvalues::PowerLevel(QStringLiteral("")), std::nullopt);
+    EXPECT_EQ(rigvalues::PowerLevel(QStringLiteral("0256")), std::nullopt);
+}
+
+TEST(ParseIntTest, WholeNumbersInRange)
+{
+    EXPECT_EQ(rigvalues::ParseInt(QStringLiteral("-1"), -1, 100000), -1);
+    EXPECT_EQ(rigvalues::ParseInt(QStringLiteral("2400"), -1, 100000), 2400);
+    EXPECT_EQ(rigvalues::ParseInt(QStringLiteral("-2"), -1, 100000), std::nullopt);
+    EXPECT_EQ(rigvalues::ParseInt(QStringLiteral("4"), 0, 3), std::nullopt);
+    EXPECT_EQ(rigvalues::ParseInt(QStringLiteral("1.5"), 0, 3), std::nullopt);
+    EXPECT_EQ(rigvalues::ParseInt(QStringLiteral("9999999999"), 0, 3), std::nullopt);
+    EXPECT_EQ(rigvalues::ParseInt(QStringLiteral(""), 0, 3), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The server beside the window: its options, the title while a client transmits, and
+// the release when the window closes or the program gets a quit signal.
+#include "app/ServerBeside.h"
+#include "tests/server/ServerFixture.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <csignal>
+
+namespace civtest {
+namespace {
+
+class BesideTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        server.reset();  // the window's own server is made below
+        window.setWindowTitle(QStringLiteral("CIV Control"));
+        TServerBesideOptions o;
+        o.listen = true;
+        o.port = 0;
+        beside = std::make_unique<TServerBeside>(*radio, window, o);
+        QString text;
+        QTextStream err(&text);
+        ASSERT_TRUE(beside->Start(err));
+        EXPECT_TRUE(text.startsWith(QStringLiteral("listening on 127.0.0.1:"))) << text.toStdString();
+    }
+    void TearDown() override
+    {
+        beside.reset();
+        ServerTest::TearDown();
+    }
+    std::unique_ptr<Client> besideClient() { return std::make_unique<Client>(beside->Server().Port()); }
+
+    QWidget window;
+    std::unique_ptr<TServerBeside> beside;
+};
+
+TEST_F(BesideTest, TheTitleShowsWhoTransmits)
+{
+    auto cl = besideClient();
+    ASSERT_EQ(cl->ask("T 1", 1), QStringList{"RPRT 0"});
+    const QString me = QStringLiteral("127.0.0.1:%1").arg(cl->socket().localPort());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("CIV Control - transmitting for ") + me);
+    ASSERT_EQ(cl->ask("T 0", 1), QStringList{"RPRT 0"});
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("CIV Control"));
+}
+
+TEST_F(BesideTest, ReleasedWhenTheWindowCloses)
+{
+    auto cl = besideClient();
+    ASSERT_EQ(cl->ask("T 1", 1), QStringList{"RPRT 0"});
+    // The program ends the server when the window's loop ends, before the radio closes.
+    window.close();
+    beside.reset();
+    EXPECT_FALSE(sim->isTransmitting());
+}
+
+struct SignalCase {
+    std::string name;
+    int number;
+};
+void PrintTo(const SignalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BesideSignalTest : public BesideTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(BesideSignalTest, AQuitSignalClosesTheWindowAndReleases)
+{
+    window.show();
+    auto cl = besideClient();
+    ASSERT_EQ(cl->ask("T 1", 1), QStringList{"RPRT 0"});
+    ::raise(GetParam().number);
+    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }));
+    beside.reset();
+    EXPECT_FALSE(sim->isTransmitting());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, BesideSignalTest,
+                         ::testing::Values(SignalCase{"SIGINT", SIGINT}, SignalCase{"SIGTERM", SIGTERM},
+                                           SignalCase{"SIGHUP", SIGHUP}),
+                         RowName());
+
+TEST(ServerArgumentsTest, ListenAndMaxTx)
+{
+    TServerBesideOptions o;
+    QString error;
+    ASSERT_TRUE(ParseServerArguments({"civcontrol", "-style", "x"}, &o, &error));
+    EXPECT_FALSE(o.listen);
+    ASSERT_TRUE(ParseServerArguments({"civcontrol", "--listen", "4600", "--max-tx=30"}, &o, &error));
+    EXPECT_TRUE(o.listen);
+    EXPECT_EQ(o.port, 4600);
+    EXPECT_TRUE(o.host.isLoopback());
+    EXPECT_EQ(o.maxTxSeconds, 30);
+    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--listen"}, &o, &error));
+    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--listen", "x:1"}, &o, &error));
+    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--max-tx", "-1"}, &o, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("max-tx")));
+}
+
+}  // namespace
+}  // namespace civtest
+
+int main(int argc, char** argv)
+{
+    // No screen needed, also when the test list is read at build time.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,167 @@
+// Every command and its errors through a real socket, against the simulator: the
+// answer lines, nothing after them, and what the transceiver was left with.
+#include "server/DumpState.h"
+#include "tests/server/ServerFixture.h"
+
+namespace civtest {
+namespace {
+
+using Sim = civsim::SimulatedTransceiver;
+
+struct Case {
+    std::string name;
+    std::function<void(Sim&)> before;
+    QByteArray line;
+    QStringList answer;
+    std::function<void(Sim&)> after;
+    bool portClosed = false;
+};
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CommandTest : public ServerTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(CommandTest, AnswersTheseLinesAndNothingMore)
+{
+    const Case& c = GetParam();
+    if (c.before)
+        c.before(*sim);
+    if (c.portClosed)
+        closePort();
+    auto cl = client();
+    ASSERT_TRUE(cl->connected());
+    EXPECT_EQ(cl->ask(c.line, static_cast<int>(c.answer.size())), c.answer);
+    EXPECT_EQ(cl->leftOver(), QByteArray());
+    if (c.after)
+        c.after(*sim);
+}
+
+auto nothing = std::function<void(Sim&)>();
+auto mode(quint8 m, quint8 f)
+{
+    return [m, f](Sim& s) { s.setMode(m, f); };
+}
+auto fault(civsim::Fault f)
+{
+    return [f](Sim& s) { s.setFault(f, true); };
+}
+auto frequencyIs(qint64 hz)
+{
+    return [hz](Sim& s) { EXPECT_EQ(s.frequencyHz(), hz); };
+}
+auto modeIs(quint8 m, quint8 f, quint8 data)
+{
+    return [m, f, data](Sim& s) {
+        EXPECT_EQ(s.mode(), m);
+        EXPECT_EQ(s.filter(), f);
+        EXPECT_EQ(s.dataMode(), data);
+    };
+}
+auto unchanged = [](Sim& s) { EXPECT_EQ(s.frameLog(), QStringList()); };
+
+const QStringList R0{"RPRT 0"};
+const QStringList Bad{"RPRT -1"};
+const QStringList NA{"RPRT -11"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandTest,
+    ::testing::Values(
+        Case{"get_freq", nothing, "f", {"14074000"}, nothing},
+        Case{"get_freq long name", nothing, "\\get_freq", {"14074000"}, nothing},
+        Case{"get_freq extended", nothing, "+f", {"get_freq:", "Frequency: 14074000", "RPRT 0"}, nothing},
+        Case{"get_freq of our VFO", nothing, "f VFOA", {"14074000"}, nothing},
+        Case{"get_freq of VFO B", nothing, "f VFOB", NA, unchanged},
+        Case{"get_freq with a stray word", nothing, "f now", Bad, unchanged},
+        Case{"set_freq whole", nothing, "F 7074000", R0, frequencyIs(7074000)},
+        Case{"set_freq decimal to the 10 Hz below", nothing, "F 14074055.000000", R0, frequencyIs(14074050)},
+        Case{"set_freq with a VFO word", nothing, "F VFOA 3573000", R0, frequencyIs(3573000)},
+        Case{"set_freq extended", nothing, "+\\set_freq 7000000", {"set_freq: 7000000", "RPRT 0"},
+             frequencyIs(7000000)},
+        Case{"set_freq of VFO B", nothing, "F VFOB 7074000", NA, unchanged},
+        Case{"set_freq not a number", nothing, "F 7.074.000", Bad, unchanged},
+        Case{"set_freq negative", nothing, "F -7074000", Bad, unchanged},
+        Case{"set_freq zero", nothing, "F 0", Bad, unchanged},
+        Case{"set_freq 100 MHz", nothing, "F 100000000", Bad, unchanged},
+        Case{"set_freq without a frequency", nothing, "F", Bad, unchanged},
+        Case{"set_freq refused", fault(civsim::Fault::RefuseAll), "F 7074000", {"RPRT -9"}, nothing},
+        Case{"get_mode", nothing, "m", {"USB", "3000"}, nothing},
+        Case{"get_mode CW filter 2", mode(3, 2), "m", {"CW", "500"}, nothing},
+        Case{"get_mode CW-R", mode(7, 1), "m", {"CWR", "1200"}, nothing},
+        Case{"get_mode RTTY-R filter 3", mode(8, 3), "m", {"RTTYR", "250"}, nothing},
+        Case{"get_mode FM filter 3", mode(5, 3), "m", {"FM", "7000"}, nothing},
+        Case{"get_mode data on USB", [](Sim& s) { s.setMode(1, 2); s.setDataMode(1, 2); }, "m", {"PKTUSB", "2400"},
+             nothing},
+        Case{"get_mode data on LSB", [](Sim& s) { s.setMode(0, 1); s.setDataMode(2, 1); }, "m", {"PKTLSB", "3000"},
+             nothing},
+        Case{"get_mode extended", nothing, "+m", {"get_mode:", "Mode: USB", "Passband: 3000", "RPRT 0"}, nothing},
+        Case{"set_mode normal filter", mode(3, 3), "M USB 0", R0, modeIs(1, 1, 0)},
+        Case{"set_mode nearest filter", nothing, "M CW 500", R0, modeIs(3, 2, 0)},
+        Case{"set_mode filter stays", mode(1, 3), "M LSB -1", R0, modeIs(0, 3, 0)},
+        Case{"set_mode PKTUSB", nothing, "M PKTUSB 0", R0, modeIs(1, 1, 1)},
+        Case{"set_mode PKTLSB nearest", nothing, "M PKTLSB 2400", R0, modeIs(0, 2, 1)},
+        Case{"set_mode USB ends the data mode", [](Sim& s) { s.setDataMode(1, 1); }, "M USB 0", R0,
+             modeIs(1, 1, 0)},
+        Case{"set_mode unknown mode", nothing, "M WFM 0", Bad, unchanged},
+        Case{"set_mode lower case", nothing, "M usb 0", Bad, unchanged},
+        Case{"set_mode without width", nothing, "M USB", Bad, unchanged},
+        Case{"set_mode width below -1", nothing, "M USB -2", Bad, unchanged},
+        Case{"set_mode width not a number", nothing, "M USB wide", Bad, unchanged},
+        Case{"set_mode refused", fault(civsim::Fault::RefuseAll), "M CW 0", {"RPRT -9"}, nothing},
+        Case{"get_vfo", nothing, "v", {"VFOA"}, unchanged},
+        Case{"get_vfo extended", nothing, "+v", {"get_vfo:", "VFO: VFOA", "RPRT 0"}, unchanged},
+        Case{"set_vfo VFOA", nothing, "V VFOA", R0, unchanged},
+        Case{"set_vfo VFOB", nothing, "V VFOB", NA, unchanged},
+        Case{"set_vfo not a VFO", nothing, "V A", Bad, unchanged},
+        Case{"get_split_vfo", nothing, "s", {"0", "VFOA"}, unchanged},
+        Case{"get_split_vfo extended", nothing, "+s", {"get_split_vfo:", "Split: 0", "TX VFO: VFOA", "RPRT 0"},
+             unchanged},
+        Case{"set_split_vfo off", nothing, "S 0 VFOA", R0, unchanged},
+        Case{"set_split_vfo on", nothing, "S 1 VFOB", NA, unchanged},
+        Case{"set_split_vfo 2", nothing, "S 2 VFOA", Bad, unchanged},
+        Case{"set_split_vfo without VFO", nothing, "S 0", Bad, unchanged},
+        Case{"get_ptt receiving", nothing, "t", {"0"}, nothing},
+        Case{"get_ptt transmitting", [](Sim& s) { s.setTransmitting(true); }, "t", {"1"}, nothing},
+        Case{"get_ptt extended", nothing, "+t", {"get_ptt:", "PTT: 0", "RPRT 0"}, nothing},
+        Case{"set_ptt 1 transmits", nothing, "T 1", R0, [](Sim& s) { EXPECT_TRUE(s.isTransmitting()); }},
+        Case{"set_ptt 3 transmits", nothing, "T 3", R0, [](Sim& s) { EXPECT_TRUE(s.isTransmitting()); }},
+        Case{"set_ptt 0 receives", [](Sim& s) { s.setTransmitting(true); }, "T 0", R0,
+             [](Sim& s) { EXPECT_FALSE(s.isTransmitting()); }},
+        Case{"set_ptt 4", nothing, "T 4", Bad, unchanged},
+        Case{"set_ptt without a value", nothing, "T", Bad, unchanged},
+        Case{"set_ptt refused", fault(civsim::Fault::RefuseAll), "T 1", {"RPRT -9"}, nothing},
+        Case{"get_level STRENGTH S9", nothing, "l STRENGTH", {"0"}, nothing},
+        Case{"get_level STRENGTH bottom", [](Sim& s) { s.setSMeter(0); }, "l STRENGTH", {"-54"}, nothing},
+        Case{"get_level STRENGTH top", [](Sim& s) { s.setSMeter(241); }, "l STRENGTH", {"60"}, nothing},
+        Case{"get_level STRENGTH extended", nothing, "+l STRENGTH", {"get_level: STRENGTH", "STRENGTH: 0", "RPRT 0"},
+             nothing},
+        Case{"get_level RFPOWER", [](Sim& s) { s.setPower(128); }, "l RFPOWER", {"0.501961"}, nothing},
+        Case{"get_level another level", nothing, "l AF", NA, unchanged},
+        Case{"get_level without a level", nothing, "l", Bad, unchanged},
+        Case{"set_level RFPOWER", nothing, "L RFPOWER 0.5", R0, [](Sim& s) { EXPECT_EQ(s.power(), 128); }},
+        Case{"set_level RFPOWER zero", nothing, "L RFPOWER 0", R0, [](Sim& s) { EXPECT_EQ(s.power(), 0); }},
+        Case{"set_level RFPOWER above 1", nothing, "L RFPOWER 1.5", Bad, unchanged},
+        Case{"set_level STRENGTH", nothing, "L STRENGTH 1", NA, unchanged},
+        Case{"get_powerstat on", nothing, "\\get_powerstat", {"1"}, nothing},
+        Case{"get_powerstat silent", fault(civsim::Fault::Silence), "\\get_powerstat", {"0"}, nothing},
+        Case{"get_powerstat extended", nothing, "+\\get_powerstat", {"get_powerstat:", "Power Status: 1", "RPRT 0"},
+             nothing},
+        Case{"set_powerstat off", nothing, "\\set_powerstat 0", R0, [](Sim& s) { EXPECT_FALSE(s.isOn()); }},
+        Case{"set_powerstat on", [](Sim& s) { s.setOn(false); }, "\\set_powerstat 1", R0,
+             [](Sim& s) { EXPECT_TRUE(s.isOn()); }},
+        Case{"set_powerstat 2", nothing, "\\set_powerstat 2", Bad, unchanged},
+        Case{"chk_vfo", nothing, "\\chk_vfo", {"0"}, unchanged},
+        Case{"dump_state", nothing, "\\dump_state", DumpStateLines(), unchanged},
+        Case{"unknown letter", nothing, "x", {"RPRT -4"}, unchanged},
+        Case{"unknown long name", nothing, "\\get_rit", {"RPRT -4"}, unchanged},
+        Case{"not text", nothing, "f\x01", Bad, unchanged},
+        Case{"return before the newline", nothing, "f\r", {"14074000"}, nothing},
+        Case{"no answer", fault(civsim::Fault::Silence), "f", {"RPRT -5"}, nothing},
+        Case{"window not connected, get", nothing, "f", NA, unchanged, true},
+        Case{"window not connected, set", nothing, "T 1", NA, unchanged, true},
+        Case{"window not connected, powerstat", nothing, "\\get_powerstat", {"0"}, unchanged, true}),
+    RowName());
+
+}  // namespace
+}  // namespace civtest

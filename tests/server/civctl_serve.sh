@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# civctl serve as an operator runs it: against civsim in another process, the
+# transmitter keyed by a client and the server ended by each quit signal; the frame
+# log shows the release went out. Also the start-up messages and the port that
+# cannot be opened.
+set -u
+civsim=$1
+civctl=$2
+fail=0
+pids=()
+work=$(mktemp -d)
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
+trap cleanup EXIT
+
+ok() { echo "ok   $1"; }
+bad() { echo "FAIL $1"; fail=1; }
+
+"$civsim" --log "$work/frames" >"$work/sim.out" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/sim.out" ] && break; sleep 0.05; done
+port=$(head -n1 "$work/sim.out")
+[ -n "$port" ] || { echo "FAIL civsim printed no port"; exit 1; }
+
+# Starts the server on a free TCP port; sets $serve_pid and $tcp.
+start_serve() {
+  local err=$1; shift
+  for attempt in 1 2 3 4 5; do
+    tcp=$(( 20000 + RANDOM % 20000 ))
+    "$civctl" --port "$port" serve --listen "$tcp" "$@" 2>"$err" &
+    serve_pid=$!
+    for _ in $(seq 100); do grep -q "listening on" "$err" && return 0; kill -0 $serve_pid 2>/dev/null || break; sleep 0.05; done
+    wait $serve_pid 2>/dev/null
+  done
+  return 1
+}
+
+for sig in INT TERM HUP; do
+  : >"$work/frames"
+  start_serve "$work/serve.err" || { bad "serve did not start: $(cat "$work/serve.err")"; continue; }
+  grep -qx "listening on 127.0.0.1:$tcp" "$work/serve.err" && ok "SIG$sig: says where it listens" \
+    || bad "SIG$sig: stderr was '$(cat "$work/serve.err")'"
+  exec 3<>"/dev/tcp/127.0.0.1/$tcp"
+  printf 'T 1\n' >&3
+  read -r -t 5 answer <&3
+  [ "${answer%$'\r'}" = "RPRT 0" ] && ok "SIG$sig: keyed" || bad "SIG$sig: T 1 answered '$answer'"
+  kill -"$sig" $serve_pid
+  wait $serve_pid; st=$?
+  exec 3<&- 3>&-
+  [ $st -eq 0 ] && ok "SIG$sig: ends with status 0" || bad "SIG$sig: status $st"
+  last=$(tail -n1 "$work/frames")
+  [ "$last" = "FEFE94E01C0000FD" ] && ok "SIG$sig: released before it ended" || bad "SIG$sig: last frame '$last'"
+done
+
+# Anything but loopback: the warning comes before the listening line.
+tcp=$(( 20000 + RANDOM % 20000 ))
+"$civctl" --port "$port" serve --listen "0.0.0.0:$tcp" 2>"$work/any.err" &
+any=$!
+for _ in $(seq 100); do grep -q "listening on" "$work/any.err" && break; sleep 0.05; done
+kill -TERM $any; wait $any
+if head -n1 "$work/any.err" | grep -q "no authentication" && sed -n 2p "$work/any.err" | grep -qx "listening on 0.0.0.0:$tcp"; then
+  ok "warns before binding beyond loopback"
+else
+  bad "warning: '$(cat "$work/any.err")'"
+fi
+
+err=$("$civctl" --port /dev/civctl-missing serve 2>&1 >/dev/null); st=$?
+[ $st -eq 2 ] && grep -q "Com File Open Error" <<<"$err" && ok "port that cannot be opened: status 2" \
+  || bad "missing port: status $st, '$err'"
+
+err=$("$civctl" --port "$port" serve --listen nowhere:1 2>&1 >/dev/null); st=$?
+[ $st -eq 2 ] && grep -q "not an IP address" <<<"$err" && ok "bad --listen: status 2" || bad "bad --listen: $st '$err'"
+
+err=$("$civctl" --port "$port" serve --max-tx -3 2>&1 >/dev/null); st=$?
+[ $st -eq 2 ] && grep -q "max-tx" <<<"$err" && ok "bad --max-tx: status 2" || bad "bad --max-tx: $st '$err'"
+exit $fail
