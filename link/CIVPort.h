@@ -31,6 +31,8 @@ public:
     static constexpr int kAttempts = 3;
     static constexpr int kQueueSize = 1024;
     static constexpr quint32 kTotalTimeoutMs = 1000;
+    // The settings text the programs start from: port;bit rate;data bits;parity;stop bits;read wait.
+    static constexpr const char* kDefaultSettings = "COM3;9600;8;0;0;25";
 
     // Owned by AOwner. Without a line or registry of the caller's, the system's are used.
     explicit TQVCIVPort(QObject* AOwner, std::unique_ptr<ISerialLine> line = nullptr,

@@ -118,7 +118,7 @@ int TCIVControl::Tag(const QObject* control)
 void TCIVControl::FormCreate()
 {
     fCIVPort = new TQVCIVPort(this, nullptr, fServices.registry);
-    fCIVPort->SetupDefaults(QString::fromLatin1(kSettings));
+    fCIVPort->SetupDefaults(QString::fromLatin1(TQVCIVPort::kDefaultSettings));
     fComPort = fCIVPort->DefaultComPort();
     LoadPortList();
     fIAmConnected = false;
