@@ -1,7 +1,9 @@
 #pragma once
 // TQVCIVPort: the one object through which the program reaches the transceiver.
 // Frames travel between layers as upper-case hex text; replies are read back from
-// fRxBuffer by position, counted from 1.
+// fRxBuffer by position, counted from 1. SendReceive reads the line frame by frame and
+// keeps only the frame that answers the command: noise, echoes, broadcasts and other
+// devices' frames on a shared bus are skipped.
 #include "platform/serial/DeviceControlBlock.h"
 #include "platform/serial/ISerialLine.h"
 #include "platform/serial/PortRegistry.h"
@@ -12,6 +14,7 @@
 
 #include <array>
 #include <climits>
+#include <functional>
 #include <memory>
 
 class TQVCIVPort : public QObject {
@@ -61,6 +64,16 @@ public:
     QString RxBufferToString() const;
     int GetRxBufferCount() const { return fRxBufferCount; }
     void ClearTxRxBuffers();
+    // True when the last exchange ended with the transceiver's FA to a read: an answer,
+    // so it was not tried again, and a failure.
+    bool LastReplyRefused() const { return fRefused; }
+    // How long an attempt reads: the base time-out and the wire time, at the configured
+    // line format, of the frame's echo and of the reply.
+    int ReadTimeoutMs(int sentBytes, int replyBytes) const;
+    // Called from SendReceive, on the link's thread, for each frame the transceiver sends
+    // unasked to every listener (address 00) that it skips: command 00 with the frequency
+    // text as GetFrequency gives it, 01 with the mode text as GetCurrentMode gives it.
+    void setBroadcastObserver(std::function<void(quint8 command, const QString& text)> observer);
 
     // Serial port management.
     void GetAvailablePorts();
@@ -88,6 +101,14 @@ public:
     QString RxBufferToFreqStr(int bfst) const;
     void StrToFreqBuffer(const QString& freqstr);
     static QString FormatFreqStr(const QString& aFreq);
+    // The frequency text of a five-byte field, least significant byte first.
+    static QString FreqFieldToStr(const quint8* field);
+    // Most digits a frequency text can have: tens of hertz up to 9 999 999 990 Hz.
+    static constexpr int kFreqDigits = 9;
+    // The frequency text of what an operator typed: the display form (14.074.00) or plain
+    // tens of hertz (1407400), above zero. Anything else raises an Exception that says
+    // what is expected; a character that is no digit raises the conversion error.
+    static QString OperatorFreqText(const QString& text);
 
     // Mode, power, meter, power switch.
     QString GetCurrentMode();
@@ -125,6 +146,8 @@ private:
     QString fPreamble;
     int fWaitTime = 0;
     THandle fComFile = INVALID_HANDLE_VALUE;
+    bool fRefused = false;
+    std::function<void(quint8, const QString&)> fBroadcastObserver;
 
     // Serial port management.
     std::array<char16_t, kDeviceNameCapacity> fDeviceName{};
