@@ -215,8 +215,7 @@ private:
                 return Verdict::Answer;
             return quint8(payload[0]) == kNg ? Verdict::Refusal : Verdict::More;
         }
-        if (fE.isRead() && size == fE.replyLength && payload.startsWith(fE.command)
-            && payload.size() > fE.command.size())
+        if (fE.isRead() && size == fE.replyLength && payload.startsWith(fE.command))
             return Verdict::Answer;
         return Verdict::More;
     }

@@ -26,13 +26,17 @@ namespace {
 using Clock = PacedOutput::Clock;
 using std::chrono::milliseconds;
 
-constexpr int kFaultCount = 7;
+constexpr int kFaultCount = 8;
 constexpr int kReadChunk = 4096;
 constexpr milliseconds kBroadcastMin{50};
 constexpr milliseconds kBroadcastMax{500};
 constexpr milliseconds kRetryWhenStuck{5};    // the line said writable but took nothing
 constexpr milliseconds kRetryAfterError{50};  // the master reported trouble of its own
 constexpr milliseconds kReopenGrace{5000};    // how long hangUp() waits beyond the down time
+// A client that died never switched its exclusive use off, and the slave held open here
+// keeps the terminal alive: switched off this often, so its port is free again.
+constexpr milliseconds kReleaseExclusiveEvery{200};
+constexpr int kModeEvery = 10;  // transceive: a mode broadcast after this many of frequency
 
 std::size_t bit(Fault f)
 {
@@ -68,7 +72,12 @@ timespec toTimespec(Clock::duration d)
 }  // namespace
 
 struct SimulatedTransceiver::Impl {
-    explicit Impl(Options o) : options(std::move(o)), state(initialState(options)), bitsPerSecond(options.bitsPerSecond)
+    explicit Impl(Options o)
+        : options(std::move(o)),
+          state(initialState(options)),
+          bitsPerSecond(options.bitsPerSecond),
+          transceivePerSecond(options.transceivePerSecond),
+          secondDevice(options.secondDevice)
     {
     }
 
@@ -85,6 +94,10 @@ struct SimulatedTransceiver::Impl {
     QString slavePath;
     int bitsPerSecond = 0;
     bool bitsPerSecondChanged = false;
+    qint64 logged = 0;  // frames since the last clearLog(), the log keeping only the latest
+    int transceivePerSecond = 0;
+    bool transceiveChanged = false;
+    quint8 secondDevice = 0;
     bool stopRequested = false;
     std::optional<int> hangUpRequest;
     quint64 portGeneration = 0;  // counts reopenings
@@ -98,6 +111,10 @@ struct SimulatedTransceiver::Impl {
     std::mt19937 random{std::random_device{}()};
     Clock::time_point rxLineFree{};
     std::optional<Clock::time_point> nextBroadcast;
+    std::optional<Clock::time_point> nextTransceive;
+    int transceiveCount = 0;
+    std::optional<Clock::time_point> nextRelease;
+    bool collideNext = true;
     std::optional<Clock::time_point> reopenAt;
     std::optional<Clock::time_point> masterPauseUntil;
     QFile logFile;
@@ -122,6 +139,8 @@ struct SimulatedTransceiver::Impl {
     void onFrame(const ReceivedFrame& frame, Clock::time_point complete);
     void scheduleBroadcast(Clock::time_point now);
     QByteArray broadcastFrame() const;
+    QByteArray modeBroadcastFrame() const;
+    void transceive(Clock::time_point now);
     QByteArray noise();
 };
 
@@ -142,6 +161,31 @@ QByteArray SimulatedTransceiver::Impl::broadcastFrame() const
     return f;
 }
 
+QByteArray SimulatedTransceiver::Impl::modeBroadcastFrame() const
+{
+    QByteArray f("\xFE\xFE\x00", 3);
+    f.append(char(kRadioAddress)).append(char(0x01)).append(char(state.mode)).append(char(state.filter));
+    f.append(char(0xFD));
+    return f;
+}
+
+// The dial turns a step; every listener hears of it. Under `mutex`.
+void SimulatedTransceiver::Impl::transceive(Clock::time_point now)
+{
+    if (state.on && !faults[bit(Fault::Silence)] && !output.full()) {
+        state.frequencyHz += kDialStepHz;
+        if (state.frequencyHz >= bcd::kFrequencyLimitHz)
+            state.frequencyHz = options.frequencyHz;
+        output.enqueue(broadcastFrame(), now);
+        if (++transceiveCount % kModeEvery == 0)
+            output.enqueue(modeBroadcastFrame(), now);
+    }
+    nextTransceive = *nextTransceive + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                           1.0 / std::max(1, transceivePerSecond)));
+    if (*nextTransceive < now)
+        nextTransceive = now;  // fell behind: no burst to catch up
+}
+
 QByteArray SimulatedTransceiver::Impl::noise()
 {
     std::uniform_int_distribution<int> count(1, 4);
@@ -156,6 +200,9 @@ void SimulatedTransceiver::Impl::onFrame(const ReceivedFrame& frame, Clock::time
 {
     const QString hex = hexOf(frame.raw);
     log.append(hex);
+    if (log.size() > SimulatedTransceiver::kLogLimit)
+        log.removeFirst();
+    ++logged;
     logChanged.notify_all();
     if (logFile.isOpen()) {
         logFile.write(hex.toLatin1() + '\n');
@@ -177,6 +224,18 @@ void SimulatedTransceiver::Impl::onFrame(const ReceivedFrame& frame, Clock::time
     if (!reply)
         return;
     QByteArray out = faults[bit(Fault::Noise)] ? noise() + *reply : *reply;
+    if (faults[bit(Fault::Collision)]) {
+        // Another sender keys up halfway: the frame breaks off in jam bytes.
+        if (collideNext)
+            out = out.left(out.size() / 2) + QByteArray(3, char(0xFE));
+        collideNext = !collideNext;
+    }
+    if (secondDevice != 0) {
+        // The other device answers as if it were the transceiver, and first.
+        QByteArray foreign = *reply;
+        foreign[3] = char(secondDevice);
+        out.prepend(foreign);
+    }
     const bool late = faults[bit(Fault::LateReply)];
     output.enqueue(std::move(out), late ? complete + milliseconds(options.lateReplyMs) : complete, late);
 }
@@ -194,6 +253,13 @@ void SimulatedTransceiver::Impl::applyRequests(Clock::time_point now)
             scheduleBroadcast(now);
         else
             nextBroadcast.reset();
+    }
+    if (transceiveChanged) {
+        transceiveChanged = false;
+        if (transceivePerSecond > 0)
+            nextTransceive = now;
+        else
+            nextTransceive.reset();
     }
 }
 
@@ -252,6 +318,12 @@ bool SimulatedTransceiver::Impl::serviceRequests(Clock::time_point now)
             output.enqueue(broadcastFrame(), now);
         scheduleBroadcast(now);
     }
+    if (nextTransceive && now >= *nextTransceive)
+        transceive(now);
+    if (pty.isOpen() && (!nextRelease || now >= *nextRelease)) {
+        pty.releaseExclusive();
+        nextRelease = now + kReleaseExclusiveEvery;
+    }
     return true;
 }
 
@@ -283,6 +355,9 @@ std::optional<Clock::time_point> SimulatedTransceiver::Impl::nextDeadline(Clock:
             deadline = t;
     };
     earliest(nextBroadcast);
+    earliest(nextTransceive);
+    if (pty.isOpen())
+        earliest(nextRelease);
     if (!pty.isOpen())
         earliest(reopenAt);
     if (masterPauseUntil && now >= *masterPauseUntil)
@@ -385,6 +460,7 @@ bool SimulatedTransceiver::start()
     d->output.setBitsPerSecond(d->bitsPerSecond, Clock::now());
     d->bitsPerSecondChanged = false;
     d->broadcastChanged = true;
+    d->transceiveChanged = true;
     d->stopRequested = false;
     d->running = true;
     d->thread = std::thread([impl = d.get()] { impl->run(); });
@@ -407,6 +483,8 @@ void SimulatedTransceiver::stop()
     d->parser.reset();
     d->reopenAt.reset();
     d->nextBroadcast.reset();
+    d->nextTransceive.reset();
+    d->nextRelease.reset();
     d->pty.remove();
     d->slavePath.clear();
     d->logFile.close();
@@ -467,6 +545,20 @@ void SimulatedTransceiver::hangUp(int downMs)
                             [this, generation] { return d->portGeneration != generation || !d->running; });
 }
 
+void SimulatedTransceiver::setTransceive(int perSecond)
+{
+    locked(*d, [&](Impl& s) {
+        s.transceivePerSecond = std::max(0, perSecond);
+        s.transceiveChanged = true;
+        s.wake();
+    });
+}
+
+void SimulatedTransceiver::setSecondDevice(quint8 address)
+{
+    locked(*d, [&](Impl& s) { s.secondDevice = address; });
+}
+
 bool SimulatedTransceiver::isPortUp() const
 {
     return locked(*d, [&](const Impl& s) { return s.running && !s.slavePath.isEmpty(); });
@@ -494,14 +586,17 @@ QStringList SimulatedTransceiver::frameLog() const
 
 void SimulatedTransceiver::clearLog()
 {
-    locked(*d, [&](Impl& s) { s.log.clear(); });
+    locked(*d, [&](Impl& s) {
+        s.log.clear();
+        s.logged = 0;
+    });
 }
 
 bool SimulatedTransceiver::waitForFrames(int count, int timeoutMs) const
 {
     std::unique_lock lock(d->mutex);
     return d->logChanged.wait_for(lock, milliseconds(std::max(0, timeoutMs)),
-                                  [this, count] { return d->log.size() >= count; });
+                                  [this, count] { return d->logged >= count; });
 }
 
 qint64 SimulatedTransceiver::frequencyHz() const

@@ -27,6 +27,7 @@ constexpr FaultName kFaults[] = {
     {"refuse", civsim::Fault::RefuseAll},
     {"short-register", civsim::Fault::ShortRegisterReply},
     {"broadcast", civsim::Fault::Broadcast},
+    {"collision", civsim::Fault::Collision},
 };
 
 [[noreturn]] void usageError(const QString& message)
@@ -76,7 +77,7 @@ int main(int argc, char* argv[])
         "Runs until interrupted (SIGINT or SIGTERM)."));
     parser.addHelpOption();
     const civsim::Options defaults;
-    parser.addOption({QStringLiteral("freq"), QStringLiteral("Start frequency in Hz, below 100 MHz."),
+    parser.addOption({QStringLiteral("freq"), QStringLiteral("Start frequency in Hz, up to 9999999999."),
                       QStringLiteral("HZ"), QString::number(defaults.frequencyHz)});
     parser.addOption({QStringLiteral("mode"), QStringLiteral("Start mode code in hex, 00 to 08 (00 LSB, 01 USB, 02 AM, 03 CW ...)."),
                       QStringLiteral("CODE"), QStringLiteral("01")});
@@ -91,8 +92,16 @@ int main(int argc, char* argv[])
                       QStringLiteral("Switch a fault on (repeatable): silence (answers nothing), echo (echoes each "
                                      "command first), noise (junk bytes before replies), late (replies after the "
                                      "controller's read time-out), refuse (FA to everything), short-register (FA to "
-                                     "band register reads), broadcast (unsolicited frequency frames)."),
+                                     "band register reads), broadcast (unsolicited frequency frames), collision (every other reply "
+                                     "broken off by jam bytes)."),
                       QStringLiteral("NAME")});
+    parser.addOption({QStringLiteral("transceive"),
+                      QStringLiteral("Turn the dial N times a second, telling every listener (address 00) the new "
+                                     "frequency, and every tenth time the mode; 0: off."),
+                      QStringLiteral("N"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("second-device"),
+                      QStringLiteral("Another device at address HEX answers every command first; 00: none."),
+                      QStringLiteral("HEX"), QStringLiteral("00")});
     parser.addOption({QStringLiteral("log"), QStringLiteral("Append every frame received, as hex, to FILE."),
                       QStringLiteral("FILE")});
 
@@ -106,12 +115,14 @@ int main(int argc, char* argv[])
         usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
 
     civsim::Options options;
-    options.frequencyHz = number(parser, QStringLiteral("freq"), 0, 99'999'999);
+    options.frequencyHz = number(parser, QStringLiteral("freq"), 0, 9'999'999'999);
     options.mode = static_cast<quint8>(number(parser, QStringLiteral("mode"), 0x00, 0x08, 16));
     options.filter = static_cast<quint8>(number(parser, QStringLiteral("filter"), 1, 3));
     options.power = static_cast<int>(number(parser, QStringLiteral("power"), 0, 255));
     options.bitsPerSecond = static_cast<int>(number(parser, QStringLiteral("bps"), 0, 10'000'000));
     options.logFile = parser.value(QStringLiteral("log"));
+    options.transceivePerSecond = static_cast<int>(number(parser, QStringLiteral("transceive"), 0, 1000));
+    options.secondDevice = static_cast<quint8>(number(parser, QStringLiteral("second-device"), 0x00, 0xDF, 16));
     QList<civsim::Fault> faults;
     for (const QString& name : parser.values(QStringLiteral("fault"))) {
         const auto f = faultNamed(name);

@@ -166,7 +166,8 @@ int TCIVControl::LocateBandPlan(int aFreq)
 void TCIVControl::RefreshDisplay()
 {
     const QString freq = fCIVPort->GetFrequency();
-    if (freq == QLatin1String("Error"))
+    // A field of zeros decodes to nothing: as failed a read as no reply.
+    if (freq == QLatin1String("Error") || freq.isEmpty())
         return;
     const int kHz = FrequencyKHz(freq);
     ui->FrequencyLbl->setText(TQVCIVPort::FormatFreqStr(freq));

@@ -29,7 +29,7 @@ void TCIVControl::FreqReadClick()
 
 void TCIVControl::FreqWriteClick()
 {
-    if (!fCIVPort->SetFrequency(ui->FreqDisplay->text()))
+    if (!fCIVPort->SetFrequency(TQVCIVPort::OperatorFreqText(ui->FreqDisplay->text())))
         ShowErrorBox(QStringLiteral("Frequency Did not Update"));
 }
 

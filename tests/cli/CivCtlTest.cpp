@@ -192,7 +192,9 @@ TEST_F(CivCtlTest, TraceShowsEveryFrameSentAndRead)
     const Result r = run({"--trace", "freq"});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.err.contains("sent FE FE 94 E0 03 FD")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("read FE FE E0 94 03 00 40 07 14 00 FD")) << r.err.toStdString();
+    // The reply comes in two reads: the shortest frame, then the rest.
+    EXPECT_TRUE(r.err.contains("read FE FE E0 94 03 00\n")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("read 40 07 14 00 FD\n")) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("14.074.00\n"));
 }
 

@@ -57,7 +57,7 @@ void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 const UsageCase kUsage[] = {
     {"UnknownOption", {"--frequency", "7000000"}, "frequency"},
     {"FrequencyNotANumber", {"--freq", "7MHz"}, "--freq '7MHz'"},
-    {"Frequency100MHz", {"--freq", "100000000"}, "--freq"},
+    {"Frequency10GHz", {"--freq", "10000000000"}, "--freq"},
     {"ModeUnknown", {"--mode", "09"}, "--mode '09'"},
     {"FilterZero", {"--filter", "0"}, "--filter"},
     {"PowerAbove255", {"--power", "256"}, "--power"},
