@@ -34,6 +34,7 @@ public:
     static constexpr int kAttempts = 3;
     static constexpr int kQueueSize = 1024;
     static constexpr quint32 kTotalTimeoutMs = 1000;
+    static constexpr int kMaxReadWaitMs = 1000;
     // The settings text the programs start from: port;bit rate;data bits;parity;stop bits;read wait.
     static constexpr const char* kDefaultSettings = "COM3;9600;8;0;0;25";
 
@@ -77,6 +78,8 @@ public:
 
     // Serial port management.
     void GetAvailablePorts();
+    // Applies a settings text, field by field; a field that does not convert, or is
+    // outside what the line can do, raises an Exception naming the field and its text.
     QString GetPort(int Pnumber) const;
     void SetupDefaults(const QString& aDefault);
     bool OpenComFile(const QString& aPort);

@@ -181,7 +181,13 @@ class LineFormatTest : public PtyTest, public ::testing::WithParamInterface<Line
 TEST_P(LineFormatTest, IsAppliedOnARawLineWhateverTheStateBefore)
 {
     const LineFormat& c = GetParam();
-    port->SetupDefaults(c.settings);
+    // Set through the properties: what the line refuses must reach it, though a settings
+    // text with such a field is refused before.
+    const QStringList f = c.settings.split(u';');
+    port->setBaudRate(f[1].toInt());
+    port->setByteSize(f[2].toInt());
+    port->setParity(f[3].toInt());
+    port->setStopBits(f[4].toInt());
     ASSERT_TRUE(port->OpenComFile(peer->linkPath()));
     // Leave the device as a terminal program would: cooked, echoing, with flow control.
     termios messy = lineSettings();
