@@ -33,16 +33,34 @@ QString bandCode(const QString& band)
 
 QString frequencyText(const QString& freq)
 {
-    QString f = freq;
-    f.remove(u'.');
-    if (f.isEmpty() || !allDigits(f))
-        throw UsageError{QStringLiteral("'%1' is not a frequency").arg(freq)};
-    // Seven digits of tens of hertz: below 100 MHz. More cannot be sent.
-    while (f.size() > 1 && f.startsWith(u'0'))
-        f.remove(0, 1);
-    if (f.size() > 7)
-        throw UsageError{QStringLiteral("Frequency out of range: '%1' (must be below 100 MHz)").arg(freq)};
-    return f;
+    try {
+        return TQVCIVPort::OperatorFreqText(freq);
+    } catch (const Exception& e) {
+        throw UsageError{e.Message};
+    }
+}
+
+// A frame in hex: pairs of hex digits. Says which character is wrong.
+QString frameText(const QString& hex)
+{
+    for (qsizetype i = 0; i < hex.size(); ++i)
+        if (!QStringLiteral("0123456789abcdefABCDEF").contains(hex[i]))
+            throw UsageError{QStringLiteral("'%1' is not a frame in hex: character %2, '%3', is not a hex digit")
+                                 .arg(hex)
+                                 .arg(i + 1)
+                                 .arg(hex[i])};
+    if (hex.isEmpty() || hex.size() % 2 != 0)
+        throw UsageError{QStringLiteral("'%1' is not a frame in hex: it needs whole bytes, two digits each").arg(hex)};
+    return hex;
+}
+
+int replyLength(const QString& length)
+{
+    bool ok = false;
+    const int n = length.toInt(&ok);
+    if (!allDigits(length) || !ok || n > TQVCIVPort::kBufferSize)
+        throw UsageError{QStringLiteral("Reply length must be 0 to %1 bytes: '%2'").arg(TQVCIVPort::kBufferSize).arg(length)};
+    return n;
 }
 
 QString modeText(const QString& mode, bool filterRequired)
@@ -79,13 +97,23 @@ struct Session {
         err << message << Qt::endl;
         return NoAnswer;
     }
+
+    // Why a read gave nothing: the port went away, the transceiver refused, or silence.
+    int noReply()
+    {
+        if (!port.Line().isOpen())
+            return fail(QStringLiteral("The port went away (hung up): %1").arg(port.DeviceName()));
+        if (port.LastReplyRefused())
+            return fail(QStringLiteral("The transceiver refused the command"));
+        return fail(QStringLiteral("No valid reply from the transceiver"));
+    }
 };
 
 int readFrequency(Session& s)
 {
     const QString f = s.port.GetFrequency();
     if (f == u"Error")
-        return s.fail(QStringLiteral("No valid reply from the transceiver"));
+        return s.noReply();
     if (!allDigits(f))
         return s.fail(QStringLiteral("Unexpected reply from the transceiver: %1").arg(s.port.RxBufferToString()));
     s.out << TQVCIVPort::FormatFreqStr(f) << Qt::endl;
@@ -96,14 +124,18 @@ int readFrequency(Session& s)
 int printRead(Session& s, const QString& text)
 {
     if (text.isEmpty())
-        return s.fail(QStringLiteral("No valid reply from the transceiver"));
+        return s.noReply();
     s.out << text << Qt::endl;
     return Ok;
 }
 
 int setResult(Session& s, bool accepted, const QString& failure)
 {
-    return accepted ? Ok : s.fail(failure);
+    if (accepted)
+        return Ok;
+    if (!s.port.Line().isOpen())
+        return s.noReply();
+    return s.fail(failure);
 }
 
 int freqCommand(Session& s, const QStringList& args)
@@ -135,7 +167,7 @@ int smeterCommand(Session& s, const QStringList& args)
     needArgs(args, 0, QStringLiteral("smeter"));
     const int v = s.port.ReadSMeter();
     if (s.port.GetRxBufferCount() == 0)
-        return s.fail(QStringLiteral("No valid reply from the transceiver"));
+        return s.noReply();
     s.out << v << Qt::endl;
     return Ok;
 }
@@ -171,13 +203,58 @@ int storeCommand(Session& s, const QStringList& args)
 int sendCommand(Session& s, const QStringList& args)
 {
     needArgs(args, 2, QStringLiteral("send HEX LENGTH"));
-    const int length = rtl::StrToInt(args[2]);
-    if (!s.port.SendReceive(args[1], length))
-        return s.fail(QStringLiteral("No valid reply from the transceiver"));
+    const int length = replyLength(args[2]);
+    if (!s.port.SendReceive(frameText(args[1]), length))
+        return s.noReply();
     if (length > 0)
         s.out << s.port.RxBufferToString() << Qt::endl;
     return Ok;
 }
+
+// What each command's arguments must be, checked before any port is opened.
+void checkFreq(const QStringList& args)
+{
+    if (args.size() != 1) {
+        needArgs(args, 1, QStringLiteral("freq [FREQ]"));
+        frequencyText(args[1]);
+    }
+}
+void checkMode(const QStringList& args)
+{
+    if (args.size() != 1) {
+        needArgs(args, 1, QStringLiteral("mode [MODE]"));
+        modeText(args[1], false);
+    }
+}
+void checkPower(const QStringList& args)
+{
+    if (args.size() != 1) {
+        needArgs(args, 1, QStringLiteral("power [LEVEL]"));
+        powerText(args[1]);
+    }
+}
+void checkSmeter(const QStringList& args) { needArgs(args, 0, QStringLiteral("smeter")); }
+void checkOn(const QStringList& args) { needArgs(args, 0, QStringLiteral("on")); }
+void checkOff(const QStringList& args) { needArgs(args, 0, QStringLiteral("off")); }
+void checkBand(const QStringList& args)
+{
+    needArgs(args, 1, QStringLiteral("band BAND"));
+    bandCode(args[1]);
+}
+void checkStore(const QStringList& args)
+{
+    needArgs(args, 3, QStringLiteral("store BAND FREQ MODE"));
+    bandCode(args[1]);
+    frequencyText(args[2]);
+    modeText(args[3], true);
+}
+void checkSend(const QStringList& args)
+{
+    needArgs(args, 2, QStringLiteral("send HEX LENGTH"));
+    frameText(args[1]);
+    replyLength(args[2]);
+}
+void checkPorts(const QStringList& args) { needArgs(args, 0, QStringLiteral("ports")); }
 
 // The one list of commands: dispatch, the port check and the help text all read it.
 struct Command {
@@ -185,26 +262,30 @@ struct Command {
     const char* synopsis;  // as the help shows it
     const char* help;      // further lines start with a new line
     int (*run)(Session&, const QStringList&);  // null: needs no port (handled in Run)
+    void (*check)(const QStringList&);         // raises UsageError for bad arguments
 };
 
 const Command kCommands[] = {
-    {"ports", "ports", "the serial ports the system knows, one a line", nullptr},
+    {"ports", "ports", "the serial ports the system knows, one a line", nullptr, checkPorts},
     {"freq", "freq [FREQ]",
      "read the frequency (display form, 14.074.00), or set it\n"
      "(display form or tens of hertz: 14.074.00 or 1407400)",
-     freqCommand},
-    {"mode", "mode [MODE]", "read the mode text (mode and filter, 0101), or set it (01 or 0101)", modeCommand},
-    {"power", "power [LEVEL]", "read the power text (0000 to 0255), or set a level 0 to 255", powerCommand},
-    {"smeter", "smeter", "read the signal meter", smeterCommand},
-    {"on", "on | off", "switch the transceiver on or off", onCommand},
-    {"off", nullptr, nullptr, offCommand},
-    {"band", "band BAND", "recall band stacking register 01 of band BAND (01 to 11)", bandCommand},
+     freqCommand, checkFreq},
+    {"mode", "mode [MODE]", "read the mode text (mode and filter, 0101), or set it (01 or 0101)", modeCommand,
+     checkMode},
+    {"power", "power [LEVEL]", "read the power text (0000 to 0255), or set a level 0 to 255", powerCommand,
+     checkPower},
+    {"smeter", "smeter", "read the signal meter", smeterCommand, checkSmeter},
+    {"on", "on | off", "switch the transceiver on or off", onCommand, checkOn},
+    {"off", nullptr, nullptr, offCommand, checkOff},
+    {"band", "band BAND", "recall band stacking register 01 of band BAND (01 to 11)", bandCommand,
+     checkBand},
     {"store", "store BAND FREQ MODE", "update register 01 of band BAND with FREQ and MODE (four digits)",
-     storeCommand},
+     storeCommand, checkStore},
     {"send", "send HEX LENGTH",
      "one raw exchange: send the frame HEX, expect LENGTH bytes,\n"
      "print the reply as hex",
-     sendCommand},
+     sendCommand, checkSend},
 };
 
 const Command* commandNamed(const QString& name)
@@ -306,8 +387,9 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err, const 
         const Command* command = commandNamed(cmd);
         if (!command)
             throw UsageError{QStringLiteral("Unknown command '%1'").arg(cmd)};
+        // Before the port opens: opening it pulses the modem lines.
+        command->check(args);
         if (!command->run) {
-            needArgs(args, 0, QStringLiteral("ports"));
             for (int i = 0; i < port.PortCount(); ++i)
                 out << port.GetPort(i) << Qt::endl;
             return Ok;
