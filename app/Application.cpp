@@ -4,6 +4,8 @@
 #include "app/ErrorReport.h"
 #include "app/Style.h"
 
+#include "platform/os/StopSignals.h"
+
 #include <QApplication>
 
 int runApplication(int& argc, char** argv, const ApplicationOptions& options)
@@ -18,5 +20,8 @@ int runApplication(int& argc, char** argv, const ApplicationOptions& options)
 
     TCIVControl window(nullptr, TCIVControlServices{options.registry, boxes});
     window.show();
+    // Stopped from outside, it still closes the window's port and its lock on the way out.
+    StopSignals stop;
+    QObject::connect(&stop, &StopSignals::received, &app, [] { QApplication::quit(); });
     return QApplication::exec();
 }

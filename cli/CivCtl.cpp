@@ -3,6 +3,7 @@
 #include "link/CIVPort.h"
 #include "platform/rtl/Exception.h"
 #include "platform/serial/SerialLine.h"
+#include "cli/StoppableSerialLine.h"
 #include "cli/TracingSerialLine.h"
 
 #include <QCommandLineParser>
@@ -381,6 +382,8 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err, const 
     std::unique_ptr<ISerialLine> line = env.makeLine ? env.makeLine() : std::make_unique<SerialLine>();
     if (parser.isSet(traceOpt))
         line = std::make_unique<TracingSerialLine>(std::move(line), err);
+    if (env.stopRequested)
+        line = std::make_unique<StoppableSerialLine>(std::move(line), env.stopRequested);
     try {
         TQVCIVPort port(nullptr, std::move(line), env.registry);
         const QString& cmd = args.first();

@@ -1,15 +1,14 @@
 // civsim: a simulated transceiver on a pseudo-terminal, for trying the program by hand.
-// Prints the port's path on its first line and runs until SIGINT or SIGTERM.
+// Prints the port's path on its first line and runs until SIGINT, SIGTERM or SIGHUP.
+#include "platform/os/StopSignals.h"
 #include "sim/SimulatedTransceiver.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <pthread.h>
 
 namespace {
 
@@ -60,13 +59,6 @@ std::optional<civsim::Fault> faultNamed(const QString& name)
 
 int main(int argc, char* argv[])
 {
-    // Blocked before any thread starts, so only sigwait() below sees them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("civsim"));
 
@@ -74,7 +66,7 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral(
         "A simulated transceiver at address 94 on a pseudo-terminal, answering controller E0.\n"
         "Prints the port's path on its first line; open that path at 9600 8N1.\n"
-        "Runs until interrupted (SIGINT or SIGTERM)."));
+        "Runs until interrupted (SIGINT, SIGTERM or SIGHUP)."));
     parser.addHelpOption();
     const civsim::Options defaults;
     parser.addOption({QStringLiteral("freq"), QStringLiteral("Start frequency in Hz, up to 9999999999."),
@@ -131,6 +123,9 @@ int main(int argc, char* argv[])
         faults.append(*f);
     }
 
+    // Before the simulator's thread starts, so a stop never finds the port half made.
+    StopSignals stop;
+    QObject::connect(&stop, &StopSignals::received, &app, [] { QCoreApplication::quit(); });
     civsim::SimulatedTransceiver radio(options);
     for (civsim::Fault f : faults)
         radio.setFault(f, true);
@@ -141,8 +136,7 @@ int main(int argc, char* argv[])
     std::printf("%s\n", qPrintable(radio.portPath()));
     std::fflush(stdout);
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    QCoreApplication::exec();
     radio.stop();
     return 0;
 }

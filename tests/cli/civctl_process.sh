@@ -41,6 +41,21 @@ check "missing port" 2 $st "Com File Open Error" "$err"
 err=$("$civctl" --port "$port" freq 2>&1 >/dev/full); st=$?
 check "output that cannot be written" 1 $st "cannot write to standard output" "$err"
 
+# Stopped by a signal mid-exchange: the port and its lock are given back at once.
+start_sim --fault silence
+quiet_port=$sim_port
+lock="/var/lock/LCK..$(sed 's|^/dev/||; s|/|_|g' <<<"$quiet_port")"
+for sig in INT TERM HUP; do
+  "$civctl" --port "$quiet_port" freq >/dev/null 2>&1 &
+  c=$!
+  sleep 0.5
+  kill -$sig $c
+  wait $c; st=$?
+  expected=$((128 + $(kill -l $sig)))
+  check "stopped by SIG$sig" $expected $st "" ""
+  if [ -e "$lock" ]; then echo "FAIL SIG$sig left the lock $lock"; fail=1; fi
+done
+
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   dev=$(readlink -f "$port")

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <csignal>
 
 namespace {
@@ -33,6 +35,23 @@ TEST(CivsimTool, PrintsThePortAndRunsUntilTerminated)
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("FEFE94E003FD\nFEFE94E004FD\nFEFE94E0140AFD\n"));
+}
+
+// Every stop signal ends it cleanly: status 0, and its port's link is gone.
+TEST(CivsimTool, StopSignalsRemoveThePort)
+{
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        QProcess tool;
+        tool.start(kTool, {});
+        ASSERT_TRUE(tool.waitForReadyRead(5000));
+        const QString path = QString::fromLocal8Bit(tool.readLine()).trimmed();
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        ::kill(pid_t(tool.processId()), sig);
+        ASSERT_TRUE(tool.waitForFinished(5000)) << sig;
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit) << sig;
+        EXPECT_EQ(tool.exitCode(), 0) << sig;
+        EXPECT_FALSE(QFileInfo(path).exists() || QFileInfo(path).isSymLink()) << sig;
+    }
 }
 
 TEST(CivsimTool, FaultOptionApplies)
