@@ -5,6 +5,8 @@
 #include "app/ServerBeside.h"
 #include "app/Style.h"
 
+#include "platform/os/StopSignals.h"
+
 #include <QApplication>
 #include <QTextStream>
 
@@ -38,5 +40,8 @@ int runApplication(int& argc, char** argv, const ApplicationOptions& options)
             return 2;
     }
     window.show();
+    // Stopped from outside, it still closes the window's port and its lock on the way out.
+    StopSignals stop;
+    QObject::connect(&stop, &StopSignals::received, &app, [] { QApplication::quit(); });
     return QApplication::exec();
 }

@@ -4,6 +4,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Version.h"
 #include "platform/serial/SerialLine.h"
+#include "cli/StoppableSerialLine.h"
 #include "cli/TracingSerialLine.h"
 
 #include <QCommandLineParser>
@@ -11,8 +12,6 @@
 
 namespace civctl {
 namespace {
-
-const QString kDefaultSettings = QStringLiteral("COM3;9600;8;0;0;25");
 
 // A failure the operator caused, reported with exit status 2.
 struct UsageError {
@@ -36,16 +35,34 @@ QString bandCode(const QString& band)
 
 QString frequencyText(const QString& freq)
 {
-    QString f = freq;
-    f.remove(u'.');
-    if (f.isEmpty() || !allDigits(f))
-        throw UsageError{QStringLiteral("'%1' is not a frequency").arg(freq)};
-    // Seven digits of tens of hertz: below 100 MHz. More cannot be sent.
-    while (f.size() > 1 && f.startsWith(u'0'))
-        f.remove(0, 1);
-    if (f.size() > 7)
-        throw UsageError{QStringLiteral("Frequency out of range: '%1' (must be below 100 MHz)").arg(freq)};
-    return f;
+    try {
+        return TQVCIVPort::OperatorFreqText(freq);
+    } catch (const Exception& e) {
+        throw UsageError{e.Message};
+    }
+}
+
+// A frame in hex: pairs of hex digits. Says which character is wrong.
+QString frameText(const QString& hex)
+{
+    for (qsizetype i = 0; i < hex.size(); ++i)
+        if (!QStringLiteral("0123456789abcdefABCDEF").contains(hex[i]))
+            throw UsageError{QStringLiteral("'%1' is not a frame in hex: character %2, '%3', is not a hex digit")
+                                 .arg(hex)
+                                 .arg(i + 1)
+                                 .arg(hex[i])};
+    if (hex.isEmpty() || hex.size() % 2 != 0)
+        throw UsageError{QStringLiteral("'%1' is not a frame in hex: it needs whole bytes, two digits each").arg(hex)};
+    return hex;
+}
+
+int replyLength(const QString& length)
+{
+    bool ok = false;
+    const int n = length.toInt(&ok);
+    if (!allDigits(length) || !ok || n > TQVCIVPort::kBufferSize)
+        throw UsageError{QStringLiteral("Reply length must be 0 to %1 bytes: '%2'").arg(TQVCIVPort::kBufferSize).arg(length)};
+    return n;
 }
 
 QString modeText(const QString& mode, bool filterRequired)
@@ -82,102 +99,225 @@ struct Session {
         err << message << Qt::endl;
         return NoAnswer;
     }
+
+    // Why a read gave nothing: the port went away, the transceiver refused, or silence.
+    int noReply()
+    {
+        if (!port.Line().isOpen())
+            return fail(QStringLiteral("The port went away (hung up): %1").arg(port.DeviceName()));
+        if (port.LastReplyRefused())
+            return fail(QStringLiteral("The transceiver refused the command"));
+        return fail(QStringLiteral("No valid reply from the transceiver"));
+    }
 };
 
-int runCommand(Session& s, const QStringList& args)
+int readFrequency(Session& s)
 {
-    const QString cmd = args.first();
-    TQVCIVPort& port = s.port;
-    if (cmd == u"freq") {
-        if (args.size() == 1) {
-            const QString f = port.GetFrequency();
-            if (f == u"Error")
-                return s.fail(QStringLiteral("No valid reply from the transceiver"));
-            if (!allDigits(f))
-                return s.fail(QStringLiteral("Unexpected reply from the transceiver: %1").arg(port.RxBufferToString()));
-            s.out << TQVCIVPort::FormatFreqStr(f) << Qt::endl;
-            return Ok;
-        }
-        needArgs(args, 1, QStringLiteral("freq [FREQ]"));
-        if (!port.SetFrequency(frequencyText(args[1])))
-            return s.fail(QStringLiteral("Frequency Did not Update"));
-        return Ok;
-    }
-    if (cmd == u"mode") {
-        if (args.size() == 1) {
-            const QString m = port.GetCurrentMode();
-            if (m.isEmpty())
-                return s.fail(QStringLiteral("No valid reply from the transceiver"));
-            s.out << m << Qt::endl;
-            return Ok;
-        }
-        needArgs(args, 1, QStringLiteral("mode [MODE]"));
-        if (!port.SetCurrentMode(modeText(args[1], false)))
-            return s.fail(QStringLiteral("Mode did not set"));
-        return Ok;
-    }
-    if (cmd == u"power") {
-        if (args.size() == 1) {
-            const QString p = port.GetPowerSetting();
-            if (p.isEmpty())
-                return s.fail(QStringLiteral("No valid reply from the transceiver"));
-            s.out << p << Qt::endl;
-            return Ok;
-        }
-        needArgs(args, 1, QStringLiteral("power [LEVEL]"));
-        if (!port.SetPower(powerText(args[1])))
-            return s.fail(QStringLiteral("Power did not set"));
-        return Ok;
-    }
-    if (cmd == u"smeter") {
-        needArgs(args, 0, QStringLiteral("smeter"));
-        const int v = port.ReadSMeter();
-        if (port.GetRxBufferCount() == 0)
-            return s.fail(QStringLiteral("No valid reply from the transceiver"));
-        s.out << v << Qt::endl;
-        return Ok;
-    }
-    if (cmd == u"on" || cmd == u"off") {
-        needArgs(args, 0, cmd);
-        const bool ok = cmd == u"on" ? port.RigON() : port.RigOFF();
-        if (!ok)
-            return s.fail(cmd == u"on" ? QStringLiteral("The transceiver did not switch on")
-                                       : QStringLiteral("The transceiver did not switch off"));
-        return Ok;
-    }
-    if (cmd == u"band") {
-        needArgs(args, 1, QStringLiteral("band BAND"));
-        if (!port.ChangeBand(bandCode(args[1]), QStringLiteral("01")))
-            return s.fail(QStringLiteral("Band did not change"));
-        return Ok;
-    }
-    if (cmd == u"store") {
-        needArgs(args, 3, QStringLiteral("store BAND FREQ MODE"));
-        const QString band = bandCode(args[1]);
-        const QString freq = frequencyText(args[2]);
-        const QString mode = modeText(args[3], true);
-        if (!port.UpdateBandStack(band, QStringLiteral("01"), freq, mode))
-            return s.fail(QStringLiteral("Band register not updated"));
-        return Ok;
-    }
-    if (cmd == u"send") {
-        needArgs(args, 2, QStringLiteral("send HEX LENGTH"));
-        const int length = rtl::StrToInt(args[2]);
-        if (!port.SendReceive(args[1], length))
-            return s.fail(QStringLiteral("No valid reply from the transceiver"));
-        if (length > 0)
-            s.out << port.RxBufferToString() << Qt::endl;
-        return Ok;
-    }
-    throw UsageError{QStringLiteral("Unknown command '%1'").arg(cmd)};
+    const QString f = s.port.GetFrequency();
+    if (f == u"Error")
+        return s.noReply();
+    if (!allDigits(f))
+        return s.fail(QStringLiteral("Unexpected reply from the transceiver: %1").arg(s.port.RxBufferToString()));
+    s.out << TQVCIVPort::FormatFreqStr(f) << Qt::endl;
+    return Ok;
 }
 
-bool needsPort(const QString& cmd)
+// A read's text, or status 1 when it came back empty.
+int printRead(Session& s, const QString& text)
 {
-    static const QStringList commands = {QStringLiteral("freq"), QStringLiteral("mode"), QStringLiteral("power"),
-                                         QStringLiteral("smeter"), QStringLiteral("on"), QStringLiteral("off"),
-                                         QStringLiteral("band"), QStringLiteral("store"), QStringLiteral("send")};
-    return commands.contains(cmd);
+    if (text.isEmpty())
+        return s.noReply();
+    s.out << text << Qt::endl;
+    return Ok;
+}
+
+int setResult(Session& s, bool accepted, const QString& failure)
+{
+    if (accepted)
+        return Ok;
+    if (!s.port.Line().isOpen())
+        return s.noReply();
+    return s.fail(failure);
+}
+
+int freqCommand(Session& s, const QStringList& args)
+{
+    if (args.size() == 1)
+        return readFrequency(s);
+    needArgs(args, 1, QStringLiteral("freq [FREQ]"));
+    return setResult(s, s.port.SetFrequency(frequencyText(args[1])), QStringLiteral("Frequency Did not Update"));
+}
+
+int modeCommand(Session& s, const QStringList& args)
+{
+    if (args.size() == 1)
+        return printRead(s, s.port.GetCurrentMode());
+    needArgs(args, 1, QStringLiteral("mode [MODE]"));
+    return setResult(s, s.port.SetCurrentMode(modeText(args[1], false)), QStringLiteral("Mode did not set"));
+}
+
+int powerCommand(Session& s, const QStringList& args)
+{
+    if (args.size() == 1)
+        return printRead(s, s.port.GetPowerSetting());
+    needArgs(args, 1, QStringLiteral("power [LEVEL]"));
+    return setResult(s, s.port.SetPower(powerText(args[1])), QStringLiteral("Power did not set"));
+}
+
+int smeterCommand(Session& s, const QStringList& args)
+{
+    needArgs(args, 0, QStringLiteral("smeter"));
+    const int v = s.port.ReadSMeter();
+    if (s.port.GetRxBufferCount() == 0)
+        return s.noReply();
+    s.out << v << Qt::endl;
+    return Ok;
+}
+
+int onCommand(Session& s, const QStringList& args)
+{
+    needArgs(args, 0, QStringLiteral("on"));
+    return setResult(s, s.port.RigON(), QStringLiteral("The transceiver did not switch on"));
+}
+
+int offCommand(Session& s, const QStringList& args)
+{
+    needArgs(args, 0, QStringLiteral("off"));
+    return setResult(s, s.port.RigOFF(), QStringLiteral("The transceiver did not switch off"));
+}
+
+int bandCommand(Session& s, const QStringList& args)
+{
+    needArgs(args, 1, QStringLiteral("band BAND"));
+    return setResult(s, s.port.ChangeBand(bandCode(args[1]), QStringLiteral("01")), QStringLiteral("Band did not change"));
+}
+
+int storeCommand(Session& s, const QStringList& args)
+{
+    needArgs(args, 3, QStringLiteral("store BAND FREQ MODE"));
+    const QString band = bandCode(args[1]);
+    const QString freq = frequencyText(args[2]);
+    const QString mode = modeText(args[3], true);
+    return setResult(s, s.port.UpdateBandStack(band, QStringLiteral("01"), freq, mode),
+                     QStringLiteral("Band register not updated"));
+}
+
+int sendCommand(Session& s, const QStringList& args)
+{
+    needArgs(args, 2, QStringLiteral("send HEX LENGTH"));
+    const int length = replyLength(args[2]);
+    if (!s.port.SendReceive(frameText(args[1]), length))
+        return s.noReply();
+    if (length > 0)
+        s.out << s.port.RxBufferToString() << Qt::endl;
+    return Ok;
+}
+
+// What each command's arguments must be, checked before any port is opened.
+void checkFreq(const QStringList& args)
+{
+    if (args.size() != 1) {
+        needArgs(args, 1, QStringLiteral("freq [FREQ]"));
+        frequencyText(args[1]);
+    }
+}
+void checkMode(const QStringList& args)
+{
+    if (args.size() != 1) {
+        needArgs(args, 1, QStringLiteral("mode [MODE]"));
+        modeText(args[1], false);
+    }
+}
+void checkPower(const QStringList& args)
+{
+    if (args.size() != 1) {
+        needArgs(args, 1, QStringLiteral("power [LEVEL]"));
+        powerText(args[1]);
+    }
+}
+void checkSmeter(const QStringList& args) { needArgs(args, 0, QStringLiteral("smeter")); }
+void checkOn(const QStringList& args) { needArgs(args, 0, QStringLiteral("on")); }
+void checkOff(const QStringList& args) { needArgs(args, 0, QStringLiteral("off")); }
+void checkBand(const QStringList& args)
+{
+    needArgs(args, 1, QStringLiteral("band BAND"));
+    bandCode(args[1]);
+}
+void checkStore(const QStringList& args)
+{
+    needArgs(args, 3, QStringLiteral("store BAND FREQ MODE"));
+    bandCode(args[1]);
+    frequencyText(args[2]);
+    modeText(args[3], true);
+}
+void checkSend(const QStringList& args)
+{
+    needArgs(args, 2, QStringLiteral("send HEX LENGTH"));
+    frameText(args[1]);
+    replyLength(args[2]);
+}
+void checkPorts(const QStringList& args) { needArgs(args, 0, QStringLiteral("ports")); }
+
+// The one list of commands: dispatch, the port check and the help text all read it.
+struct Command {
+    const char* name;
+    const char* synopsis;  // as the help shows it
+    const char* help;      // further lines start with a new line
+    int (*run)(Session&, const QStringList&);  // null: needs no port (handled in Run)
+    void (*check)(const QStringList&);         // raises UsageError for bad arguments
+};
+
+const Command kCommands[] = {
+    {"ports", "ports", "the serial ports the system knows, one a line", nullptr, checkPorts},
+    {"freq", "freq [FREQ]",
+     "read the frequency (display form, 14.074.00), or set it\n"
+     "(display form or tens of hertz: 14.074.00 or 1407400)",
+     freqCommand, checkFreq},
+    {"mode", "mode [MODE]", "read the mode text (mode and filter, 0101), or set it (01 or 0101)", modeCommand,
+     checkMode},
+    {"power", "power [LEVEL]", "read the power text (0000 to 0255), or set a level 0 to 255", powerCommand,
+     checkPower},
+    {"smeter", "smeter", "read the signal meter", smeterCommand, checkSmeter},
+    {"on", "on | off", "switch the transceiver on or off", onCommand, checkOn},
+    {"off", nullptr, nullptr, offCommand, checkOff},
+    {"band", "band BAND", "recall band stacking register 01 of band BAND (01 to 11)", bandCommand,
+     checkBand},
+    {"store", "store BAND FREQ MODE", "update register 01 of band BAND with FREQ and MODE (four digits)",
+     storeCommand, checkStore},
+    {"send", "send HEX LENGTH",
+     "one raw exchange: send the frame HEX, expect LENGTH bytes,\n"
+     "print the reply as hex",
+     sendCommand, checkSend},
+    // Opens and reopens its port itself (see Serve), so it has no run of its own here.
+    {"serve", "serve [--listen [HOST:]PORT] [--max-tx SECONDS]",
+     "the network rig-control server (default 127.0.0.1:4532);\n"
+     "the transmitter is released after SECONDS (default 180, 0: never)\n"
+     "and whenever the keying client or the server goes",
+     nullptr, nullptr},
+};
+
+const Command* commandNamed(const QString& name)
+{
+    for (const Command& c : kCommands)
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+QString commandsHelp()
+{
+    constexpr int kColumn = 26;
+    QString text;
+    for (const Command& c : kCommands) {
+        if (!c.synopsis)
+            continue;
+        const QStringList lines = QString::fromLatin1(c.help).split(u'\n');
+        text += QStringLiteral("  ") + QString::fromLatin1(c.synopsis).leftJustified(kColumn - 2 - 1) + u' '
+                + lines.first() + u'\n';
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            text += QString(kColumn, u' ') + lines[i] + u'\n';
+    }
+    return text;
 }
 
 }  // namespace
@@ -208,31 +348,19 @@ QString HelpText()
         "Options:\n"
         "  --port PATH       serial port to use, e.g. /dev/ttyUSB0 (default: the settings' port)\n"
         "  --settings TEXT   settings text: port;bits per second;data bits;parity;stop bits;read wait ms\n"
-        "                    (default \"COM3;9600;8;0;0;25\")\n"
+        "                    (default \"%1\")\n"
         "  --trace           write every frame sent and every reply read, as hex with a time stamp,\n"
         "                    to standard error\n"
         "  -h, --help        show this text\n"
         "  -v, --version     show the program's name and version\n"
         "\n"
-        "Commands:\n"
-        "  ports                   the serial ports the system knows, one a line\n"
-        "  freq [FREQ]             read the frequency (display form, 14.074.00), or set it\n"
-        "                          (display form or tens of hertz: 14.074.00 or 1407400)\n"
-        "  mode [MODE]             read the mode text (mode and filter, 0101), or set it (01 or 0101)\n"
-        "  power [LEVEL]           read the power text (0000 to 0255), or set a level 0 to 255\n"
-        "  smeter                  read the signal meter\n"
-        "  on | off                switch the transceiver on or off\n"
-        "  band BAND               recall band stacking register 01 of band BAND (01 to 11)\n"
-        "  store BAND FREQ MODE    update register 01 of band BAND with FREQ and MODE (four digits)\n"
-        "  send HEX LENGTH         one raw exchange: send the frame HEX, expect LENGTH bytes,\n"
-        "                          print the reply as hex\n"
-        "  serve [--listen [HOST:]PORT] [--max-tx SECONDS]\n"
-        "                          the network rig-control server (default 127.0.0.1:4532);\n"
-        "                          the transmitter is released after SECONDS (default 180, 0: never)\n"
-        "                          and whenever the keying client or the server goes\n"
-        "\n"
-        "Exit status: 0 success; 1 the transceiver refused or did not answer;\n"
-        "2 bad usage, bad input, or a port that cannot be opened or set up.\n");
+        "Commands:\n")
+               .arg(QLatin1String(TQVCIVPort::kDefaultSettings))
+           + commandsHelp()
+           + QStringLiteral(
+               "\n"
+               "Exit status: 0 success; 1 the transceiver refused or did not answer;\n"
+               "2 bad usage, bad input, or a port that cannot be opened or set up.\n");
 }
 
 int Run(const QStringList& arguments, QTextStream& out, QTextStream& err, const Environment& env)
@@ -265,24 +393,31 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err, const 
     }
 
     if (args.first() == u"serve")
-        return Serve(args.mid(1), parser.isSet(settingsOpt) ? parser.value(settingsOpt) : kDefaultSettings,
+        return Serve(args.mid(1),
+                     parser.isSet(settingsOpt) ? parser.value(settingsOpt)
+                                               : QString::fromLatin1(TQVCIVPort::kDefaultSettings),
                      parser.isSet(portOpt) ? parser.value(portOpt) : QString(), err, env);
 
     std::unique_ptr<ISerialLine> line = env.makeLine ? env.makeLine() : std::make_unique<SerialLine>();
     if (parser.isSet(traceOpt))
         line = std::make_unique<TracingSerialLine>(std::move(line), err);
+    if (env.stopRequested)
+        line = std::make_unique<StoppableSerialLine>(std::move(line), env.stopRequested);
     try {
         TQVCIVPort port(nullptr, std::move(line), env.registry);
         const QString& cmd = args.first();
-        if (cmd == u"ports") {
-            needArgs(args, 0, QStringLiteral("ports"));
+        const Command* command = commandNamed(cmd);
+        if (!command)
+            throw UsageError{QStringLiteral("Unknown command '%1'").arg(cmd)};
+        // Before the port opens: opening it pulses the modem lines.
+        command->check(args);
+        if (!command->run) {
             for (int i = 0; i < port.PortCount(); ++i)
                 out << port.GetPort(i) << Qt::endl;
             return Ok;
         }
-        if (!needsPort(cmd))
-            throw UsageError{QStringLiteral("Unknown command '%1'").arg(cmd)};
-        port.SetupDefaults(parser.isSet(settingsOpt) ? parser.value(settingsOpt) : kDefaultSettings);
+        port.SetupDefaults(parser.isSet(settingsOpt) ? parser.value(settingsOpt)
+                                                     : QString::fromLatin1(TQVCIVPort::kDefaultSettings));
         const QString path = parser.isSet(portOpt) ? parser.value(portOpt) : port.DefaultComPort();
         if (!port.OpenComFile(path)) {
             err << "Com File Open Error: " << path << ": "
@@ -294,7 +429,7 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err, const 
             return BadUsage;
         }
         Session session{port, out, err};
-        const int status = runCommand(session, args);
+        const int status = command->run(session, args);
         port.CloseComFile();
         return status;
     } catch (const UsageError& e) {

@@ -17,6 +17,8 @@ struct Environment {
     // Defaults: the system's serial line and port list.
     std::function<std::unique_ptr<ISerialLine>()> makeLine;
     std::shared_ptr<const IPortRegistry> registry;
+    // True once the program is asked to stop: the command then ends at its next step.
+    std::function<bool()> stopRequested;
 };
 
 QString HelpText();

@@ -4,6 +4,9 @@
 #include "platform/rtl/Exception.h"
 #include "platform/serial/SerialLine.h"
 
+#include <algorithm>
+#include <iterator>
+
 
 TQVCIVPort::TQVCIVPort(QObject* AOwner, std::unique_ptr<ISerialLine> line,
                        std::shared_ptr<const IPortRegistry> registry)
@@ -52,16 +55,50 @@ QString TQVCIVPort::GetPort(int Pnumber) const
     return fPortList.Strings(Pnumber);
 }
 
+namespace {
+
+// The rates a serial line on this system can be set to.
+constexpr int kBitRates[] = {50,     75,     110,    134,     150,     200,     300,     600,     1200,
+                             1800,   2400,   4800,   9600,    19200,   38400,   57600,   115200,  230400,
+                             460800, 500000, 576000, 921600, 1000000, 1152000, 1500000, 2000000};
+constexpr int kFieldCount = 6;
+const char* const kFieldNames[kFieldCount] = {"port", "bit rate", "data bits", "parity", "stop bits", "read wait"};
+
+// Field `index` of the settings text as a number within what the line can do.
+int settingsNumber(const TStringList& fields, int index, int min, int max, const QString& allowed)
+{
+    if (index >= fields.Count())
+        throw Exception(QStringLiteral("Settings text has no %1 (field %2 of %3)")
+                            .arg(QLatin1String(kFieldNames[index]))
+                            .arg(index + 1)
+                            .arg(kFieldCount));
+    const QString text = fields.Strings(index);
+    const int v = rtl::StrToInt(text);
+    if (v < min || v > max)
+        throw Exception(QStringLiteral("Settings text: %1 '%2' out of range (%3)")
+                            .arg(QLatin1String(kFieldNames[index]), text, allowed));
+    return v;
+}
+
+}  // namespace
+
 void TQVCIVPort::SetupDefaults(const QString& aDefault)
 {
     TStringList fields;
     fields.SetDelimitedText(aDefault, u';');
+    if (fields.Count() == 0)
+        throw Exception(QStringLiteral("Settings text has no port (field 1 of %1)").arg(kFieldCount));
     fDefComPort = fields.Strings(0);
-    fBaudRate = rtl::StrToInt(fields.Strings(1));
-    fByteSize = static_cast<quint8>(rtl::StrToInt(fields.Strings(2)) & 0xFF);
-    fParity = static_cast<quint8>(rtl::StrToInt(fields.Strings(3)) & 0xFF);
-    fStopBits = static_cast<quint8>(rtl::StrToInt(fields.Strings(4)) & 0xFF);
-    setReadWaitTime(rtl::StrToInt(fields.Strings(5)));
+    const int rate = settingsNumber(fields, 1, 0, INT_MAX, QString());
+    if (std::find(std::begin(kBitRates), std::end(kBitRates), rate) == std::end(kBitRates))
+        throw Exception(QStringLiteral("Settings text: bit rate '%1' is not one the line supports (50 to 2000000, "
+                                       "a standard rate such as 9600)")
+                            .arg(fields.Strings(1)));
+    fBaudRate = rate;
+    fByteSize = static_cast<quint8>(settingsNumber(fields, 2, 5, 8, QStringLiteral("5 to 8")));
+    fParity = static_cast<quint8>(settingsNumber(fields, 3, 0, 4, QStringLiteral("0 to 4")));
+    fStopBits = static_cast<quint8>(settingsNumber(fields, 4, 0, 2, QStringLiteral("0 to 2")));
+    setReadWaitTime(settingsNumber(fields, 5, 0, kMaxReadWaitMs, QStringLiteral("0 to %1 ms").arg(kMaxReadWaitMs)));
 }
 
 bool TQVCIVPort::OpenComFile(const QString& aPort)

@@ -1,7 +1,9 @@
 #pragma once
 // TQVCIVPort: the one object through which the program reaches the transceiver.
 // Frames travel between layers as upper-case hex text; replies are read back from
-// fRxBuffer by position, counted from 1.
+// fRxBuffer by position, counted from 1. SendReceive reads the line frame by frame and
+// keeps only the frame that answers the command: noise, echoes, broadcasts and other
+// devices' frames on a shared bus are skipped.
 #include "platform/serial/DeviceControlBlock.h"
 #include "platform/serial/ISerialLine.h"
 #include "platform/serial/PortRegistry.h"
@@ -12,6 +14,7 @@
 
 #include <array>
 #include <climits>
+#include <functional>
 #include <memory>
 
 class TQVCIVPort : public QObject {
@@ -31,6 +34,9 @@ public:
     static constexpr int kAttempts = 3;
     static constexpr int kQueueSize = 1024;
     static constexpr quint32 kTotalTimeoutMs = 1000;
+    static constexpr int kMaxReadWaitMs = 1000;
+    // The settings text the programs start from: port;bit rate;data bits;parity;stop bits;read wait.
+    static constexpr const char* kDefaultSettings = "COM3;9600;8;0;0;25";
 
     // Owned by AOwner. Without a line or registry of the caller's, the system's are used.
     explicit TQVCIVPort(QObject* AOwner, std::unique_ptr<ISerialLine> line = nullptr,
@@ -59,9 +65,21 @@ public:
     QString RxBufferToString() const;
     int GetRxBufferCount() const { return fRxBufferCount; }
     void ClearTxRxBuffers();
+    // True when the last exchange ended with the transceiver's FA: to a read (an answer,
+    // so not tried again, and a failure) or to a set (SendReceive true, FB not there).
+    bool LastReplyRefused() const { return fRefused || (fRxBufferCount >= 6 && fRxBuffer[4] == 0xFA); }
+    // How long an attempt reads: the base time-out and the wire time, at the configured
+    // line format, of the frame's echo and of the reply.
+    int ReadTimeoutMs(int sentBytes, int replyBytes) const;
+    // Called from SendReceive, on the link's thread, for each frame the transceiver sends
+    // unasked to every listener (address 00) that it skips: command 00 with the frequency
+    // text as GetFrequency gives it, 01 with the mode text as GetCurrentMode gives it.
+    void setBroadcastObserver(std::function<void(quint8 command, const QString& text)> observer);
 
     // Serial port management.
     void GetAvailablePorts();
+    // Applies a settings text, field by field; a field that does not convert, or is
+    // outside what the line can do, raises an Exception naming the field and its text.
     QString GetPort(int Pnumber) const;
     void SetupDefaults(const QString& aDefault);
     bool OpenComFile(const QString& aPort);
@@ -86,6 +104,14 @@ public:
     QString RxBufferToFreqStr(int bfst) const;
     void StrToFreqBuffer(const QString& freqstr);
     static QString FormatFreqStr(const QString& aFreq);
+    // The frequency text of a five-byte field, least significant byte first.
+    static QString FreqFieldToStr(const quint8* field);
+    // Most digits a frequency text can have: tens of hertz up to 9 999 999 990 Hz.
+    static constexpr int kFreqDigits = 9;
+    // The frequency text of what an operator typed: the display form (14.074.00) or plain
+    // tens of hertz (1407400), above zero. Anything else raises an Exception that says
+    // what is expected; a character that is no digit raises the conversion error.
+    static QString OperatorFreqText(const QString& text);
 
     // Mode, power, meter, power switch.
     QString GetCurrentMode();
@@ -100,11 +126,11 @@ public:
     QString GetTransmit();                    // "00" receiving, "01" transmitting
     bool SetTransmit(bool aOn);
     bool ReleaseTransmit();                   // 1C 00 00, repeated until FB or a refusal
+    // A key-down went out and no release has been accepted since.
+    bool TransmitMayBeOn() const { return fTransmitMayBeOn; }
     QString GetDataMode();                    // data mode 00..03, then its filter: "0101"
     bool SetDataMode(const QString& aData);  // "0101".."0303" on with a filter, "0000" off
     QString GetSMeter();                      // the meter's two bytes: "0120"
-    // The last reply was the transceiver's refusal (FA).
-    bool LastReplyRefused() const { return fRxBufferCount >= 6 && fRxBuffer[4] == 0xFA; }
 
     // Band stacking registers.
     bool ChangeBand(const QString& ABand, const QString& ARegister);
@@ -134,6 +160,10 @@ private:
     QString fPreamble;
     int fWaitTime = 0;
     THandle fComFile = INVALID_HANDLE_VALUE;
+    bool fRefused = false;
+    // Set when a key-down is sent (its FB may be lost), cleared by an accepted release.
+    bool fTransmitMayBeOn = false;
+    std::function<void(quint8, const QString&)> fBroadcastObserver;
 
     // Serial port management.
     std::array<char16_t, kDeviceNameCapacity> fDeviceName{};

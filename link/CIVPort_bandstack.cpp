@@ -37,8 +37,8 @@ bool TQVCIVPort::ChangeBand(const QString& ABand, const QString& ARegister)
     // Taken now: the next exchange reuses fRxBuffer.
     const QString mode = BytesToHex(&fRxBuffer[13], 2);
     const QString freq = RxBufferToFreqStr(9);
-    // Only a packed-decimal field (positions 9 to 12) is a frequency; a zero one is none.
-    if (!isDecimal(BytesToHex(&fRxBuffer[8], 4)) || !isDecimal(freq))
+    // Only a packed-decimal field (positions 9 to 13) is a frequency; a zero one is none.
+    if (!isDecimal(BytesToHex(&fRxBuffer[8], 5)) || !isDecimal(freq))
         return false;
     if (!SetFrequency(freq))
         return false;

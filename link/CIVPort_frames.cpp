@@ -3,6 +3,10 @@
 
 #include "platform/rtl/Exception.h"
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
+
 namespace {
 const QString kHexDigits = QStringLiteral("0123456789ABCDEF");
 
@@ -80,6 +84,171 @@ bool TQVCIVPort::ReplyAccepted() const
     return fRxBuffer[4] == 0xFB;
 }
 
+namespace {
+
+constexpr quint8 kPreambleByte = 0xFE;
+constexpr quint8 kEndOfFrame = 0xFD;
+constexpr quint8 kOk = 0xFB;
+constexpr quint8 kNg = 0xFA;
+constexpr quint8 kEveryone = 0x00;
+constexpr int kShortestFrame = 6;  // FE FE to from command FD
+constexpr int kSetReplyLength = 6;
+// Remaining time below the applied read time-out by more than this is handed to the line.
+constexpr qint64 kRearmSlackMs = 20;
+
+// What the frame just sent asks for, and so what may answer it.
+struct Expectation {
+    quint8 radio = 0x94;
+    quint8 controller = 0xE0;
+    QByteArray command;  // the sent frame's bytes after the addresses, before FD
+    int sentBodyLength = 0;  // addresses and command, as the echo carries them
+    int replyLength = 0;
+    bool isRead() const { return replyLength != kSetReplyLength; }
+};
+
+Expectation expectationOf(const quint8* frame, int count, quint8 radio, quint8 controller, int replyLength)
+{
+    Expectation e;
+    e.radio = radio;
+    e.controller = controller;
+    e.replyLength = replyLength;
+    int i = 0;
+    while (i < count && frame[i] == kPreambleByte)
+        ++i;
+    int end = count;
+    if (end > i && frame[end - 1] == kEndOfFrame)
+        --end;
+    if (end - i >= 2) {
+        e.radio = frame[i];
+        e.controller = frame[i + 1];
+        e.command = QByteArray(reinterpret_cast<const char*>(frame + i + 2), end - i - 2);
+    }
+    e.sentBodyLength = std::max(0, end - i);
+    return e;
+}
+
+// Cuts the bytes of the line into frames and judges each against the expectation.
+// An FE inside a frame means the frame broke off (a collision on the bus): it starts
+// the next one.
+class ReplyReader {
+public:
+    enum class Verdict { More, Answer, Refusal };
+    using Skipped = std::function<void(const QByteArray& frame)>;
+
+    ReplyReader(const Expectation& e, Skipped skipped) : fE(e), fSkipped(std::move(skipped)) {}
+
+    Verdict feed(quint8 b)
+    {
+        if (fFrame.isEmpty()) {
+            if (b == kPreambleByte)
+                fFrame.append(char(b));
+            return Verdict::More;
+        }
+        if (fFrame.size() == 1) {
+            if (b == kPreambleByte)
+                fFrame.append(char(b));
+            else
+                fFrame.clear();
+            return Verdict::More;
+        }
+        if (b == kPreambleByte) {
+            // More preamble, or a broken frame whose FE starts the next.
+            if (fFrame.size() > 2)
+                fFrame.resize(1);
+            return Verdict::More;
+        }
+        if (fFrame.size() == 2 && b == kEndOfFrame) {
+            fFrame.clear();
+            return Verdict::More;
+        }
+        fFrame.append(char(b));
+        if (b != kEndOfFrame) {
+            if (fFrame.size() >= TQVCIVPort::kBufferSize)
+                fFrame.clear();  // longer than any reply: not one
+            return Verdict::More;
+        }
+        const Verdict v = judge();
+        if (v == Verdict::More && fFrame.size() >= kShortestFrame)
+            fSkipped(fFrame);
+        else
+            fAnswer = fFrame;
+        fFrame.clear();
+        return v;
+    }
+
+    const QByteArray& answer() const { return fAnswer; }
+
+    // The fewest bytes that can complete an answer from here, so that a read never waits
+    // past the answer's FD.
+    int need() const
+    {
+        const int have = static_cast<int>(fFrame.size());
+        if (have < 5)
+            return kShortestFrame - have;
+        const auto at = [this](int i) { return quint8(fFrame[i]); };
+        const quint8 to = at(2), from = at(3), first = at(4);
+        int whole = 0;
+        if (to == fE.controller && from == fE.radio) {
+            if (first == kOk || first == kNg)
+                whole = kShortestFrame;
+            else if (fE.isRead() && fE.command.startsWith(fFrame.mid(4, std::min<qsizetype>(have - 4, fE.command.size()))))
+                whole = fE.replyLength;
+        } else if (to == fE.radio && from == fE.controller) {
+            whole = 2 + fE.sentBodyLength + 1;  // our own echo
+        } else if (to == kEveryone && from == fE.radio && first == 0x00) {
+            whole = 11;  // a frequency broadcast
+        }
+        return std::max(1, whole - have);
+    }
+
+private:
+    Verdict judge() const
+    {
+        const int size = static_cast<int>(fFrame.size());
+        if (size < kShortestFrame)
+            return Verdict::More;
+        if (quint8(fFrame[2]) != fE.controller || quint8(fFrame[3]) != fE.radio)
+            return Verdict::More;
+        const QByteArray payload = fFrame.mid(4, size - 5);
+        if (payload.size() == 1 && (quint8(payload[0]) == kOk || quint8(payload[0]) == kNg)) {
+            if (!fE.isRead())
+                return Verdict::Answer;
+            return quint8(payload[0]) == kNg ? Verdict::Refusal : Verdict::More;
+        }
+        if (fE.isRead() && size == fE.replyLength && payload.startsWith(fE.command))
+            return Verdict::Answer;
+        return Verdict::More;
+    }
+
+    const Expectation& fE;
+    Skipped fSkipped;
+    QByteArray fFrame;
+    QByteArray fAnswer;
+};
+
+int bitsPerCharacter(int byteSize, int parity, int stopBits)
+{
+    // Tenths of a bit: one and a half stop bits is the odd one out.
+    const int stop = stopBits == 1 ? 15 : stopBits == 2 ? 20 : 10;
+    return 10 * (1 + byteSize + (parity != 0 ? 1 : 0)) + stop;
+}
+
+}  // namespace
+
+int TQVCIVPort::ReadTimeoutMs(int sentBytes, int replyBytes) const
+{
+    if (fBaudRate <= 0)
+        return static_cast<int>(kTotalTimeoutMs);
+    const qint64 tenthBits = qint64(sentBytes + replyBytes) * bitsPerCharacter(fByteSize, fParity, fStopBits);
+    const qint64 wireMs = (tenthBits * 100 + fBaudRate - 1) / fBaudRate;
+    return static_cast<int>(kTotalTimeoutMs + wireMs);
+}
+
+void TQVCIVPort::setBroadcastObserver(std::function<void(quint8 command, const QString& text)> observer)
+{
+    fBroadcastObserver = std::move(observer);
+}
+
 bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes)
 {
     if (fComFile == INVALID_HANDLE_VALUE)
@@ -89,6 +258,22 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes)
         throw Exception(frameTooLong(SendData.size()));
     if (rBytes < 0 || rBytes > kBufferSize)
         throw Exception(QStringLiteral("Reply length out of range (%1 bytes; 0 to %2)").arg(rBytes).arg(kBufferSize));
+
+    fRefused = false;
+    const quint8 radio = static_cast<quint8>(MyHexStrToInt(fPreamble.mid(4, 2)));
+    const quint8 controller = static_cast<quint8>(MyHexStrToInt(fPreamble.mid(6, 2)));
+    const auto skipped = [this, radio](const QByteArray& frame) {
+        // The transceiver telling every listener of a new frequency or mode.
+        if (!fBroadcastObserver || quint8(frame[2]) != kEveryone || quint8(frame[3]) != radio)
+            return;
+        const auto* body = reinterpret_cast<const quint8*>(frame.constData());
+        const quint8 command = body[4];
+        const int data = static_cast<int>(frame.size()) - 6;
+        if (command == 0x00 && data == 5)
+            fBroadcastObserver(command, FreqFieldToStr(body + 5));
+        else if (command == 0x01 && (data == 1 || data == 2))
+            fBroadcastObserver(command, BytesToHex(body + 5, data));
+    };
 
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         ClearTxRxBuffers();
@@ -101,13 +286,46 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes)
         if (rBytes == 0)
             return true;
         fLine->sleep(fWaitTime);
-        int k = 0;
-        fLine->read(fRxBuffer.data(), rBytes, &k);
-        fRxBufferCount = k;
-        if (k <= 0 || fRxBuffer[0] != 0xFE || fRxBuffer[1] != 0xFE || fRxBuffer[2] != 0xE0 || fRxBuffer[k - 1] != 0xFD)
+
+        const Expectation expected = expectationOf(fTxBuffer.data(), fTxBufferCount, radio, controller, rBytes);
+        ReplyReader reader(expected, skipped);
+        // One deadline for the whole reply, however many reads it takes.
+        qint64 applied = ReadTimeoutMs(fTxBufferCount, rBytes);
+        const QDeadlineTimer deadline(applied);
+        fLine->setTimeouts(CommTimeouts{0, 0, static_cast<quint32>(applied), 0, kTotalTimeoutMs});
+        ReplyReader::Verdict verdict = ReplyReader::Verdict::More;
+        std::array<quint8, kBufferSize> chunk{};
+        while (verdict == ReplyReader::Verdict::More) {
+            const qint64 remaining = deadline.remainingTime();
+            if (remaining <= 0)
+                break;
+            if (remaining < applied - kRearmSlackMs) {
+                applied = remaining;
+                fLine->setTimeouts(CommTimeouts{0, 0, static_cast<quint32>(applied), 0, kTotalTimeoutMs});
+            }
+            const int want = std::min(reader.need(), kBufferSize);
+            int got = 0;
+            const ReadOutcome outcome = fLine->read(chunk.data(), want, &got);
+            for (int i = 0; i < got && verdict == ReplyReader::Verdict::More; ++i)
+                verdict = reader.feed(chunk[i]);
+            // Fewer bytes than asked: the time-out passed or the line went away.
+            if (outcome != ReadOutcome::Complete || got < want)
+                break;
+        }
+        if (verdict == ReplyReader::Verdict::More) {
             fRxBufferCount = 0;
-        if (fRxBufferCount != 0)
-            return true;
+            continue;
+        }
+        const QByteArray& reply = reader.answer();
+        std::copy(reply.cbegin(), reply.cend(), fRxBuffer.begin());
+        if (verdict == ReplyReader::Verdict::Refusal) {
+            // An answer all the same: asking again would only be refused again.
+            fRxBufferCount = 0;
+            fRefused = true;
+            return false;
+        }
+        fRxBufferCount = static_cast<int>(reply.size());
+        return true;
     }
     return false;
 }

@@ -31,7 +31,12 @@ QString TQVCIVPort::GetTransmit()
 bool TQVCIVPort::SetTransmit(bool aOn)
 {
     const QString frame = fPreamble + (aOn ? QStringLiteral("1C0001FD") : QStringLiteral("1C0000FD"));
-    return SendReceive(frame, 6) && ReplyAccepted();
+    if (aOn)
+        fTransmitMayBeOn = true;
+    const bool accepted = SendReceive(frame, 6) && ReplyAccepted();
+    if (!aOn && accepted)
+        fTransmitMayBeOn = false;
+    return accepted;
 }
 
 bool TQVCIVPort::ReleaseTransmit()

@@ -44,9 +44,11 @@ public:
             line = std::make_unique<SerialLine>();
         fPort = std::make_unique<TQVCIVPort>(nullptr, std::make_unique<RadioLine>(std::move(line), fState->closing),
                                              std::move(registry));
-        // BROADCASTS: the link's observer of unasked frames is installed here, e.g.
-        //   fPort->setBroadcastObserver([radio = fRadio](quint8 command, const QString& text) {
-        //       radio->Remember(command == 0x00 ? Value::Frequency : Value::Mode, text); });
+        // What the transceiver tells every listener unasked keeps the remembered values fresh.
+        fPort->setBroadcastObserver([radio = fRadio](quint8 command, const QString& text) {
+            if (!text.isEmpty())
+                radio->Remember(command == 0x00 ? Value::Frequency : Value::Mode, text);
+        });
     }
 
     void RunNext()
@@ -70,8 +72,13 @@ public:
 
     void Stop()
     {
-        // No command of the link keys the transmitter, so there is nothing to release
-        // before the port is given back; freeing the link closes it and sends nothing.
+        // The jobs are over; a transmitter a job keyed and nobody released is released
+        // now, the one frame that may still go out. Freeing the link closes the port.
+        if (fPort && fPort->IsOpen() && fPort->TransmitMayBeOn()) {
+            fState->closing = false;
+            fPort->ReleaseTransmit();
+            fState->closing = true;
+        }
         fPort.reset();
     }
 

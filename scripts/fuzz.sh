@@ -6,10 +6,10 @@ cd "$(dirname "$0")/.."
 runs=${1:-100000}
 bash scripts/deps.sh
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$(nproc)" --target fuzz_commands fuzz_text fuzz_protocol
+cmake --build --preset fuzz -j"$(nproc)" --target fuzz_commands fuzz_text fuzz_protocol fuzz_replies
 mkdir -p build-fuzz/findings
 status=0
-for target in fuzz_commands fuzz_text fuzz_protocol; do
+for target in fuzz_commands fuzz_text fuzz_protocol fuzz_replies; do
   corpus=fuzz/corpus/${target#fuzz_}
   work=build-fuzz/corpus-${target#fuzz_}
   mkdir -p "$work"

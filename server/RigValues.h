@@ -8,7 +8,7 @@
 namespace rigvalues {
 
 // The frequency text (tens of hertz) the link sends covers up to this, exclusive.
-constexpr qint64 kMaxSettableHz = 100'000'000;
+constexpr qint64 kMaxSettableHz = 10'000'000'000;
 
 // "14074055", "14074055.000000" -> hertz; nothing for anything else.
 std::optional<qint64> ParseHz(const QString& text);

@@ -9,7 +9,7 @@
 
 namespace civsim::bcd {
 
-inline constexpr qint64 kFrequencyLimitHz = 100'000'000;  // the field this radio takes ends below 100 MHz
+inline constexpr qint64 kFrequencyLimitHz = 10'000'000'000;  // what five bytes of packed decimal hold
 
 constexpr bool isPacked(quint8 b)
 {

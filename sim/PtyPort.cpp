@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace civsim {
@@ -88,6 +89,12 @@ bool PtyPort::open(QString* error)
     fHeldSlave = held;
     fSlavePath = QString::fromLocal8Bit(name);
     return true;
+}
+
+void PtyPort::releaseExclusive()
+{
+    if (fHeldSlave >= 0)
+        ::ioctl(fHeldSlave, TIOCNXCL);
 }
 
 void PtyPort::close()

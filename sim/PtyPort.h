@@ -22,6 +22,9 @@ public:
     // close(), and the private directory goes too.
     void remove();
 
+    // Switches the terminal's exclusive use off, which a client that died left on.
+    void releaseExclusive();
+
     bool isOpen() const { return fMaster >= 0; }
     int masterFd() const { return fMaster; }
     QString linkPath() const { return fLinkPath; }

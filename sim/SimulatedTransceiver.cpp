@@ -26,13 +26,17 @@ namespace {
 using Clock = PacedOutput::Clock;
 using std::chrono::milliseconds;
 
-constexpr int kFaultCount = 7;
+constexpr int kFaultCount = 8;
 constexpr int kReadChunk = 4096;
 constexpr milliseconds kBroadcastMin{50};
 constexpr milliseconds kBroadcastMax{500};
 constexpr milliseconds kRetryWhenStuck{5};    // the line said writable but took nothing
 constexpr milliseconds kRetryAfterError{50};  // the master reported trouble of its own
 constexpr milliseconds kReopenGrace{5000};    // how long hangUp() waits beyond the down time
+// A client that died never switched its exclusive use off, and the slave held open here
+// keeps the terminal alive: switched off this often, so its port is free again.
+constexpr milliseconds kReleaseExclusiveEvery{200};
+constexpr int kModeEvery = 10;  // transceive: a mode broadcast after this many of frequency
 
 std::size_t bit(Fault f)
 {
@@ -51,6 +55,14 @@ QString detached(const QString& s)
     return QString(s.constData(), s.size());
 }
 
+// Runs `f` on the shared state under its mutex and returns what it gives.
+template <class Impl, class F>
+auto locked(Impl& d, F&& f)
+{
+    std::lock_guard lock(d.mutex);
+    return f(d);
+}
+
 timespec toTimespec(Clock::duration d)
 {
     const auto ns = std::max<qint64>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
@@ -60,7 +72,12 @@ timespec toTimespec(Clock::duration d)
 }  // namespace
 
 struct SimulatedTransceiver::Impl {
-    explicit Impl(Options o) : options(std::move(o)), state(initialState(options)), bitsPerSecond(options.bitsPerSecond)
+    explicit Impl(Options o)
+        : options(std::move(o)),
+          state(initialState(options)),
+          bitsPerSecond(options.bitsPerSecond),
+          transceivePerSecond(options.transceivePerSecond),
+          secondDevice(options.secondDevice)
     {
     }
 
@@ -77,6 +94,10 @@ struct SimulatedTransceiver::Impl {
     QString slavePath;
     int bitsPerSecond = 0;
     bool bitsPerSecondChanged = false;
+    qint64 logged = 0;  // frames since the last clearLog(), the log keeping only the latest
+    int transceivePerSecond = 0;
+    bool transceiveChanged = false;
+    quint8 secondDevice = 0;
     bool stopRequested = false;
     std::optional<int> hangUpRequest;
     quint64 portGeneration = 0;  // counts reopenings
@@ -90,6 +111,10 @@ struct SimulatedTransceiver::Impl {
     std::mt19937 random{std::random_device{}()};
     Clock::time_point rxLineFree{};
     std::optional<Clock::time_point> nextBroadcast;
+    std::optional<Clock::time_point> nextTransceive;
+    int transceiveCount = 0;
+    std::optional<Clock::time_point> nextRelease;
+    bool collideNext = true;
     std::optional<Clock::time_point> reopenAt;
     std::optional<Clock::time_point> masterPauseUntil;
     QFile logFile;
@@ -104,11 +129,18 @@ struct SimulatedTransceiver::Impl {
     }
 
     void run();
+    bool serviceRequests(Clock::time_point now);
+    PacedOutput::Progress pumpOutput(Clock::time_point now, qsizetype& written);
+    std::optional<Clock::time_point> nextDeadline(Clock::time_point now, const PacedOutput::Progress& progress,
+                                                  bool stuck);
+    void waitForWork(const PacedOutput::Progress& progress, std::optional<Clock::time_point> deadline, bool& stuck);
     void applyRequests(Clock::time_point now);
     void readMaster(Clock::time_point now);
     void onFrame(const ReceivedFrame& frame, Clock::time_point complete);
     void scheduleBroadcast(Clock::time_point now);
     QByteArray broadcastFrame() const;
+    QByteArray modeBroadcastFrame() const;
+    void transceive(Clock::time_point now);
     QByteArray noise();
 };
 
@@ -129,6 +161,31 @@ QByteArray SimulatedTransceiver::Impl::broadcastFrame() const
     return f;
 }
 
+QByteArray SimulatedTransceiver::Impl::modeBroadcastFrame() const
+{
+    QByteArray f("\xFE\xFE\x00", 3);
+    f.append(char(kRadioAddress)).append(char(0x01)).append(char(state.mode)).append(char(state.filter));
+    f.append(char(0xFD));
+    return f;
+}
+
+// The dial turns a step; every listener hears of it. Under `mutex`.
+void SimulatedTransceiver::Impl::transceive(Clock::time_point now)
+{
+    if (state.on && !faults[bit(Fault::Silence)] && !output.full()) {
+        state.frequencyHz += kDialStepHz;
+        if (state.frequencyHz >= bcd::kFrequencyLimitHz)
+            state.frequencyHz = options.frequencyHz;
+        output.enqueue(broadcastFrame(), now);
+        if (++transceiveCount % kModeEvery == 0)
+            output.enqueue(modeBroadcastFrame(), now);
+    }
+    nextTransceive = *nextTransceive + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                           1.0 / std::max(1, transceivePerSecond)));
+    if (*nextTransceive < now)
+        nextTransceive = now;  // fell behind: no burst to catch up
+}
+
 QByteArray SimulatedTransceiver::Impl::noise()
 {
     std::uniform_int_distribution<int> count(1, 4);
@@ -143,6 +200,9 @@ void SimulatedTransceiver::Impl::onFrame(const ReceivedFrame& frame, Clock::time
 {
     const QString hex = hexOf(frame.raw);
     log.append(hex);
+    if (log.size() > SimulatedTransceiver::kLogLimit)
+        log.removeFirst();
+    ++logged;
     logChanged.notify_all();
     if (logFile.isOpen()) {
         logFile.write(hex.toLatin1() + '\n');
@@ -164,6 +224,18 @@ void SimulatedTransceiver::Impl::onFrame(const ReceivedFrame& frame, Clock::time
     if (!reply)
         return;
     QByteArray out = faults[bit(Fault::Noise)] ? noise() + *reply : *reply;
+    if (faults[bit(Fault::Collision)]) {
+        // Another sender keys up halfway: the frame breaks off in jam bytes.
+        if (collideNext)
+            out = out.left(out.size() / 2) + QByteArray(3, char(0xFE));
+        collideNext = !collideNext;
+    }
+    if (secondDevice != 0) {
+        // The other device answers as if it were the transceiver, and first.
+        QByteArray foreign = *reply;
+        foreign[3] = char(secondDevice);
+        out.prepend(foreign);
+    }
     const bool late = faults[bit(Fault::LateReply)];
     output.enqueue(std::move(out), late ? complete + milliseconds(options.lateReplyMs) : complete, late);
 }
@@ -181,6 +253,13 @@ void SimulatedTransceiver::Impl::applyRequests(Clock::time_point now)
             scheduleBroadcast(now);
         else
             nextBroadcast.reset();
+    }
+    if (transceiveChanged) {
+        transceiveChanged = false;
+        if (transceivePerSecond > 0)
+            nextTransceive = now;
+        else
+            nextTransceive.reset();
     }
 }
 
@@ -207,101 +286,136 @@ void SimulatedTransceiver::Impl::readMaster(Clock::time_point now)
     }
 }
 
+// Under `mutex`: stop, hang-up and reopening, requested changes and broadcasts that
+// are due. False once a stop was asked for.
+bool SimulatedTransceiver::Impl::serviceRequests(Clock::time_point now)
+{
+    std::unique_lock lock(mutex);
+    if (stopRequested)
+        return false;
+    if (hangUpRequest) {
+        reopenAt = now + milliseconds(std::max(0, *hangUpRequest));
+        hangUpRequest.reset();
+        pty.close();
+        slavePath.clear();
+        output.clear();
+        parser.reset();
+    }
+    applyRequests(now);
+    if (!pty.isOpen() && reopenAt && now >= *reopenAt) {
+        reopenAt.reset();
+        QString err;
+        if (pty.open(&err)) {
+            slavePath = pty.slavePath();
+        } else {
+            error = err;
+        }
+        ++portGeneration;
+        portChanged.notify_all();
+    }
+    if (nextBroadcast && now >= *nextBroadcast) {
+        if (state.on && !faults[bit(Fault::Silence)] && !output.full())
+            output.enqueue(broadcastFrame(), now);
+        scheduleBroadcast(now);
+    }
+    if (nextTransceive && now >= *nextTransceive)
+        transceive(now);
+    if (pty.isOpen() && (!nextRelease || now >= *nextRelease)) {
+        pty.releaseExclusive();
+        nextRelease = now + kReleaseExclusiveEvery;
+    }
+    return true;
+}
+
+// Hands the line what is due; `written` counts the bytes it took.
+PacedOutput::Progress SimulatedTransceiver::Impl::pumpOutput(Clock::time_point now, qsizetype& written)
+{
+    if (!pty.isOpen())
+        return {};
+    const int fd = pty.masterFd();
+    return output.pump(now, [fd, &written](const char* data, qsizetype count) -> qsizetype {
+        const ssize_t n = ::write(fd, data, size_t(count));
+        if (n >= 0) {
+            written += n;
+            return n;
+        }
+        return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
+    });
+}
+
+// The earliest moment something falls due: output, a broadcast, a reopening, the end
+// of a pause after trouble on the master, or a retry when the line is stuck.
+std::optional<Clock::time_point> SimulatedTransceiver::Impl::nextDeadline(Clock::time_point now,
+                                                                          const PacedOutput::Progress& progress,
+                                                                          bool stuck)
+{
+    std::optional<Clock::time_point> deadline = progress.nextDue;
+    auto earliest = [&deadline](std::optional<Clock::time_point> t) {
+        if (t && (!deadline || *t < *deadline))
+            deadline = t;
+    };
+    earliest(nextBroadcast);
+    earliest(nextTransceive);
+    if (pty.isOpen())
+        earliest(nextRelease);
+    if (!pty.isOpen())
+        earliest(reopenAt);
+    if (masterPauseUntil && now >= *masterPauseUntil)
+        masterPauseUntil.reset();
+    earliest(masterPauseUntil);
+    if (progress.blocked && stuck)
+        earliest(now + kRetryWhenStuck);
+    return deadline;
+}
+
+// Sleeps until a wake-up, the deadline, or the master is readable (or writable while
+// output is blocked), and reads what came. Sets `stuck` when the line said writable.
+void SimulatedTransceiver::Impl::waitForWork(const PacedOutput::Progress& progress,
+                                             std::optional<Clock::time_point> deadline, bool& stuck)
+{
+    pollfd fds[2] = {{wakeFd, POLLIN, 0}, {-1, 0, 0}};
+    nfds_t count = 1;
+    if (pty.isOpen() && !masterPauseUntil) {
+        // With the queue full it stops listening: the client's writes then wait.
+        const short events = short((output.full() ? 0 : POLLIN) | (progress.blocked && !stuck ? POLLOUT : 0));
+        if (events) {
+            fds[1] = {pty.masterFd(), events, 0};
+            count = 2;
+        }
+    }
+    timespec ts{};
+    if (deadline)
+        ts = toTimespec(*deadline - Clock::now());
+    const int rc = ::ppoll(fds, count, deadline ? &ts : nullptr, nullptr);
+    if (rc < 0)
+        return;  // EINTR
+    if (fds[0].revents & POLLIN) {
+        quint64 v;
+        [[maybe_unused]] auto n = ::read(wakeFd, &v, sizeof v);
+    }
+    if (count == 2) {
+        const Clock::time_point now = Clock::now();
+        if (fds[1].revents & POLLOUT)
+            stuck = progress.blocked;  // cleared again if the next pump makes progress
+        if (fds[1].revents & POLLIN)
+            readMaster(now);
+        else if (fds[1].revents & (POLLHUP | POLLERR))
+            masterPauseUntil = now + kRetryAfterError;
+    }
+}
+
 void SimulatedTransceiver::Impl::run()
 {
     bool stuck = false;  // the last wait said writable, yet the line took nothing
     for (;;) {
-        Clock::time_point now = Clock::now();
-        {
-            std::unique_lock lock(mutex);
-            if (stopRequested)
-                break;
-            if (hangUpRequest) {
-                reopenAt = now + milliseconds(std::max(0, *hangUpRequest));
-                hangUpRequest.reset();
-                pty.close();
-                slavePath.clear();
-                output.clear();
-                parser.reset();
-            }
-            applyRequests(now);
-            if (!pty.isOpen() && reopenAt && now >= *reopenAt) {
-                reopenAt.reset();
-                QString err;
-                if (pty.open(&err)) {
-                    slavePath = pty.slavePath();
-                } else {
-                    error = err;
-                }
-                ++portGeneration;
-                portChanged.notify_all();
-            }
-            if (nextBroadcast && now >= *nextBroadcast) {
-                if (state.on && !faults[bit(Fault::Silence)] && !output.full())
-                    output.enqueue(broadcastFrame(), now);
-                scheduleBroadcast(now);
-            }
-        }
-
+        const Clock::time_point now = Clock::now();
+        if (!serviceRequests(now))
+            break;
         qsizetype written = 0;
-        PacedOutput::Progress progress;
-        if (pty.isOpen()) {
-            const int fd = pty.masterFd();
-            progress = output.pump(now, [fd, &written](const char* data, qsizetype count) -> qsizetype {
-                const ssize_t n = ::write(fd, data, size_t(count));
-                if (n >= 0) {
-                    written += n;
-                    return n;
-                }
-                return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
-            });
-        }
+        const PacedOutput::Progress progress = pumpOutput(now, written);
         if (!progress.blocked || written > 0)
             stuck = false;
-
-        std::optional<Clock::time_point> deadline = progress.nextDue;
-        auto earliest = [&deadline](std::optional<Clock::time_point> t) {
-            if (t && (!deadline || *t < *deadline))
-                deadline = t;
-        };
-        earliest(nextBroadcast);
-        if (!pty.isOpen())
-            earliest(reopenAt);
-        if (masterPauseUntil && now >= *masterPauseUntil)
-            masterPauseUntil.reset();
-        earliest(masterPauseUntil);
-        if (progress.blocked && stuck)
-            earliest(now + kRetryWhenStuck);
-
-        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {-1, 0, 0}};
-        nfds_t count = 1;
-        if (pty.isOpen() && !masterPauseUntil) {
-            // With the queue full it stops listening: the client's writes then wait.
-            const short events = short((output.full() ? 0 : POLLIN) | (progress.blocked && !stuck ? POLLOUT : 0));
-            if (events) {
-                fds[1] = {pty.masterFd(), events, 0};
-                count = 2;
-            }
-        }
-        timespec ts{};
-        if (deadline)
-            ts = toTimespec(*deadline - Clock::now());
-        const int rc = ::ppoll(fds, count, deadline ? &ts : nullptr, nullptr);
-        if (rc < 0)
-            continue;  // EINTR
-        if (fds[0].revents & POLLIN) {
-            quint64 v;
-            [[maybe_unused]] auto n = ::read(wakeFd, &v, sizeof v);
-        }
-        if (count == 2) {
-            now = Clock::now();
-            if (fds[1].revents & POLLOUT)
-                stuck = progress.blocked;  // cleared again if the next pump makes progress
-            if (fds[1].revents & POLLIN)
-                readMaster(now);
-            else if (fds[1].revents & (POLLHUP | POLLERR))
-                masterPauseUntil = now + kRetryAfterError;
-        }
+        waitForWork(progress, nextDeadline(now, progress, stuck), stuck);
     }
 }
 
@@ -346,6 +460,7 @@ bool SimulatedTransceiver::start()
     d->output.setBitsPerSecond(d->bitsPerSecond, Clock::now());
     d->bitsPerSecondChanged = false;
     d->broadcastChanged = true;
+    d->transceiveChanged = true;
     d->stopRequested = false;
     d->running = true;
     d->thread = std::thread([impl = d.get()] { impl->run(); });
@@ -368,6 +483,8 @@ void SimulatedTransceiver::stop()
     d->parser.reset();
     d->reopenAt.reset();
     d->nextBroadcast.reset();
+    d->nextTransceive.reset();
+    d->nextRelease.reset();
     d->pty.remove();
     d->slavePath.clear();
     d->logFile.close();
@@ -378,44 +495,42 @@ void SimulatedTransceiver::stop()
 
 QString SimulatedTransceiver::errorString() const
 {
-    std::lock_guard lock(d->mutex);
-    return detached(d->error);
+    return locked(*d, [&](const Impl& s) { return detached(s.error); });
 }
 
 QString SimulatedTransceiver::portPath() const
 {
-    std::lock_guard lock(d->mutex);
-    return detached(d->linkPath);
+    return locked(*d, [&](const Impl& s) { return detached(s.linkPath); });
 }
 
 QString SimulatedTransceiver::slavePath() const
 {
-    std::lock_guard lock(d->mutex);
-    return detached(d->slavePath);
+    return locked(*d, [&](const Impl& s) { return detached(s.slavePath); });
 }
 
 void SimulatedTransceiver::setFault(Fault fault, bool on)
 {
-    std::lock_guard lock(d->mutex);
-    d->faults[bit(fault)] = on;
-    if (fault == Fault::Broadcast) {
-        d->broadcastChanged = true;
-        d->wake();
-    }
+    locked(*d, [&](Impl& s) {
+        s.faults[bit(fault)] = on;
+        if (fault == Fault::Broadcast) {
+            s.broadcastChanged = true;
+            s.wake();
+        }
+    });
 }
 
 bool SimulatedTransceiver::fault(Fault fault) const
 {
-    std::lock_guard lock(d->mutex);
-    return d->faults[bit(fault)];
+    return locked(*d, [&](const Impl& s) { return s.faults[bit(fault)]; });
 }
 
 void SimulatedTransceiver::clearFaults()
 {
-    std::lock_guard lock(d->mutex);
-    d->faults.reset();
-    d->broadcastChanged = true;
-    d->wake();
+    locked(*d, [&](Impl& s) {
+        s.faults.reset();
+        s.broadcastChanged = true;
+        s.wake();
+    });
 }
 
 void SimulatedTransceiver::hangUp(int downMs)
@@ -430,108 +545,116 @@ void SimulatedTransceiver::hangUp(int downMs)
                             [this, generation] { return d->portGeneration != generation || !d->running; });
 }
 
+void SimulatedTransceiver::setTransceive(int perSecond)
+{
+    locked(*d, [&](Impl& s) {
+        s.transceivePerSecond = std::max(0, perSecond);
+        s.transceiveChanged = true;
+        s.wake();
+    });
+}
+
+void SimulatedTransceiver::setSecondDevice(quint8 address)
+{
+    locked(*d, [&](Impl& s) { s.secondDevice = address; });
+}
+
 bool SimulatedTransceiver::isPortUp() const
 {
-    std::lock_guard lock(d->mutex);
-    return d->running && !d->slavePath.isEmpty();
+    return locked(*d, [&](const Impl& s) { return s.running && !s.slavePath.isEmpty(); });
 }
 
 void SimulatedTransceiver::setBitsPerSecond(int bps)
 {
-    std::lock_guard lock(d->mutex);
-    d->bitsPerSecond = std::max(0, bps);
-    d->bitsPerSecondChanged = true;
-    d->wake();
+    locked(*d, [&](Impl& s) {
+        s.bitsPerSecond = std::max(0, bps);
+        s.bitsPerSecondChanged = true;
+        s.wake();
+    });
 }
 
 QStringList SimulatedTransceiver::frameLog() const
 {
-    std::lock_guard lock(d->mutex);
-    QStringList copy;
-    copy.reserve(d->log.size());
-    for (const QString& frame : d->log)
-        copy.append(detached(frame));
-    return copy;
+    return locked(*d, [&](const Impl& s) {
+        QStringList copy;
+        copy.reserve(s.log.size());
+        for (const QString& frame : s.log)
+            copy.append(detached(frame));
+        return copy;
+    });
 }
 
 void SimulatedTransceiver::clearLog()
 {
-    std::lock_guard lock(d->mutex);
-    d->log.clear();
+    locked(*d, [&](Impl& s) {
+        s.log.clear();
+        s.logged = 0;
+    });
 }
 
 bool SimulatedTransceiver::waitForFrames(int count, int timeoutMs) const
 {
     std::unique_lock lock(d->mutex);
     return d->logChanged.wait_for(lock, milliseconds(std::max(0, timeoutMs)),
-                                  [this, count] { return d->log.size() >= count; });
+                                  [this, count] { return d->logged >= count; });
 }
 
 qint64 SimulatedTransceiver::frequencyHz() const
 {
-    std::lock_guard lock(d->mutex);
-    return d->state.frequencyHz;
+    return locked(*d, [&](const Impl& s) { return s.state.frequencyHz; });
 }
 
 void SimulatedTransceiver::setFrequencyHz(qint64 hz)
 {
-    std::lock_guard lock(d->mutex);
-    d->state.frequencyHz = hz;
+    locked(*d, [&](Impl& s) { s.state.frequencyHz = hz; });
 }
 
 quint8 SimulatedTransceiver::mode() const
 {
-    std::lock_guard lock(d->mutex);
-    return d->state.mode;
+    return locked(*d, [&](const Impl& s) { return s.state.mode; });
 }
 
 quint8 SimulatedTransceiver::filter() const
 {
-    std::lock_guard lock(d->mutex);
-    return d->state.filter;
+    return locked(*d, [&](const Impl& s) { return s.state.filter; });
 }
 
 void SimulatedTransceiver::setMode(quint8 mode, quint8 filter)
 {
-    std::lock_guard lock(d->mutex);
-    d->state.mode = mode;
-    d->state.filter = filter;
+    locked(*d, [&](Impl& s) {
+        s.state.mode = mode;
+        s.state.filter = filter;
+    });
 }
 
 int SimulatedTransceiver::power() const
 {
-    std::lock_guard lock(d->mutex);
-    return d->state.power;
+    return locked(*d, [&](const Impl& s) { return s.state.power; });
 }
 
 void SimulatedTransceiver::setPower(int level)
 {
-    std::lock_guard lock(d->mutex);
-    d->state.power = level;
+    locked(*d, [&](Impl& s) { s.state.power = level; });
 }
 
 int SimulatedTransceiver::sMeter() const
 {
-    std::lock_guard lock(d->mutex);
-    return d->state.sMeter;
+    return locked(*d, [&](const Impl& s) { return s.state.sMeter; });
 }
 
 void SimulatedTransceiver::setSMeter(int reading)
 {
-    std::lock_guard lock(d->mutex);
-    d->state.sMeter = reading;
+    locked(*d, [&](Impl& s) { s.state.sMeter = reading; });
 }
 
 bool SimulatedTransceiver::isOn() const
 {
-    std::lock_guard lock(d->mutex);
-    return d->state.on;
+    return locked(*d, [&](const Impl& s) { return s.state.on; });
 }
 
 void SimulatedTransceiver::setOn(bool on)
 {
-    std::lock_guard lock(d->mutex);
-    d->state.on = on;
+    locked(*d, [&](Impl& s) { s.state.on = on; });
 }
 
 bool SimulatedTransceiver::isTransmitting() const
@@ -567,18 +690,16 @@ void SimulatedTransceiver::setDataMode(quint8 mode, quint8 filter)
 
 BandRegister SimulatedTransceiver::bandRegister(int band, int reg) const
 {
-    std::lock_guard lock(d->mutex);
     if (band < 1 || band > kBands || reg < 1 || reg > kRegisters)
         return {};
-    return d->state.registers[band - 1][reg - 1];
+    return locked(*d, [&](const Impl& s) { return s.state.registers[band - 1][reg - 1]; });
 }
 
 void SimulatedTransceiver::setBandRegister(int band, int reg, const BandRegister& value)
 {
-    std::lock_guard lock(d->mutex);
     if (band < 1 || band > kBands || reg < 1 || reg > kRegisters)
         return;
-    d->state.registers[band - 1][reg - 1] = value;
+    locked(*d, [&](Impl& s) { s.state.registers[band - 1][reg - 1] = value; });
 }
 
 }  // namespace civsim

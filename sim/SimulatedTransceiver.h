@@ -13,7 +13,7 @@ namespace civsim {
 
 // One band stacking register.
 struct BandRegister {
-    qint64 frequencyHz = 0;  // below 100 MHz
+    qint64 frequencyHz = 0;  // up to 9 999 999 999 Hz
     quint8 mode = 0x01;      // mode code, packed decimal (00 LSB .. 08 RTTY-R)
     quint8 filter = 0x01;
     std::array<quint8, 7> further{};  // carried over unchanged by a register update
@@ -29,6 +29,7 @@ enum class Fault {
     RefuseAll,           // FA to everything
     ShortRegisterReply,  // a six-byte FA frame to register reads
     Broadcast,           // unsolicited frequency frames to address 00 at random moments
+    Collision,           // every other reply is broken off by jam bytes; the next comes whole
 };
 
 struct Options {
@@ -39,6 +40,8 @@ struct Options {
     int bitsPerSecond = 0;    // output pacing, 10 bits a byte; 0 = at once
     int lateReplyMs = 1300;   // how late a LateReply comes
     QString logFile;          // when set, every frame received is appended as hex, one a line
+    int transceivePerSecond = 0;  // dial-turn broadcasts, see setTransceive()
+    quint8 secondDevice = 0;      // see setSecondDevice(); 0: none
 };
 
 class SimulatedTransceiver {
@@ -67,12 +70,22 @@ public:
     void hangUp(int downMs = 100);
     bool isPortUp() const;
     void setBitsPerSecond(int bps);
+    // The transceive setting: `perSecond` times a second (0: off) the dial moves on by
+    // kDialStepHz and the frequency goes to every listener (address 00, command 00);
+    // every tenth time the mode (command 01) goes as well.
+    static constexpr qint64 kDialStepHz = 10;
+    void setTransceive(int perSecond);
+    // Another device on the bus at `address` (0: none) that answers every command meant
+    // for the transceiver, to the controller, just before the transceiver does.
+    void setSecondDevice(quint8 address);
 
-    // Every frame received, as upper-case hex without separators ("FEFE94E003FD"),
-    // leading FE bytes as received. Frames addressed elsewhere are logged too.
+    // The most recent frames received (at most kLogLimit), as upper-case hex without
+    // separators ("FEFE94E003FD"), leading FE bytes as received. Frames addressed
+    // elsewhere are logged too.
+    static constexpr int kLogLimit = 4096;
     QStringList frameLog() const;
     void clearLog();
-    // Waits until the log holds at least `count` frames; false on time-out.
+    // Waits until at least `count` frames came since the last clearLog(); false on time-out.
     bool waitForFrames(int count, int timeoutMs) const;
 
     // State.

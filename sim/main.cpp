@@ -1,16 +1,15 @@
 // civsim: a simulated transceiver on a pseudo-terminal, for trying the program by hand.
-// Prints the port's path on its first line and runs until SIGINT or SIGTERM.
+// Prints the port's path on its first line and runs until SIGINT, SIGTERM or SIGHUP.
+#include "platform/os/StopSignals.h"
 #include "platform/rtl/Version.h"
 #include "sim/SimulatedTransceiver.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <pthread.h>
 
 namespace {
 
@@ -28,6 +27,7 @@ constexpr FaultName kFaults[] = {
     {"refuse", civsim::Fault::RefuseAll},
     {"short-register", civsim::Fault::ShortRegisterReply},
     {"broadcast", civsim::Fault::Broadcast},
+    {"collision", civsim::Fault::Collision},
 };
 
 [[noreturn]] void usageError(const QString& message)
@@ -60,13 +60,6 @@ std::optional<civsim::Fault> faultNamed(const QString& name)
 
 int main(int argc, char* argv[])
 {
-    // Blocked before any thread starts, so only sigwait() below sees them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("civsim"));
 
@@ -74,11 +67,11 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral(
         "A simulated transceiver at address 94 on a pseudo-terminal, answering controller E0.\n"
         "Prints the port's path on its first line; open that path at 9600 8N1.\n"
-        "Runs until interrupted (SIGINT or SIGTERM)."));
+        "Runs until interrupted (SIGINT, SIGTERM or SIGHUP)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const civsim::Options defaults;
-    parser.addOption({QStringLiteral("freq"), QStringLiteral("Start frequency in Hz, below 100 MHz."),
+    parser.addOption({QStringLiteral("freq"), QStringLiteral("Start frequency in Hz, up to 9999999999."),
                       QStringLiteral("HZ"), QString::number(defaults.frequencyHz)});
     parser.addOption({QStringLiteral("mode"), QStringLiteral("Start mode code in hex, 00 to 08 (00 LSB, 01 USB, 02 AM, 03 CW ...)."),
                       QStringLiteral("CODE"), QStringLiteral("01")});
@@ -93,8 +86,16 @@ int main(int argc, char* argv[])
                       QStringLiteral("Switch a fault on (repeatable): silence (answers nothing), echo (echoes each "
                                      "command first), noise (junk bytes before replies), late (replies after the "
                                      "controller's read time-out), refuse (FA to everything), short-register (FA to "
-                                     "band register reads), broadcast (unsolicited frequency frames)."),
+                                     "band register reads), broadcast (unsolicited frequency frames), collision (every other reply "
+                                     "broken off by jam bytes)."),
                       QStringLiteral("NAME")});
+    parser.addOption({QStringLiteral("transceive"),
+                      QStringLiteral("Turn the dial N times a second, telling every listener (address 00) the new "
+                                     "frequency, and every tenth time the mode; 0: off."),
+                      QStringLiteral("N"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("second-device"),
+                      QStringLiteral("Another device at address HEX answers every command first; 00: none."),
+                      QStringLiteral("HEX"), QStringLiteral("00")});
     parser.addOption({QStringLiteral("log"), QStringLiteral("Append every frame received, as hex, to FILE."),
                       QStringLiteral("FILE")});
 
@@ -113,12 +114,14 @@ int main(int argc, char* argv[])
         usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
 
     civsim::Options options;
-    options.frequencyHz = number(parser, QStringLiteral("freq"), 0, 99'999'999);
+    options.frequencyHz = number(parser, QStringLiteral("freq"), 0, 9'999'999'999);
     options.mode = static_cast<quint8>(number(parser, QStringLiteral("mode"), 0x00, 0x08, 16));
     options.filter = static_cast<quint8>(number(parser, QStringLiteral("filter"), 1, 3));
     options.power = static_cast<int>(number(parser, QStringLiteral("power"), 0, 255));
     options.bitsPerSecond = static_cast<int>(number(parser, QStringLiteral("bps"), 0, 10'000'000));
     options.logFile = parser.value(QStringLiteral("log"));
+    options.transceivePerSecond = static_cast<int>(number(parser, QStringLiteral("transceive"), 0, 1000));
+    options.secondDevice = static_cast<quint8>(number(parser, QStringLiteral("second-device"), 0x00, 0xDF, 16));
     QList<civsim::Fault> faults;
     for (const QString& name : parser.values(QStringLiteral("fault"))) {
         const auto f = faultNamed(name);
@@ -127,6 +130,9 @@ int main(int argc, char* argv[])
         faults.append(*f);
     }
 
+    // Before the simulator's thread starts, so a stop never finds the port half made.
+    StopSignals stop;
+    QObject::connect(&stop, &StopSignals::received, &app, [] { QCoreApplication::quit(); });
     civsim::SimulatedTransceiver radio(options);
     for (civsim::Fault f : faults)
         radio.setFault(f, true);
@@ -137,8 +143,7 @@ int main(int argc, char* argv[])
     std::printf("%s\n", qPrintable(radio.portPath()));
     std::fflush(stdout);
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    QCoreApplication::exec();
     radio.stop();
     return 0;
 }

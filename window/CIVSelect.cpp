@@ -205,7 +205,7 @@ void TCIVControl::FormCreate()
         QStringList ports;
     };
     QFuture<Start> start = fRadio->Submit([](TQVCIVPort& p) {
-        p.SetupDefaults(QString::fromLatin1(kSettings));
+        p.SetupDefaults(QString::fromLatin1(TQVCIVPort::kDefaultSettings));
         Start s{p.DefaultComPort(), {}};
         for (int i = 0; i < p.PortCount(); ++i)
             s.ports << p.GetPort(i);
@@ -268,7 +268,8 @@ QCoro::Task<> TCIVControl::RefreshDisplay()
 {
     auto freqRead = Await(fRadio->GetFrequency());
     const QString freq = co_await freqRead;
-    if (freq == QLatin1String("Error"))
+    // A field of zeros decodes to nothing: as failed a read as no reply.
+    if (freq == QLatin1String("Error") || freq.isEmpty())
         co_return;
     const int kHz = FrequencyKHz(freq);
     ShowReadout(ui->FrequencyLbl, TQVCIVPort::FormatFreqStr(freq));

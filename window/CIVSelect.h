@@ -45,7 +45,6 @@ class TCIVControl : public QWidget {
     Q_PROPERTY(QString ComPort READ ComPort WRITE setComPort)
 
 public:
-    static constexpr const char* kSettings = "COM3;9600;8;0;0;25";
     static constexpr const char* kNoPorts = "No Ports Active";
     // After this long on one piece of work the window shows that it waits.
     static constexpr int kBusyCursorDelayMs = 300;

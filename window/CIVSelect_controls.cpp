@@ -30,7 +30,7 @@ QCoro::Task<> TCIVControl::FreqReadClick()
 
 QCoro::Task<> TCIVControl::FreqWriteClick()
 {
-    auto setting = Ask([text = ui->FreqDisplay->text()](TQVCIVPort& p) { return p.SetFrequency(text); });
+    auto setting = Ask([text = TQVCIVPort::OperatorFreqText(ui->FreqDisplay->text())](TQVCIVPort& p) { return p.SetFrequency(text); });
     if (!co_await setting)
         ShowErrorBox(QStringLiteral("Frequency Did not Update"));
 }

@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 
@@ -80,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"off", {"off"}, 0, "", {"FEFE94E01800FD"}},
         // Bad input never reaches the transceiver.
         Case{"freq_not_digits", {"freq", "14.07x"}, 2, "", {}},
-        Case{"freq_too_high", {"freq", "144.300.00"}, 2, "", {}},
+        Case{"freq_too_high", {"freq", "10000.000.00"}, 2, "", {}},
+        Case{"freq_set_144", {"freq", "144.300.00"}, 0, "", {"FEFE94E0050000304401FD"}},
         Case{"mode_three_digits", {"mode", "123"}, 2, "", {}},
         Case{"power_too_high", {"power", "256"}, 2, "", {}},
         Case{"band_unknown", {"band", "12"}, 2, "", {}},
@@ -192,7 +196,9 @@ TEST_F(CivCtlTest, TraceShowsEveryFrameSentAndRead)
     const Result r = run({"--trace", "freq"});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.err.contains("sent FE FE 94 E0 03 FD")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("read FE FE E0 94 03 00 40 07 14 00 FD")) << r.err.toStdString();
+    // The reply comes in two reads: the shortest frame, then the rest.
+    EXPECT_TRUE(r.err.contains("read FE FE E0 94 03 00\n")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("read 40 07 14 00 FD\n")) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("14.074.00\n"));
 }
 
@@ -205,6 +211,76 @@ TEST_F(CivCtlTest, HelpAndUsage)
     EXPECT_EQ(r.status, 2);
     r = run({"--bogus", "freq"}, false);
     EXPECT_EQ(r.status, 2);
+}
+
+struct Checked {
+    const char* name;
+    QStringList args;
+    QString message;  // part of what standard error says
+};
+void PrintTo(const Checked& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CivCtlArguments : public CivCtlTest, public ::testing::WithParamInterface<Checked> {};
+
+// Checked before the port opens, so a port that is not there is never the complaint.
+TEST_P(CivCtlArguments, AreCheckedBeforeThePortOpens)
+{
+    const Checked& c = GetParam();
+    const Result r = run(QStringList{QStringLiteral("--port"), QStringLiteral("/dev/civctl-no-such-port")} + c.args, false);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("Com File Open Error"))) << r.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CivCtlArguments,
+    ::testing::Values(
+        Checked{"freq_megahertz", {"freq", "14.074"}, "'14.074' is not a frequency: give it as shown (14.074.00)"},
+        Checked{"freq_one_decimal", {"freq", "3.5"}, "'3.5' is not a frequency"},
+        Checked{"freq_zero", {"freq", "0"}, "'0' is not a frequency"},
+        Checked{"freq_ten_digits", {"freq", "1234567890"}, "at most 9 digits"},
+        Checked{"store_bad_freq", {"store", "05", "7.1", "0101"}, "'7.1' is not a frequency"},
+        Checked{"send_bad_hex", {"send", "FEFE9G", "6"}, "character 6, 'G', is not a hex digit"},
+        Checked{"send_odd_hex", {"send", "FEFE9", "6"}, "whole bytes"},
+        Checked{"send_bad_length", {"send", "FEFE94E003FD", "many"}, "Reply length must be 0 to 120 bytes: 'many'"},
+        Checked{"mode_extra_argument", {"mode", "01", "02"}, "Usage: civctl mode [MODE]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CivCtlTest, RefusedReadsAreStatusOneAndSaySo)
+{
+    sim->setFault(civsim::Fault::RefuseAll, true);
+    for (const char* cmd : {"freq", "mode", "power", "smeter"}) {
+        const Result r = run({cmd});
+        EXPECT_EQ(r.status, 1) << cmd;
+        EXPECT_EQ(r.out, QString()) << cmd;
+        EXPECT_TRUE(r.err.contains("The transceiver refused the command")) << r.err.toStdString();
+    }
+    EXPECT_EQ(sim->frameLog().size(), 4);  // a refusal is an answer: one frame each
+}
+
+TEST_F(CivCtlTest, EchoAndASecondDeviceDoNotMatter)
+{
+    sim->setFault(civsim::Fault::Echo, true);
+    sim->setSecondDevice(0x98);
+    const Result r = run({"freq"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("14.074.00\n"));
+}
+
+TEST_F(CivCtlTest, AHangUpSaysThePortWentAway)
+{
+    sim->setFault(civsim::Fault::Silence, true);
+    std::thread hangUp([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sim->hangUp(3000);
+    });
+    const Result r = run({"mode"});
+    hangUp.join();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("The port went away (hung up)")) << r.err.toStdString();
 }
 
 TEST_F(CivCtlTest, SwitchOffThenOn)

@@ -38,6 +38,24 @@ check "freq read" 0 $st "" ""
 err=$("$civctl" --port /dev/civctl-missing freq 2>&1 >/dev/null); st=$?
 check "missing port" 2 $st "Com File Open Error" "$err"
 
+err=$("$civctl" --port "$port" freq 2>&1 >/dev/full); st=$?
+check "output that cannot be written" 1 $st "cannot write to standard output" "$err"
+
+# Stopped by a signal mid-exchange: the port and its lock are given back at once.
+start_sim --fault silence
+quiet_port=$sim_port
+lock="/var/lock/LCK..$(sed 's|^/dev/||; s|/|_|g' <<<"$quiet_port")"
+for sig in INT TERM HUP; do
+  "$civctl" --port "$quiet_port" freq >/dev/null 2>&1 &
+  c=$!
+  sleep 0.5
+  kill -$sig $c
+  wait $c; st=$?
+  expected=$((128 + $(kill -l $sig)))
+  check "stopped by SIG$sig" $expected $st "" ""
+  if [ -e "$lock" ]; then echo "FAIL SIG$sig left the lock $lock"; fail=1; fi
+done
+
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   dev=$(readlink -f "$port")
@@ -58,6 +76,15 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   echo "     $err"
   check "port busy" 2 $st "Com File Open Error: .*busy.*another program" "$err"
   wait $holder
+
+  # A client killed mid-exchange must not leave the port busy for the next one.
+  "${as_user[@]}" "$civctl" --port "$busy_dev" freq >/dev/null 2>&1 &
+  victim=$!
+  sleep 0.5
+  kill -9 $victim; wait $victim 2>/dev/null
+  sleep 0.5
+  err=$("${as_user[@]}" "$civctl" --port "$busy_dev" freq 2>&1 >/dev/null); st=$?
+  check "port free after a killed client" 1 $st "No valid reply" "$err"
 else
   echo "skip permission and busy cases: not root or no setpriv"
 fi

@@ -27,12 +27,16 @@ TEST_F(LinkTest, FrequencyReadDropsTheHertzDigit)
     EXPECT_EQ(port->GetFrequency(), "2107400");
 }
 
-TEST_F(LinkTest, FrequencyTextPastSevenDigitsLosesItsTail)
+TEST_F(LinkTest, FrequenciesOf100MHzAndAboveGoWholeAndReadBack)
 {
-    // 100 MHz cannot be expressed: the first eight digits go out, and they say 10 MHz.
     EXPECT_TRUE(port->SetFrequency("10000000"));
-    EXPECT_EQ(sim->frequencyHz(), 10000000);
-    EXPECT_EQ(sim->frameLog(), QStringList{"FEFE94E0050000001000FD"});
+    EXPECT_EQ(sim->frequencyHz(), 100000000);
+    EXPECT_TRUE(port->SetFrequency("144.174.00"));
+    EXPECT_EQ(sim->frequencyHz(), 144174000);
+    EXPECT_EQ(port->GetFrequency(), "14417400");
+    EXPECT_EQ(TQVCIVPort::FormatFreqStr(port->GetFrequency()), "144.174.00");
+    EXPECT_EQ(sim->frameLog(), (QStringList{"FEFE94E0050000000001FD", "FEFE94E0050040174401FD", "FEFE94E003FD",
+                                            "FEFE94E003FD"}));
 }
 
 TEST_F(LinkTest, ReadsTheMode)

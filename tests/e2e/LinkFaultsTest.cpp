@@ -38,17 +38,20 @@ const FaultCase kFaults[] = {
     {"SilenceFrequencyRead", Fault::Silence, [](TQVCIVPort& p) { return p.GetFrequency(); }, "Error", 3},
     {"SilencePowerRead", Fault::Silence, [](TQVCIVPort& p) { return p.GetPowerSetting(); }, "", 3},
     {"SilenceFrequencySet", Fault::Silence, [](TQVCIVPort& p) { return text(p.SetFrequency("702350")); }, "false", 3},
-    // The echo comes first and is addressed to the radio: never taken for a reply.
-    {"EchoFrequencyRead", Fault::Echo, [](TQVCIVPort& p) { return p.GetFrequency(); }, "Error", 3},
-    {"NoiseModeRead", Fault::Noise, [](TQVCIVPort& p) { return p.GetCurrentMode(); }, "", 3},
+    // The echo comes first and is addressed to the radio: skipped, and the reply taken.
+    {"EchoFrequencyRead", Fault::Echo, [](TQVCIVPort& p) { return p.GetFrequency(); }, "1407400", 1},
+    {"NoiseModeRead", Fault::Noise, [](TQVCIVPort& p) { return p.GetCurrentMode(); }, "0101", 1},
     {"LateFrequencyRead", Fault::LateReply, [](TQVCIVPort& p) { return p.GetFrequency(); }, "Error", 3},
     // FA is a well-formed reply: refused at once, no further attempts.
     {"RefuseFrequencySet", Fault::RefuseAll, [](TQVCIVPort& p) { return text(p.SetFrequency("702350")); }, "false", 1},
     {"RefuseModeSet", Fault::RefuseAll, [](TQVCIVPort& p) { return text(p.SetCurrentMode("0302")); }, "false", 1},
     {"RefusePowerSet", Fault::RefuseAll, [](TQVCIVPort& p) { return text(p.SetPower("0128")); }, "false", 1},
     {"RefuseSwitchOff", Fault::RefuseAll, [](TQVCIVPort& p) { return text(p.RigOFF()); }, "false", 1},
-    // The six-byte FA passes the reply check after the read time-out; its FD shows as "F".
-    {"RefuseFrequencyRead", Fault::RefuseAll, [](TQVCIVPort& p) { return p.GetFrequency(); }, "F", 1},
+    // A refused read fails at once with its failure value: no further attempts.
+    {"RefuseFrequencyRead", Fault::RefuseAll, [](TQVCIVPort& p) { return p.GetFrequency(); }, "Error", 1},
+    {"RefuseModeRead", Fault::RefuseAll, [](TQVCIVPort& p) { return p.GetCurrentMode(); }, "", 1},
+    {"RefusePowerRead", Fault::RefuseAll, [](TQVCIVPort& p) { return p.GetPowerSetting(); }, "", 1},
+    {"RefuseMeterRead", Fault::RefuseAll, [](TQVCIVPort& p) { return QString::number(p.ReadSMeter()); }, "0", 1},
     // A short register reply must not lead to a register write or a frequency change.
     {"ShortRegisterUpdateBandStack", Fault::ShortRegisterReply,
      [](TQVCIVPort& p) { return text(p.UpdateBandStack("05", "01", "14.100.00", "0101")); }, "false", 1},

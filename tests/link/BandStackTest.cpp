@@ -87,23 +87,25 @@ INSTANTIATE_TEST_SUITE_P(
         NoWrite{"register silent", QStringLiteral("0101"), QStringLiteral("silent"), 3},
         // Passes the frame check, but positions 7 to 23 would be zeros.
         NoWrite{"short FA register reply", QStringLiteral("0101"), FA, 1},
-        NoWrite{"short FB register reply", QStringLiteral("0101"), FB, 1},
+        // Not an answer to the read: skipped, so the read is tried again (the FB queued
+        // for the write meets the second attempt).
+        NoWrite{"short FB register reply", QStringLiteral("0101"), FB, 3},
         NoWrite{"register of another band", QStringLiteral("0101"),
                 registerReply(QStringLiteral("03"), QStringLiteral("01"), QStringLiteral("0000070700"),
                               QStringLiteral("0101")),
-                1},
+                3},
         NoWrite{"another register of the band", QStringLiteral("0101"),
                 registerReply(QStringLiteral("05"), QStringLiteral("02"), QStringLiteral("0000101400"),
                               QStringLiteral("0101")),
-                1},
+                3},
         NoWrite{"register reply from another device", QStringLiteral("0101"),
                 registerReply(QStringLiteral("05"), QStringLiteral("01"), QStringLiteral("0000101400"),
                               QStringLiteral("0101"), QStringLiteral("A1B2C3D4E5F607"), QStringLiteral("88")),
-                1},
+                3},
         NoWrite{"reply to another command", QStringLiteral("0101"),
-                QStringLiteral("FEFEE0941A02") + kGood0501.mid(12), 1},
-        // 23 bytes asked, fewer came, ending in FD: accepted by the frame check only.
-        NoWrite{"register reply cut short", QStringLiteral("0101"), kGood0501.left(2 * 15) + QStringLiteral("FD"), 1}),
+                QStringLiteral("FEFEE0941A02") + kGood0501.mid(12), 3},
+        // 23 bytes asked, fewer came, ending in FD: no answer to the read.
+        NoWrite{"register reply cut short", QStringLiteral("0101"), kGood0501.left(2 * 15) + QStringLiteral("FD"), 3}),
     RowName{});
 
 const QString kRead0301 = QStringLiteral("FEFE94E01A010301FD");
@@ -178,10 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
         NoSet{"short FA register reply", FA, 1},
         NoSet{"register of another band",
               registerReply(QStringLiteral("05"), QStringLiteral("01"), QStringLiteral("0040071400"), QStringLiteral("0101")),
-              1},
+              3},
         NoSet{"another register", registerReply(QStringLiteral("03"), QStringLiteral("03"), QStringLiteral("0040070700"),
                                                 QStringLiteral("0101")),
-              1},
+              3},
         NoSet{"hex letter in the frequency",
               registerReply(QStringLiteral("03"), QStringLiteral("01"), QStringLiteral("00400A0700"), QStringLiteral("0101")),
               1},

@@ -2,6 +2,7 @@
 // replies by position, and the texts it refuses before sending.
 #include "tests/link/ScriptedLinkFixture.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace civtest {
@@ -38,10 +39,15 @@ TEST_P(FrameTest, SendsExactlyTheseBytes)
         fake->queueReply(r);
     c.action(*port);
     EXPECT_EQ(fake->writes(), c.sent);
+    // The bytes read for each exchange, however many reads took them in.
     std::vector<int> lengths;
-    for (const QString& call : fake->calls())
-        if (call.startsWith(u"read "))
-            lengths.push_back(call.mid(5).toInt());
+    for (const QString& call : fake->calls()) {
+        if (call.startsWith(u"write "))
+            lengths.push_back(0);
+        else if (call.startsWith(u"read "))
+            lengths.back() += call.mid(5).toInt();
+    }
+    lengths.erase(std::remove(lengths.begin(), lengths.end(), 0), lengths.end());
     EXPECT_EQ(lengths, c.replyLengths);
     EXPECT_EQ(fake->pendingReplies(), 0);
 }
@@ -72,9 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
               QStringLiteral("FEFE94E0050035020700FD"), 6),
         frame("SetFrequency 702350", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("702350"))); },
               QStringLiteral("FEFE94E0050035020700FD"), 6),
-        // Only the first eight characters (after the appended 0) are encoded.
+        // All five bytes: 1.234.567.890 Hz, and the display form of 144 MHz.
         frame("SetFrequency above 100 MHz", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("123456789"))); },
-              QStringLiteral("FEFE94E0057856341200FD"), 6),
+              QStringLiteral("FEFE94E0059078563412FD"), 6),
+        frame("SetFrequency 144_174_00", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("144.174.00"))); },
+              QStringLiteral("FEFE94E0050040174401FD"), 6),
+        frame("SetFrequency highest", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("9999.999.99"))); },
+              QStringLiteral("FEFE94E0059099999999FD"), 6),
         frame("GetCurrentMode", [](TQVCIVPort& p) { return p.GetCurrentMode(); }, QStringLiteral("FEFE94E004FD"), 8,
               QStringLiteral("FEFEE094040101FD")),
         frame("SetCurrentMode FM", [](TQVCIVPort& p) { return yesNo(p.SetCurrentMode(QStringLiteral("05"))); },
@@ -163,26 +173,33 @@ INSTANTIATE_TEST_SUITE_P(
         Decode{"frequency 1 Hz digit dropped", getFrequency, QStringLiteral("FEFEE094035035020700FD"),
                QStringLiteral("702355")},
         Decode{"frequency 7_0235", getFrequency, QStringLiteral("FEFEE094030035020700FD"), QStringLiteral("702350")},
-        Decode{"frequency byte 5 not read", getFrequency, QStringLiteral("FEFEE094030040071499FD"),
-               QStringLiteral("1407400")},
+        // Byte 5 holds the hundreds of megahertz and the gigahertz.
+        Decode{"frequency byte 5 read", getFrequency, QStringLiteral("FEFEE094030040071499FD"),
+               QStringLiteral("991407400")},
+        Decode{"frequency 144_174", getFrequency, QStringLiteral("FEFEE094030040174401FD"), QStringLiteral("14417400")},
+        Decode{"frequency 1296", getFrequency, QStringLiteral("FEFEE094030000009612FD"), QStringLiteral("129600000")},
         Decode{"frequency all zero", getFrequency, QStringLiteral("FEFEE094030000000000FD"), QString()},
         Decode{"frequency below 10 Hz", getFrequency, QStringLiteral("FEFEE094030500000000FD"), QString()},
         Decode{"frequency field not packed decimal", getFrequency, QStringLiteral("FEFEE094030040A71400FD"),
                QStringLiteral("14A7400")},
-        // Six bytes pass the check; positions 9 to 6 then read 00 00 00 FD.
-        Decode{"frequency short FA reply", getFrequency, QStringLiteral("FEFEE094FAFD"), QStringLiteral("F")},
+        // A refusal is a failed read, never a value made of its bytes.
+        Decode{"frequency refused", getFrequency, QStringLiteral("FEFEE094FAFD"), QStringLiteral("Error")},
+        Decode{"frequency answered by FB", getFrequency, FB, QStringLiteral("Error")},
         Decode{"frequency silent", getFrequency, QStringLiteral("silent"), QStringLiteral("Error")},
         Decode{"mode USB filter 1", getMode, QStringLiteral("FEFEE094040101FD"), QStringLiteral("0101")},
         Decode{"mode RTTY-R filter 3", getMode, QStringLiteral("FEFEE094040803FD"), QStringLiteral("0803")},
         Decode{"mode silent", getMode, QStringLiteral("silent"), QString()},
-        Decode{"mode short FB reply", getMode, FB, QStringLiteral("FD00")},
+        Decode{"mode answered by FB", getMode, FB, QString()},
+        Decode{"mode refused", getMode, QStringLiteral("FEFEE094FAFD"), QString()},
         Decode{"power half", getPower, QStringLiteral("FEFEE094140A0128FD"), QStringLiteral("0128")},
         Decode{"power full", getPower, QStringLiteral("FEFEE094140A0255FD"), QStringLiteral("0255")},
         Decode{"power silent", getPower, QStringLiteral("silent"), QString()},
-        Decode{"power short FB reply", getPower, FB, QStringLiteral("0000")},
+        Decode{"power answered by FB", getPower, FB, QString()},
+        Decode{"power refused", getPower, QStringLiteral("FEFEE094FAFD"), QString()},
         Decode{"meter 120", sMeter, QStringLiteral("FEFEE09415020120FD"), QStringLiteral("120")},
         Decode{"meter 0241", sMeter, QStringLiteral("FEFEE09415020241FD"), QStringLiteral("241")},
         Decode{"meter silent", sMeter, QStringLiteral("silent"), QStringLiteral("0")},
+        Decode{"meter refused", sMeter, QStringLiteral("FEFEE094FAFD"), QStringLiteral("0")},
         Decode{"set frequency accepted", setFrequency, FB, QStringLiteral("true")},
         Decode{"set frequency refused", setFrequency, QStringLiteral("FEFEE094FAFD"), QStringLiteral("false")},
         Decode{"set frequency answered otherwise", setFrequency, QStringLiteral("FEFEE09405FD"), QStringLiteral("false")},
@@ -236,6 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
                 QStringLiteral("'F' is not a valid integer value"), 0},
         Refused{"eighth character checked", [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("1234567x")); }, {},
                 QStringLiteral("'x' is not a valid integer value"), 0},
+        Refused{"ninth character checked", [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("12345678x")); }, {},
+                QStringLiteral("'x' is not a valid integer value"), 0},
         Refused{"mode not hex", [](TQVCIVPort& p) { p.SetCurrentMode(QStringLiteral("G5")); }, {},
                 QStringLiteral("Number out of range"), 0},
         Refused{"mode of one digit", [](TQVCIVPort& p) { p.SetCurrentMode(QStringLiteral("5")); }, {},
@@ -287,7 +306,10 @@ INSTANTIATE_TEST_SUITE_P(
         NotSent{"empty mode", [](TQVCIVPort& p) { return p.SetCurrentMode(QString()); }},
         // A six-byte refusal to the mode read leaves "FD00": FD would end the frame.
         NotSent{"mode from a refused read", [](TQVCIVPort& p) { return p.SetCurrentMode(QStringLiteral("FD00")); }},
-        NotSent{"mode of six digits", [](TQVCIVPort& p) { return p.SetCurrentMode(QStringLiteral("010101")); }}),
+        NotSent{"mode of six digits", [](TQVCIVPort& p) { return p.SetCurrentMode(QStringLiteral("010101")); }},
+        // Zero hertz cannot be read back.
+        NotSent{"empty frequency", [](TQVCIVPort& p) { return p.SetFrequency(QString()); }},
+        NotSent{"zero frequency", [](TQVCIVPort& p) { return p.SetFrequency(QStringLiteral("0.000.00")); }}),
     RowName{});
 
 TEST_F(LinkTest, EveryCommandNeedsAnOpenPort)
@@ -379,7 +401,62 @@ INSTANTIATE_TEST_SUITE_P(
                       Field{"1_8 MHz", QStringLiteral("180000"), QStringLiteral("0000800100")},
                       Field{"empty is zero", QString(), QStringLiteral("0000000000")},
                       Field{"99_999_999_90 Hz", QStringLiteral("9999999"), QStringLiteral("9099999900")},
-                      Field{"ninth character ignored", QStringLiteral("12345678x"), QStringLiteral("7856341200")}),
+                      Field{"144_174", QStringLiteral("14417400"), QStringLiteral("0040174401")},
+                      Field{"9_999_999_990 Hz", QStringLiteral("999999999"), QStringLiteral("9099999999")},
+                      Field{"eleventh character ignored", QStringLiteral("1234567890x"), QStringLiteral("9078563412")}),
+    RowName{});
+
+// --- Frequency text typed by an operator ---
+
+struct Typed {
+    std::string name;
+    QString text;
+    QString freq;     // the frequency text, or "" when refused
+    bool conversion;  // refused with the conversion error rather than the form's message
+};
+void PrintTo(const Typed& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OperatorFreqTextTest : public ::testing::TestWithParam<Typed> {};
+
+TEST_P(OperatorFreqTextTest, TakesTheDisplayFormOrTensOfHertzOnly)
+{
+    const Typed& c = GetParam();
+    QString freq;
+    const QString message = messageOf([&] { freq = TQVCIVPort::OperatorFreqText(c.text); });
+    if (!c.freq.isEmpty()) {
+        EXPECT_EQ(message, QString());
+        EXPECT_EQ(freq, c.freq);
+    } else if (c.conversion) {
+        EXPECT_TRUE(message.endsWith(QStringLiteral("is not a valid integer value"))) << message.toStdString();
+    } else {
+        EXPECT_TRUE(message.startsWith(QStringLiteral("'") + c.text + QStringLiteral("' is not a frequency")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("14.074.00")) && message.contains(QStringLiteral("1407400")))
+            << message.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, OperatorFreqTextTest,
+    ::testing::Values(Typed{"display form", QStringLiteral("14.074.00"), QStringLiteral("1407400"), false},
+                      Typed{"display form 144 MHz", QStringLiteral("144.174.00"), QStringLiteral("14417400"), false},
+                      Typed{"display form 1296 MHz", QStringLiteral("1296.000.00"), QStringLiteral("129600000"), false},
+                      Typed{"tens of hertz", QStringLiteral("1407400"), QStringLiteral("1407400"), false},
+                      Typed{"nine digits", QStringLiteral("999999999"), QStringLiteral("999999999"), false},
+                      Typed{"leading zeros", QStringLiteral("01407400"), QStringLiteral("1407400"), false},
+                      Typed{"megahertz with a dot", QStringLiteral("14.074"), QString(), false},
+                      Typed{"one decimal", QStringLiteral("3.5"), QString(), false},
+                      Typed{"empty", QString(), QString(), false},
+                      Typed{"zero", QStringLiteral("0"), QString(), false},
+                      Typed{"zero in display form", QStringLiteral("0.000.00"), QString(), false},
+                      Typed{"ten digits", QStringLiteral("1000000000"), QString(), false},
+                      Typed{"dots misplaced", QStringLiteral("1.4074.00"), QString(), false},
+                      Typed{"trailing dot", QStringLiteral("1407400."), QString(), false},
+                      Typed{"letter", QStringLiteral("14.07a.00"), QString(), true},
+                      Typed{"blank", QStringLiteral(" 1407400"), QString(), true}),
     RowName{});
 
 }  // namespace

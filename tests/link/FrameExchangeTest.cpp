@@ -9,6 +9,9 @@ namespace {
 
 const QString kFreqRead = QStringLiteral("FEFE94E003FD");
 const QString kFreqReply = QStringLiteral("FEFEE094030040071400FD");
+// A failed attempt of the frequency read: the wait and the whole read time-out.
+const qint64 kFreqAttemptMs = 25 + readTimeoutMs(6, 11);
+const qint64 kSetAttemptMs = 25 + readTimeoutMs(6, 6);
 
 TEST_F(LinkTest, AnAttemptPurgesWritesFlushesWaitsAndReadsInThatOrder)
 {
@@ -41,11 +44,11 @@ TEST_F(LinkTest, ASilentLineGetsThreeAttemptsAndNoMore)
     openPort();
     fake->queueSilence(4);
     EXPECT_FALSE(port->SendReceive(kFreqRead, 11));
-    EXPECT_EQ(fake->calls(), repeated(attemptCalls(kFreqRead, 11), 3));
+    EXPECT_EQ(fake->calls(), repeated(attemptCalls(kFreqRead, 11, 25, true), 3));
     EXPECT_EQ(fake->pendingReplies(), 1);
     EXPECT_EQ(port->GetRxBufferCount(), 0);
     // Three waits and three full read time-outs, on the line's own clock.
-    EXPECT_EQ(fake->nowMs(), 3 * (25 + 1000));
+    EXPECT_EQ(fake->nowMs(), 3 * kFreqAttemptMs);
 }
 
 TEST_F(LinkTest, TheWaitIsReadWaitTime)
@@ -110,38 +113,40 @@ const QString kEcho = kFreqRead;
 INSTANTIATE_TEST_SUITE_P(
     Replies, OutcomeTest,
     ::testing::Values(
-        Outcome{"whole reply", {kFreqReply}, 11, true, 11, 1, kFreqReply, 25},
-        // Six bytes where eleven were asked: accepted once the read time-out has passed.
-        Outcome{"short FB reply", {QStringLiteral("FEFEE094FBFD")}, 11, true, 6, 1,
-                QStringLiteral("FEFEE094FBFD0000000000"), 1025},
-        Outcome{"short FA reply", {QStringLiteral("FEFEE094FAFD")}, 11, true, 6, 1, QStringLiteral("FEFEE094FAFD"),
-                1025},
-        Outcome{"second attempt", {QStringLiteral("silent"), kFreqReply}, 11, true, 11, 2, kFreqReply, 1050},
-        Outcome{"third attempt", {QStringLiteral("silent"), QStringLiteral("silent"), kFreqReply}, 11, true, 11, 3,
-                kFreqReply, 2075},
-        // The check does not look at position 4 or the command byte.
-        Outcome{"position 4 not checked", {QStringLiteral("FEFEE000FBFD")}, 6, true, 6, 1,
-                QStringLiteral("FEFEE000FBFD"), 25},
+        Outcome{"whole reply", {kFreqReply}, 11, true, 11, 2, kFreqReply, 25},
+        // An FB answers a set, never a read: the read goes on and times out.
+        Outcome{"FB to a read is no answer", {QStringLiteral("FEFEE094FBFD")}, 11, false, 0, 4,
+                QStringLiteral("000000000000"), 3 * kFreqAttemptMs},
+        // A refusal is an answer, taken at its FD: no second attempt.
+        Outcome{"FA to a read is a refusal", {QStringLiteral("FEFEE094FAFD")}, 11, false, 0, 1,
+                QStringLiteral("FEFEE094FAFD"), 25},
+        Outcome{"second attempt", {QStringLiteral("silent"), kFreqReply}, 11, true, 11, 3, kFreqReply,
+                kFreqAttemptMs + 25},
+        Outcome{"third attempt", {QStringLiteral("silent"), QStringLiteral("silent"), kFreqReply}, 11, true, 11, 4,
+                kFreqReply, 2 * kFreqAttemptMs + 25},
+        // Position 4 is the sender: an FB from another device is not the transceiver's.
+        Outcome{"another sender's FB", {QStringLiteral("FEFEE000FBFD")}, 6, false, 0, 4,
+                QStringLiteral("000000000000"), 3 * kSetAttemptMs},
         // The command's own echo is addressed to the transceiver, not to us.
-        Outcome{"echo refused", {kEcho, kEcho, kEcho}, 11, false, 0, 3, kEcho + QStringLiteral("0000000000"),
-                3 * 1025},
-        Outcome{"echo before the reply refused", {kEcho + kFreqReply, kEcho + kFreqReply, kEcho + kFreqReply}, 11,
-                false, 0, 3, kEcho + kFreqReply.left(10), 3 * 25},
-        Outcome{"first byte wrong", {QStringLiteral("00FEE094FBFD")}, 6, false, 0, 3, QStringLiteral("000000000000"),
-                25 + 2 * 1025},
+        Outcome{"echo alone is no answer", {kEcho, kEcho, kEcho}, 11, false, 0, 6, QStringLiteral("0000000000"),
+                3 * kFreqAttemptMs},
+        Outcome{"echo before the reply skipped", {kEcho + kFreqReply}, 11, true, 11, 3, kFreqReply, 25},
+        Outcome{"first byte wrong", {QStringLiteral("00FEE094FBFD")}, 6, false, 0, 4, QStringLiteral("000000000000"),
+                3 * kSetAttemptMs},
         Outcome{"second byte wrong", {QStringLiteral("FE00E094FBFD"), QStringLiteral("FE00E094FBFD"),
                                       QStringLiteral("FE00E094FBFD")},
-                6, false, 0, 3, QStringLiteral("FE00E094FBFD"), 3 * 25},
+                6, false, 0, 6, QStringLiteral("000000000000"), 3 * kSetAttemptMs},
         Outcome{"addressed elsewhere", {QStringLiteral("FEFE0094FBFD"), QStringLiteral("FEFE0094FBFD"),
                                         QStringLiteral("FEFE0094FBFD")},
-                6, false, 0, 3, QStringLiteral("FEFE0094FBFD"), 3 * 25},
+                6, false, 0, 6, QStringLiteral("000000000000"), 3 * kSetAttemptMs},
+        // The FE that should have been FD breaks the frame and starts another.
         Outcome{"no FD at the end", {QStringLiteral("FEFEE094FBFE"), QStringLiteral("FEFEE094FBFE"),
                                      QStringLiteral("FEFEE094FBFE")},
-                6, false, 0, 3, QStringLiteral("FEFEE094FBFE"), 3 * 25},
-        // A longer reply is cut at rBytes, and its last byte read is not FD; the rest
-        // is purged before the next attempt.
-        Outcome{"longer than asked", {kFreqReply}, 6, false, 0, 3, QStringLiteral("000000000000"), 25 + 2 * 1025},
-        Outcome{"three silent", {}, 11, false, 0, 3, QStringLiteral("0000000000000000000000"), 3 * 1025},
+                6, false, 0, 6, QStringLiteral("000000000000"), 3 * kSetAttemptMs},
+        // A set is answered by FB or FA only; a data reply is read to its FD and skipped.
+        Outcome{"data reply to a set is no answer", {kFreqReply}, 6, false, 0, 9, QStringLiteral("000000000000"),
+                3 * kSetAttemptMs},
+        Outcome{"three silent", {}, 11, false, 0, 3, QStringLiteral("0000000000000000000000"), 3 * kFreqAttemptMs},
         // The line hangs up while waiting: the later attempts fail at the write.
         Outcome{"hang-up", {QStringLiteral("hang-up")}, 11, false, 0, 1, QStringLiteral("0000"), 25}),
     RowName{});
@@ -153,7 +158,7 @@ TEST_F(LinkTest, AHangUpFailsTheRemainingAttemptsAtTheWrite)
     EXPECT_FALSE(port->SendReceive(kFreqRead, 11));
     const QStringList failedAttempt{QStringLiteral("purge tx"), QStringLiteral("purge rx"),
                                     QStringLiteral("write ") + kFreqRead};
-    EXPECT_EQ(fake->calls(), attemptCalls(kFreqRead, 11) + failedAttempt + failedAttempt);
+    EXPECT_EQ(fake->calls(), attemptCalls(kFreqRead, 11, 25, true) + failedAttempt + failedAttempt);
     // Later exchanges fail the same way, as failed exchanges do, without an exception.
     fake->clearCalls();
     EXPECT_EQ(port->GetFrequency(), QStringLiteral("Error"));
@@ -346,7 +351,8 @@ TEST_P(RefusalTest, RefusesWhatTheBuffersCannotHold)
 {
     const Refusal& c = GetParam();
     openPort();
-    fake->queueReply(QStringLiteral("FEFEE094FBFD"));
+    // FA answers a set and a read alike, so one attempt is all an accepted input costs.
+    fake->queueReply(QStringLiteral("FEFEE094FAFD"));
     const QString frame = QStringLiteral("FE").repeated(c.frameHexDigits / 2) + QStringLiteral("F").repeated(c.frameHexDigits % 2);
     const QString message = messageOf([&] { port->SendReceive(frame, c.rBytes); });
     if (c.messageStart.isEmpty()) {

@@ -17,13 +17,27 @@
 
 namespace civtest {
 
-// The calls of one attempt of SendReceive, in order.
-inline QStringList attemptCalls(const QString& frameHex, int rBytes, int waitMs = 25)
+// An attempt's read time-out at 9600 bit/s 8N1 (ten bits a byte): one second, and the
+// wire time of the frame's echo and of the reply, rounded up to whole milliseconds.
+inline int readTimeoutMs(int sentBytes, int replyBytes)
+{
+    return 1000 + ((sentBytes + replyBytes) * 10 * 1000 + 9599) / 9600;
+}
+
+// The calls of one attempt of SendReceive, in order, when the reply comes whole: the
+// first read asks for the shortest frame, the second for the rest of the reply. A
+// `silent` attempt ends with its first read.
+inline QStringList attemptCalls(const QString& frameHex, int rBytes, int waitMs = 25, bool silent = false)
 {
     QStringList calls{QStringLiteral("purge tx"), QStringLiteral("purge rx"), QStringLiteral("write ") + frameHex,
                       QStringLiteral("flush")};
-    if (rBytes > 0)
-        calls << QStringLiteral("sleep %1").arg(waitMs) << QStringLiteral("read %1").arg(rBytes);
+    if (rBytes == 0)
+        return calls;
+    calls << QStringLiteral("sleep %1").arg(waitMs)
+          << QStringLiteral("timeouts 0 0 %1 0 1000").arg(readTimeoutMs(int(frameHex.size() / 2), rBytes))
+          << QStringLiteral("read 6");
+    if (!silent && rBytes > 6)
+        calls << QStringLiteral("read %1").arg(rBytes - 6);
     return calls;
 }
 

@@ -181,7 +181,13 @@ class LineFormatTest : public PtyTest, public ::testing::WithParamInterface<Line
 TEST_P(LineFormatTest, IsAppliedOnARawLineWhateverTheStateBefore)
 {
     const LineFormat& c = GetParam();
-    port->SetupDefaults(c.settings);
+    // Set through the properties: what the line refuses must reach it, though a settings
+    // text with such a field is refused before.
+    const QStringList f = c.settings.split(u';');
+    port->setBaudRate(f[1].toInt());
+    port->setByteSize(f[2].toInt());
+    port->setParity(f[3].toInt());
+    port->setStopBits(f[4].toInt());
     ASSERT_TRUE(port->OpenComFile(peer->linkPath()));
     // Leave the device as a terminal program would: cooked, echoing, with flow control.
     termios messy = lineSettings();
@@ -244,32 +250,44 @@ TEST_F(PtyTest, ASilentPeerGetsThreeAttempts)
     EXPECT_TRUE(rec->isOpen());
 }
 
-TEST_F(PtyTest, AShortFbReplyIsAcceptedAfterTheTimeOut)
+TEST_F(PtyTest, AShortFaReplyIsTakenAtItsFd)
+{
+    peer->setResponder([](const QByteArray&) { return hex("FE FE E0 94 FA FD"); });
+    connect();
+    EXPECT_FALSE(port->SendReceive(hexText(kFreqRead), 11));
+    EXPECT_TRUE(port->LastReplyRefused());
+    EXPECT_EQ(port->RxByte(5), 0xFA);
+    EXPECT_EQ(peer->frames().size(), 1);  // a refusal is an answer: no second attempt
+    EXPECT_EQ(rec->calls.filter(QStringLiteral("read")), QStringList{QStringLiteral("read 6: complete, 6 bytes")});
+}
+
+TEST_F(PtyTest, AShortFbReplyToAReadIsNoAnswer)
 {
     peer->setResponder([](const QByteArray&) { return kFB; });
     connect();
-    EXPECT_TRUE(port->SendReceive(hexText(kFreqRead), 11));
-    EXPECT_EQ(port->GetRxBufferCount(), 6);
-    EXPECT_EQ(port->RxByte(5), 0xFB);
-    EXPECT_EQ(peer->frames().size(), 1);
-    EXPECT_EQ(rec->calls.filter(QStringLiteral("read")), QStringList{QStringLiteral("read 11: timed out, 6 bytes")});
+    EXPECT_FALSE(port->SendReceive(hexText(kFreqRead), 11));
+    EXPECT_EQ(port->GetRxBufferCount(), 0);
+    EXPECT_EQ(peer->frames().size(), 3);
 }
 
-TEST_F(PtyTest, AnEchoingPeerIsRefused)
+TEST_F(PtyTest, AnEchoingPeerIsUnderstood)
 {
     peer->setResponder([](const QByteArray& frame) { return frame + transceiver(frame); });
     connect();
-    EXPECT_EQ(port->GetFrequency(), QStringLiteral("Error"));
-    EXPECT_EQ(peer->frames().size(), 3);
-    EXPECT_EQ(rec->calls.filter(QStringLiteral("read")).size(), 3);
-    EXPECT_EQ(rec->calls.filter(QStringLiteral("complete, 11 bytes")).size(), 3);  // no time-out waited out
+    EXPECT_EQ(port->GetFrequency(), QStringLiteral("1407400"));
+    EXPECT_EQ(peer->frames().size(), 1);
+    // The echo, then the reply in two reads; no time-out waited out.
+    EXPECT_EQ(rec->calls.filter(QStringLiteral("read")),
+              (QStringList{QStringLiteral("read 6: complete, 6 bytes"), QStringLiteral("read 6: complete, 6 bytes"),
+                           QStringLiteral("read 5: complete, 5 bytes")}));
 }
 
 TEST_F(PtyTest, TheReadEndsAsSoonAsTheBytesAreThere)
 {
     connect();
     EXPECT_EQ(port->GetFrequency(), QStringLiteral("1407400"));
-    EXPECT_EQ(rec->calls.filter(QStringLiteral("read")), QStringList{QStringLiteral("read 11: complete, 11 bytes")});
+    EXPECT_EQ(rec->calls.filter(QStringLiteral("read")),
+              (QStringList{QStringLiteral("read 6: complete, 6 bytes"), QStringLiteral("read 5: complete, 5 bytes")}));
 }
 
 TEST_F(PtyTest, AHangUpWhileIdleIsNoticedOnceAndTheLineComesBack)
@@ -316,7 +334,7 @@ TEST_F(PtyTest, AHangUpWhileWaitingForTheReplyEndsTheRead)
     connect();
     peer->hangUpOnNextFrame();
     EXPECT_EQ(port->GetFrequency(), QStringLiteral("Error"));
-    EXPECT_EQ(rec->calls.filter(QStringLiteral("read")), QStringList{QStringLiteral("read 11: hung up, 0 bytes")});
+    EXPECT_EQ(rec->calls.filter(QStringLiteral("read")), QStringList{QStringLiteral("read 6: hung up, 0 bytes")});
     EXPECT_EQ(rec->calls.filter(QStringLiteral("write: failed")).size(), 2);
 
     const IdleCost idle = idleCost(300);

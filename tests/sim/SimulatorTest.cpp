@@ -63,7 +63,8 @@ const ReplyCase kReplies[] = {
     {"ReadFrequencyWithData", "FEFE94E00301FD", "FEFEE094FAFD"},
     {"SetFrequency", "FEFE94E0050000000700FD", "FEFEE094FBFD"},
     {"SetFrequencyNotPacked", "FEFE94E0050A00000700FD", "FEFEE094FAFD"},
-    {"SetFrequency100MHz", "FEFE94E0050000000001FD", "FEFEE094FAFD"},
+    {"SetFrequency100MHz", "FEFE94E0050000000001FD", "FEFEE094FBFD"},
+    {"SetFrequency1296MHz", "FEFE94E0050000009612FD", "FEFEE094FBFD"},
     {"SetFrequencyShortField", "FEFE94E00500000007FD", "FEFEE094FAFD"},
     {"ReadMode", "FEFE94E004FD", "FEFEE094040101FD"},
     {"SetModeAlone", "FEFE94E00603FD", "FEFEE094FBFD"},
@@ -89,7 +90,7 @@ const ReplyCase kReplies[] = {
     {"RegisterOtherSubCommand", "FEFE94E01A020501FD", "FEFEE094FAFD"},
     {"WriteRegisterSixFurtherBytes", "FEFE94E01A010501" "0040071400" "0101" "0501A55AC33C" "FD", "FEFEE094FAFD"},
     {"WriteRegisterUnknownMode", "FEFE94E01A010501" "0040071400" "0901" "0501A55AC33C50" "FD", "FEFEE094FAFD"},
-    {"WriteRegister100MHz", "FEFE94E01A010501" "0000000001" "0101" "0501A55AC33C50" "FD", "FEFEE094FAFD"},
+    {"WriteRegister100MHz", "FEFE94E01A010501" "0000000001" "0101" "0501A55AC33C50" "FD", "FEFEE094FBFD"},
     {"WriteRegisterNotPacked", "FEFE94E01A010501" "00400714A0" "0101" "0501A55AC33C50" "FD", "FEFEE094FAFD"},
     {"ReadTransmit", "FEFE94E01C00FD", "FEFEE0941C0000FD"},
     {"TransmitOn", "FEFE94E01C0001FD", "FEFEE094FBFD"},
@@ -171,7 +172,7 @@ TEST_F(SimTest, SetCommandsShowInTheState)
     EXPECT_EQ(r.filter, 0x02);
     EXPECT_EQ(r.further, (std::array<quint8, 7>{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}));
     // A refused write leaves the register as it was.
-    ASSERT_EQ(line->exchange("FEFE94E01A010301" "0000000001" "0302" "11223344556677" "FD", 6), kRefused);
+    ASSERT_EQ(line->exchange("FEFE94E01A010301" "00000000A1" "0302" "11223344556677" "FD", 6), kRefused);
     EXPECT_EQ(sim->bandRegister(3, 1), r);
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <csignal>
 
 namespace {
@@ -35,6 +37,23 @@ TEST(CivsimTool, PrintsThePortAndRunsUntilTerminated)
     EXPECT_EQ(f.readAll(), QByteArray("FEFE94E003FD\nFEFE94E004FD\nFEFE94E0140AFD\n"));
 }
 
+// Every stop signal ends it cleanly: status 0, and its port's link is gone.
+TEST(CivsimTool, StopSignalsRemoveThePort)
+{
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        QProcess tool;
+        tool.start(kTool, {});
+        ASSERT_TRUE(tool.waitForReadyRead(5000));
+        const QString path = QString::fromLocal8Bit(tool.readLine()).trimmed();
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        ::kill(pid_t(tool.processId()), sig);
+        ASSERT_TRUE(tool.waitForFinished(5000)) << sig;
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit) << sig;
+        EXPECT_EQ(tool.exitCode(), 0) << sig;
+        EXPECT_FALSE(QFileInfo(path).exists() || QFileInfo(path).isSymLink()) << sig;
+    }
+}
+
 TEST(CivsimTool, FaultOptionApplies)
 {
     QProcess tool;
@@ -57,7 +76,7 @@ void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 const UsageCase kUsage[] = {
     {"UnknownOption", {"--frequency", "7000000"}, "frequency"},
     {"FrequencyNotANumber", {"--freq", "7MHz"}, "--freq '7MHz'"},
-    {"Frequency100MHz", {"--freq", "100000000"}, "--freq"},
+    {"Frequency10GHz", {"--freq", "10000000000"}, "--freq"},
     {"ModeUnknown", {"--mode", "09"}, "--mode '09'"},
     {"FilterZero", {"--filter", "0"}, "--filter"},
     {"PowerAbove255", {"--power", "256"}, "--power"},

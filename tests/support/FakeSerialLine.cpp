@@ -157,6 +157,7 @@ bool FakeSerialLine::write(const quint8* data, int count, int* written)
     }
     *written = count;
     fSucceeded << hex;
+    fReplyDue = true;
     return true;
 }
 
@@ -177,11 +178,13 @@ ReadOutcome FakeSerialLine::read(quint8* buffer, int count, int* got)
     *got = 0;
     if (!fOpen)
         return fLastOutcome = ReadOutcome::NotOpen;
+    // One scripted reply answers each frame written, however many reads take it in.
     Reply reply;
-    if (!fReplies.empty()) {
+    if (fReplyDue && !fReplies.empty()) {
         reply = fReplies.front();
         fReplies.pop_front();
     }
+    fReplyDue = false;
     if (reply.kind == Reply::Kind::HangUp) {
         fOpen = false;
         fInput.clear();

@@ -34,8 +34,9 @@ public:
 
     FakeSerialLine();
 
-    // Script.
-    void queueReply(const QString& hex);  // arrives in full before the read starts
+    // Script: each reply answers one frame written, and arrives in full before the
+    // first read after it starts; later reads meet what is left of it.
+    void queueReply(const QString& hex);
     void queueReplyBytes(const QByteArray& bytes);
     void queueSilence(int times = 1);
     void queueHangUp();
@@ -88,6 +89,7 @@ private:
     std::set<Step> fFailing;
     int fWriteFailures = 0;
     std::deque<Reply> fReplies;
+    bool fReplyDue = false;
     QByteArray fInput;
     DeviceControlBlock fDeviceState{};
     DeviceControlBlock fApplied{};

@@ -248,11 +248,12 @@ void TestWindowConnection::failingTickKeepsTheTimerOn()
     QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
     QVERIFY(t.connect());
     t.click("StartBtn");
-    t.sim.setFrequencyHz(0);  // an all-zero field: the frequency text is empty
+    t.sim.clearLog();
+    t.sim.setFrequencyHz(0);  // an all-zero field: a failed read, quietly
 
-    QTRY_VERIFY(t.boxes->reports.size() >= 2);  // each tick tries again
+    QTRY_VERIFY(t.sim.frameLog().count(Frame("03")) >= 2);  // each tick tries again
     QVERIFY(t.timerOn());
-    QCOMPARE(t.boxes->reports.first(), QStringLiteral("'' is not a valid integer value"));
+    QVERIFY(t.boxes->reports.isEmpty());
     QCOMPARE(t.text("FrequencyLbl"), QStringLiteral("14.074.00"));
 }
 

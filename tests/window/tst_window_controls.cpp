@@ -57,6 +57,20 @@ void TestWindowControls::frequencyWrite_data()
                              << QStringList{"Frequency Did not Update"} << QStringList{};
     QTest::newRow("a letter: nothing sent") << "14.07x.00" << false << QStringList{} << qint64(7000000)
                                             << QStringList{} << QStringList{"'x' is not a valid integer value"};
+    QTest::newRow("144 MHz") << "144.174.00" << false << QStringList{Frame("050040174401")} << qint64(144174000)
+                             << QStringList{} << QStringList{};
+    // Neither form: refused with what is expected, and nothing sent.
+    const auto refusal = [](const char* typed) {
+        return QStringList{QStringLiteral("'%1' is not a frequency: give it as shown (14.074.00) or in tens of hertz "
+                                          "(1407400), above zero and at most 9 digits")
+                               .arg(QLatin1String(typed))};
+    };
+    QTest::newRow("megahertz: nothing sent") << "14.074" << false << QStringList{} << qint64(7000000)
+                                             << QStringList{} << refusal("14.074");
+    QTest::newRow("empty: nothing sent") << "" << false << QStringList{} << qint64(7000000) << QStringList{}
+                                         << refusal("");
+    QTest::newRow("zero: nothing sent") << "0" << false << QStringList{} << qint64(7000000) << QStringList{}
+                                        << refusal("0");
 }
 
 void TestWindowControls::frequencyWrite()
@@ -180,8 +194,8 @@ void TestWindowControls::powerButtons_data()
     QTest::newRow("50") << "Button14" << false << "0128" << 128 << "50" << QStringList{};
     QTest::newRow("90") << "Button15" << false << "0230" << 230 << "90" << QStringList{};
     QTest::newRow("100") << "Button16" << false << "0255" << 255 << "100" << QStringList{};
-    // A refused read answers with six bytes only: its level bytes stay zero.
-    QTest::newRow("50 refused") << "Button14" << true << "0128" << 100 << "0" << QStringList{"Power did not set"};
+    // The refused read gives no level: converting the "" is the library's error.
+    QTest::newRow("50 refused") << "Button14" << true << "0128" << 100 << "" << QStringList{"Power did not set"};
 }
 
 void TestWindowControls::powerButtons()
@@ -203,7 +217,8 @@ void TestWindowControls::powerButtons()
     QCOMPARE(t.sim.power(), levelAfter);
     QCOMPARE(t.text("PowerLbl"), shown);
     QCOMPARE(t.boxes->errorBoxes, errorBoxes);
-    QVERIFY(t.boxes->reports.isEmpty());
+    QCOMPARE(t.boxes->reports,
+             refuse ? QStringList{QStringLiteral("'' is not a valid integer value")} : QStringList{});
 }
 
 void TestWindowControls::tuneTwiceRestoresPowerAndMode()

@@ -191,12 +191,11 @@ void TestWindowForm::refreshFailures_data()
     QTest::addColumn<QString>("band");
 
     // The read-outs of a first refresh on 14.074 MHz at power 128 are "14.074.00", "20M", "50".
+    // A reading of zero and a refused read are failed reads: quietly nothing changes.
     QTest::newRow("all-zero frequency: nothing changes")
-        << qint64(0) << false << false << "'' is not a valid integer value" << "14.074.00"
-        << "20M";
-    QTest::newRow("six-byte reply 'F': nothing changes")
-        << qint64(7074000) << true << false << "'F' is not a valid integer value"
-        << "14.074.00" << "20M";
+        << qint64(0) << false << false << "" << "14.074.00" << "20M";
+    QTest::newRow("refused frequency read: nothing changes")
+        << qint64(7074000) << true << false << "" << "14.074.00" << "20M";
     QTest::newRow("failed power read: frequency and band updated")
         << qint64(7074000) << false << true << "'' is not a valid integer value" << "7.074.00"
         << "40M";
@@ -234,12 +233,13 @@ void TestWindowForm::refreshFailures()
         QVERIFY(t.sim.fault(civsim::Fault::Silence));
     }
 
-    QCOMPARE(t.boxes->reports, QStringList{report});
+    QCOMPARE(t.boxes->reports, report.isEmpty() ? QStringList{} : QStringList{report});
     QCOMPARE(t.text("FrequencyLbl"), frequency);
     QCOMPARE(t.text("BandLbl"), band);
     QCOMPARE(t.text("PowerLbl"), QStringLiteral("50"));
-    QVERIFY(!t.timerOn());
-    QCOMPARE(t.text("TimerBtn"), QStringLiteral("Auto is OFF"));
+    // Only a refresh that raised leaves the timer off.
+    QCOMPARE(t.timerOn(), report.isEmpty());
+    QCOMPARE(t.text("TimerBtn"), report.isEmpty() ? QStringLiteral("Auto is ON") : QStringLiteral("Auto is OFF"));
 }
 
 void TestWindowForm::refreshIgnoresFailedFrequencyRead()

@@ -1,0 +1,198 @@
+// Every command on a shared bus: what else the line carries around its reply (echo,
+// noise, broadcasts, late and foreign frames, collisions) changes neither the result
+// nor, unless the reply itself is lost, the number of attempts.
+#include "tests/link/ScriptedLinkFixture.h"
+
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace civtest {
+namespace {
+
+using Action = std::function<QString(TQVCIVPort&)>;
+
+QString yesNo(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+struct Command {
+    std::string name;
+    Action action;
+    QString request;  // the frame it sends
+    QString reply;    // the transceiver's answer
+    QString result;   // what the command makes of it
+    QString failed;   // its failure value
+    QString stale;    // a late answer to an earlier command, which this one must not take
+};
+
+const QString FB = QStringLiteral("FEFEE094FBFD");
+const QString FA = QStringLiteral("FEFEE094FAFD");
+const QString kFreqReply = QStringLiteral("FEFEE094030040071400FD");
+const QString kBroadcastFreq = QStringLiteral("FEFE0094000050071400FD");
+const QString kBroadcastMode = QStringLiteral("FEFE0094010302FD");
+
+const std::vector<Command> kCommands = {
+    {"GetFrequency", [](TQVCIVPort& p) { return p.GetFrequency(); }, QStringLiteral("FEFE94E003FD"), kFreqReply,
+     QStringLiteral("1407400"), QStringLiteral("Error"), FB},
+    {"GetFrequency_144MHz", [](TQVCIVPort& p) { return p.GetFrequency(); }, QStringLiteral("FEFE94E003FD"),
+     QStringLiteral("FEFEE094030040174401FD"), QStringLiteral("14417400"), QStringLiteral("Error"), FB},
+    {"GetCurrentMode", [](TQVCIVPort& p) { return p.GetCurrentMode(); }, QStringLiteral("FEFE94E004FD"),
+     QStringLiteral("FEFEE094040302FD"), QStringLiteral("0302"), QString(), FB},
+    {"GetPowerSetting", [](TQVCIVPort& p) { return p.GetPowerSetting(); }, QStringLiteral("FEFE94E0140AFD"),
+     QStringLiteral("FEFEE094140A0128FD"), QStringLiteral("0128"), QString(), FB},
+    {"ReadSMeter", [](TQVCIVPort& p) { return QString::number(p.ReadSMeter()); }, QStringLiteral("FEFE94E01502FD"),
+     QStringLiteral("FEFEE09415020120FD"), QStringLiteral("120"), QStringLiteral("0"), FB},
+    {"SetFrequency", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("14.074.00"))); },
+     QStringLiteral("FEFE94E0050040071400FD"), FB, QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
+    {"SetFrequency_1296MHz", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("1296.000.00"))); },
+     QStringLiteral("FEFE94E0050000009612FD"), FB, QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
+    {"SetCurrentMode", [](TQVCIVPort& p) { return yesNo(p.SetCurrentMode(QStringLiteral("0302"))); },
+     QStringLiteral("FEFE94E0060302FD"), FB, QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
+    {"RigOFF", [](TQVCIVPort& p) { return yesNo(p.RigOFF()); }, QStringLiteral("FEFE94E01800FD"), FB,
+     QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
+};
+
+// What the line carries in each attempt, built from the command; and how it ends.
+struct Condition {
+    std::string name;
+    std::function<std::vector<QString>(const Command&)> attempts;
+    bool answered;  // the command gets its reply (else its failure value)
+    int writes;     // attempts made
+};
+
+// The reply with its sender changed, as another device on the bus would send it.
+QString fromDevice(const QString& reply, const QString& sender)
+{
+    return reply.left(6) + sender + reply.mid(8);
+}
+
+const std::vector<Condition> kConditions = {
+    {"clean", [](const Command& c) { return std::vector<QString>{c.reply}; }, true, 1},
+    {"echo", [](const Command& c) { return std::vector<QString>{c.request + c.reply}; }, true, 1},
+    {"noise", [](const Command& c) { return std::vector<QString>{QStringLiteral("00FE17A5") + c.reply}; }, true, 1},
+    {"broadcast_before",
+     [](const Command& c) { return std::vector<QString>{kBroadcastFreq + kBroadcastMode + c.reply}; }, true, 1},
+    {"broadcast_between",
+     [](const Command& c) { return std::vector<QString>{c.request + kBroadcastFreq + c.reply}; }, true, 1},
+    {"broadcast_after", [](const Command& c) { return std::vector<QString>{c.reply + kBroadcastFreq}; }, true, 1},
+    {"stale_answer", [](const Command& c) { return std::vector<QString>{c.stale + c.reply}; }, true, 1},
+    {"foreign_sender_first",
+     [](const Command& c) { return std::vector<QString>{fromDevice(c.reply, QStringLiteral("98")) + c.reply}; }, true,
+     1},
+    {"foreign_sender_only",
+     [](const Command& c) {
+         const QString foreign = fromDevice(c.reply, QStringLiteral("98"));
+         return std::vector<QString>{foreign, foreign, foreign};
+     },
+     false, 3},
+    {"other_controller",
+     [](const Command& c) { return std::vector<QString>{c.reply.left(4) + QStringLiteral("E1") + c.reply.mid(6) + c.reply}; },
+     true, 1},
+    // Jam bytes break the reply; the next attempt gets it whole.
+    {"collision",
+     [](const Command& c) { return std::vector<QString>{c.reply.left(10) + QStringLiteral("FEFEFE"), c.reply}; }, true,
+     2},
+    {"refused", [](const Command&) { return std::vector<QString>{FA}; }, false, 1},
+    {"short_reply", [](const Command& c) { return std::vector<QString>(3, c.reply.left(8) + QStringLiteral("FD")); },
+     false, 3},
+    {"silent", [](const Command&) { return std::vector<QString>{}; }, false, 3},
+};
+
+class BusConditionTest : public LinkTest,
+                         public ::testing::WithParamInterface<std::tuple<Command, Condition>> {};
+
+TEST_P(BusConditionTest, ResultAndAttempts)
+{
+    const auto& [command, condition] = GetParam();
+    openPort();
+    for (const QString& line : condition.attempts(command))
+        fake->queueReply(line);
+    EXPECT_EQ(command.action(*port), condition.answered ? command.result : command.failed);
+    EXPECT_EQ(fake->writes(), QStringList(condition.writes, command.request));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bus, BusConditionTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommands), ::testing::ValuesIn(kConditions)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
+                         });
+
+void PrintTo(const Command& c, std::ostream* os)
+{
+    *os << c.name;
+}
+void PrintTo(const Condition& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+TEST_F(LinkTest, BroadcastsSkippedAreReportedWithTheirTexts)
+{
+    openPort();
+    std::vector<std::pair<int, QString>> seen;
+    port->setBroadcastObserver([&seen](quint8 command, const QString& text) { seen.emplace_back(command, text); });
+    // A broadcast to another address, or from another device, is not the transceiver's news.
+    fake->queueReply(kBroadcastFreq + QStringLiteral("FEFE0098000000001400FD") + QStringLiteral("FEFE0194010101FD")
+                     + kBroadcastMode + QStringLiteral("FEFE0094000010124401FD") + kFreqReply);
+    EXPECT_EQ(port->GetFrequency(), QStringLiteral("1407400"));
+    const std::vector<std::pair<int, QString>> expected{
+        {0x00, QStringLiteral("1407500")}, {0x01, QStringLiteral("0302")}, {0x00, QStringLiteral("14412100")}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(LinkTest, TheReadEndsAtTheRepliesFd)
+{
+    openPort();
+    // Whatever follows the reply stays on the line for the next attempt's purge.
+    fake->queueReply(FA + kBroadcastFreq);
+    EXPECT_FALSE(port->SendReceive(QStringLiteral("FEFE94E003FD"), 11));
+    EXPECT_TRUE(port->LastReplyRefused());
+    EXPECT_EQ(fake->calls().filter(QStringLiteral("read ")), QStringList{QStringLiteral("read 6")});
+    EXPECT_EQ(fake->nowMs(), 25);
+}
+
+struct Timeout {
+    std::string name;
+    QString settings;
+    QString frame;
+    int rBytes;
+    int expectedMs;
+};
+void PrintTo(const Timeout& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReadTimeoutTest : public LinkTest, public ::testing::WithParamInterface<Timeout> {};
+
+TEST_P(ReadTimeoutTest, GrowsWithTheWireTimeOfEchoAndReply)
+{
+    const Timeout& c = GetParam();
+    port->SetupDefaults(c.settings);
+    openPort();
+    fake->queueSilence(3);
+    EXPECT_FALSE(port->SendReceive(c.frame, c.rBytes));
+    const QStringList timeouts = fake->calls().filter(QStringLiteral("timeouts "));
+    EXPECT_EQ(timeouts, QStringList(3, QStringLiteral("timeouts 0 0 %1 0 1000").arg(c.expectedMs)));
+    EXPECT_EQ(fake->nowMs(), 3 * (25 + c.expectedMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, ReadTimeoutTest,
+    ::testing::Values(
+        // 17 bytes of ten bits at 9600 bit/s: 17.7 ms.
+        Timeout{"frequency read at 9600", QStringLiteral("x;9600;8;0;0;25"), QStringLiteral("FEFE94E003FD"), 11, 1018},
+        // 9 + 23 bytes at 300 bit/s: 1066.7 ms of wire time.
+        Timeout{"register read at 300", QStringLiteral("x;300;8;0;0;25"), QStringLiteral("FEFE94E01A010501FD"), 23,
+                2067},
+        // Eleven bits a byte with parity, twelve with two stop bits as well.
+        Timeout{"register read at 1200 7E2", QStringLiteral("x;1200;7;2;2;25"), QStringLiteral("FEFE94E01A010501FD"), 23,
+                1000 + (32 * 11 * 1000 + 1199) / 1200},
+        Timeout{"frequency read at 115200", QStringLiteral("x;115200;8;0;0;25"), QStringLiteral("FEFE94E003FD"), 11,
+                1002}),
+    RowName{});
+
+}  // namespace
+}  // namespace civtest
