@@ -2,7 +2,7 @@
 # sanitizers apply to every target of the build, tests included, so they are set for
 # the whole directory tree rather than per target.
 add_library(civ_options INTERFACE)
-target_compile_options(civ_options INTERFACE -Wall -Wextra)
+target_compile_options(civ_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
 
 if(CIV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"send_odd_hex", {"send", "FEFE9", "6"}, 2, "", {}},
         Case{"unknown_command", {"tune"}, 2, "", {}},
         Case{"missing_argument", {"band"}, 2, "", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName{});
 
 void PrintTo(const Case& c, std::ostream* os)
 {

@@ -6,6 +6,7 @@
 #include "tests/support/PtyPeer.h"
 #include "tests/platform/RecordingLine.h"
 #include "platform/serial/SerialLine.h"
+#include "tests/support/ProcessFigures.h"
 #include "tests/support/TestPrinters.h"
 
 #include <gtest/gtest.h>
@@ -64,13 +65,6 @@ void runEventLoop(int ms)
     loop.exec();
 }
 
-double cpuMs()
-{
-    rusage r{};
-    ::getrusage(RUSAGE_SELF, &r);
-    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
-}
-
 // Counts the descriptor wake-ups Qt delivers.
 class SocketActivations : public QObject {
 public:
@@ -97,14 +91,9 @@ struct IdleCost {
 IdleCost idleCost(int ms)
 {
     SocketActivations activations;
-    const double before = cpuMs();
+    const double before = CpuMilliseconds();
     runEventLoop(ms);
-    return IdleCost{activations.count, cpuMs() - before};
-}
-
-int openDescriptors()
-{
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+    return IdleCost{activations.count, CpuMilliseconds() - before};
 }
 
 class PtyTest : public ::testing::Test {
@@ -225,13 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineFormat{"one and a half stop with 8 bits", QStringLiteral("x;9600;8;0;1;25"), std::nullopt, B0},
         LineFormat{"parity code 5", QStringLiteral("x;9600;8;5;0;25"), std::nullopt, B0},
         LineFormat{"zero bits per second", QStringLiteral("x;0;8;0;0;25"), std::nullopt, B0}),
-    [](const auto& info) {
-        std::string s = info.param.name;
-        for (char& ch : s)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return s;
-    });
+    RowName{});
 
 // A real three seconds: once.
 TEST_F(PtyTest, ASilentPeerGetsThreeAttempts)
@@ -436,13 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadName{"longer than the system allows",
                 [](PtyPeer&) { return QStringLiteral("/") + QStringLiteral("d").repeated(PATH_MAX - 1); },
                 OpenFailure::NameTooLong}),
-    [](const auto& info) {
-        std::string s = info.param.name;
-        for (char& ch : s)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return s;
-    });
+    RowName{});
 
 TEST_F(PtyTest, NoDescriptorIsLeftOpen)
 {
@@ -450,7 +427,7 @@ TEST_F(PtyTest, NoDescriptorIsLeftOpen)
     connect();
     port->CloseComFile();
 
-    const int before = openDescriptors();
+    const int before = OpenDescriptorCount();
     {
         auto line = std::make_unique<RecordingLine>();
         TQVCIVPort other(nullptr, std::move(line), std::make_shared<ListPortRegistry>(QStringList{}));
@@ -467,7 +444,7 @@ TEST_F(PtyTest, NoDescriptorIsLeftOpen)
         ASSERT_TRUE(other.OpenComFile(peer->linkPath()));
         // Destroyed while open.
     }
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
 TEST_F(PtyTest, CloseComFileTwiceIsHarmless)
@@ -521,13 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"more than asked", kFreqReply + kFB, 11, ReadOutcome::Complete, 11},
                       ReadCase{"fewer than asked", kFB, 11, ReadOutcome::TimedOut, 6},
                       ReadCase{"nothing", QByteArray(), 6, ReadOutcome::TimedOut, 0}),
-    [](const auto& info) {
-        std::string s = info.param.name;
-        for (char& ch : s)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return s;
-    });
+    RowName{});
 
 TEST(LineClosed, EveryOperationFailsQuietly)
 {

@@ -1,5 +1,7 @@
 // The simulator on its own, through a raw descriptor on its pseudo-terminal.
 #include "tests/sim/RawSlave.h"
+#include "tests/support/ProcessFigures.h"
+#include "tests/support/TestPrinters.h"
 #include "sim/SimulatedTransceiver.h"
 
 #include <QDir>
@@ -103,13 +105,13 @@ TEST_P(ReplyTest, AnswersWithTheExactBytes)
 {
     const QByteArray expected = hex(GetParam().reply);
     ASSERT_TRUE(line->writeHex(GetParam().command));
-    EXPECT_EQ(line->read(expected.size()).toHex().toUpper(), expected.toHex().toUpper());
+    EXPECT_EQ(line->read(int(expected.size())).toHex().toUpper(), expected.toHex().toUpper());
     // Nothing after the reply.
     EXPECT_TRUE(line->readFor(expected.isEmpty() ? kQuietMs : 50).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ReplyTest, ::testing::ValuesIn(kReplies),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName{});
 
 // ---- a set command, then the read that shows it ------------------------------------
 
@@ -134,13 +136,13 @@ class SetReadTest : public SimTest, public ::testing::WithParamInterface<SetRead
 TEST_P(SetReadTest, ReadShowsWhatWasSet)
 {
     for (const char* set : GetParam().sets)
-        ASSERT_EQ(line->exchange(set, kAccepted.size()), kAccepted) << set;
+        ASSERT_EQ(line->exchange(set, int(kAccepted.size())), kAccepted) << set;
     const QByteArray expected = hex(GetParam().reply);
-    EXPECT_EQ(line->exchange(GetParam().read, expected.size()).toHex().toUpper(), expected.toHex().toUpper());
+    EXPECT_EQ(line->exchange(GetParam().read, int(expected.size())).toHex().toUpper(), expected.toHex().toUpper());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, SetReadTest, ::testing::ValuesIn(kSetRead),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName{});
 
 TEST_F(SimTest, SetCommandsShowInTheState)
 {
@@ -305,7 +307,7 @@ TEST_P(FaultTest, ChangesTheReply)
     EXPECT_TRUE(sim->fault(GetParam().fault));
     const QByteArray expected = hex(GetParam().reply);
     ASSERT_TRUE(line->writeHex(GetParam().command));
-    EXPECT_EQ(line->read(expected.size()).toHex().toUpper(), expected.toHex().toUpper());
+    EXPECT_EQ(line->read(int(expected.size())).toHex().toUpper(), expected.toHex().toUpper());
     EXPECT_TRUE(line->readFor(expected.isEmpty() ? kQuietMs : 50).isEmpty());
     EXPECT_EQ(sim->frameLog().size(), 1);
     // Refused or unheard, a set changes nothing.
@@ -317,7 +319,7 @@ TEST_P(FaultTest, ChangesTheReply)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(kFaultCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName{});
 
 TEST_F(SimTest, NoiseComesBeforeTheReply)
 {
@@ -325,7 +327,7 @@ TEST_F(SimTest, NoiseComesBeforeTheReply)
     const QByteArray reply = hex("FEFEE094030040071400FD");
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(line->writeHex("FEFE94E003FD"));
-        QByteArray got = line->read(reply.size() + 4, 500);
+        QByteArray got = line->read(int(reply.size()) + 4, 500);
         ASSERT_TRUE(got.endsWith(reply)) << got.toHex().toStdString();
         const QByteArray noise = got.left(got.size() - reply.size());
         EXPECT_GE(noise.size(), 1);
@@ -425,7 +427,7 @@ TEST_P(PacingTest, ReplyTakesItsWireTime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pacing, PacingTest, ::testing::ValuesIn(kPacing),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName{});
 
 TEST_F(SimTest, PacedBytesArriveSpreadOut)
 {
@@ -513,14 +515,6 @@ TEST_F(SimTest, HangUpIsSeenAndThePathWorksAgain)
     EXPECT_LE(line->waitForHangUp(0).readResult, 0);
 }
 
-double processCpuMs()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    return ms(u.ru_utime) + ms(u.ru_stime);
-}
-
 // Once the frames it was given are dealt with, only a busy loop would use CPU time. On a
 // loaded machine that work can lag well behind the writes, so wait for the log to stand
 // still rather than for a fixed time.
@@ -565,9 +559,9 @@ TEST_P(SimIdleTest, DoesNotSpin)
 {
     GetParam().situation(line);
     waitUntilSettled(*sim);
-    const double before = processCpuMs();
+    const double before = CpuMilliseconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_LT(processCpuMs() - before, 100.0);
+    EXPECT_LT(CpuMilliseconds() - before, 100.0);
     // And it still answers, after whatever it still had to send.
     if (!line)
         line = std::make_unique<RawSlave>(sim->portPath());
@@ -586,7 +580,7 @@ TEST_P(SimIdleTest, DoesNotSpin)
 }
 
 INSTANTIATE_TEST_SUITE_P(Idle, SimIdleTest, ::testing::ValuesIn(kIdle),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName{});
 
 TEST_F(SimTest, StopAndStartAgain)
 {

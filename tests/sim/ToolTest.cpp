@@ -1,5 +1,6 @@
 // The civsim tool: its first line, its answers, its exit on a signal, its usage errors.
 #include "tests/sim/RawSlave.h"
+#include "tests/support/TestPrinters.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -81,7 +82,7 @@ TEST_P(CivsimUsage, ExitsTwoWithAMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tool, CivsimUsage, ::testing::ValuesIn(kUsage),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName{});
 
 TEST(CivsimTool, HelpNamesEveryOption)
 {
