@@ -4,7 +4,6 @@
 #include "sim/SimulatedTransceiver.h"
 #include "tests/support/TestPrinters.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -219,10 +218,3 @@ TEST_F(CivCtlTest, SwitchOffThenOn)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -31,9 +31,7 @@ void LinkTest::TearDown()
 
 void LinkTest::runEventLoop(int ms)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    civtest::runEventLoop(ms);
 }
 
 double LinkTest::threadCpuMs()

@@ -7,6 +7,7 @@
 #include "tests/platform/RecordingLine.h"
 #include "platform/serial/SerialLine.h"
 #include "tests/support/ProcessFigures.h"
+#include "tests/support/TestHelpers.h"
 #include "tests/support/TestPrinters.h"
 
 #include <gtest/gtest.h>
@@ -29,18 +30,10 @@
 namespace civtest {
 namespace {
 
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-QString hexText(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex().toUpper());
-}
 
-const QByteArray kFreqRead = hex("FE FE 94 E0 03 FD");
-const QByteArray kFreqReply = hex("FE FE E0 94 03 00 40 07 14 00 FD");
-const QByteArray kFB = hex("FE FE E0 94 FB FD");
+const QByteArray kFreqRead = fromHex("FE FE 94 E0 03 FD");
+const QByteArray kFreqReply = fromHex("FE FE E0 94 03 00 40 07 14 00 FD");
+const QByteArray kFB = fromHex("FE FE E0 94 FB FD");
 
 // Answers the frequency read with 14.074 MHz and everything else with FB.
 QByteArray transceiver(const QByteArray& frame)
@@ -48,22 +41,6 @@ QByteArray transceiver(const QByteArray& frame)
     return frame == kFreqRead ? kFreqReply : kFB;
 }
 
-QString messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.Message;
-    }
-    return QString();
-}
-
-void runEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Counts the descriptor wake-ups Qt delivers.
 class SocketActivations : public QObject {
@@ -132,23 +109,23 @@ TEST_F(PtyTest, AnExchangeGoesThroughTheLink)
     connect();
     EXPECT_EQ(port->GetFrequency(), QStringLiteral("1407400"));
     EXPECT_TRUE(port->SetCurrentMode(QStringLiteral("0301")));
-    EXPECT_EQ(peer->frames(), (QList<QByteArray>{kFreqRead, hex("FE FE 94 E0 06 03 01 FD")}));
+    EXPECT_EQ(peer->frames(), (QList<QByteArray>{kFreqRead, fromHex("FE FE 94 E0 06 03 01 FD")}));
 }
 
 // Bytes a terminal left in cooked mode would act on: end of line, carriage return,
 // XON/XOFF, interrupt, quit, suspend, end of file, erase, kill, literal next.
 TEST_F(PtyTest, EveryByteValueCrossesTheLineUnchanged)
 {
-    const QByteArray payload = hex("0A 0D 11 13 03 1C 1A 04 7F 15 16 0F 12 17 00 FF 0D 0A");
+    const QByteArray payload = fromHex("0A 0D 11 13 03 1C 1A 04 7F 15 16 0F 12 17 00 FF 0D 0A");
     peer->setResponder([](const QByteArray& frame) {
-        return hex("FE FE E0 94") + frame.mid(4, frame.size() - 5) + hex("FD");
+        return fromHex("FE FE E0 94") + frame.mid(4, frame.size() - 5) + fromHex("FD");
     });
     connect();
-    const QByteArray command = hex("FE FE 94 E0") + payload + hex("FD");
-    const QByteArray reply = hex("FE FE E0 94") + payload + hex("FD");
-    ASSERT_TRUE(port->SendReceive(hexText(command), static_cast<int>(reply.size())));
+    const QByteArray command = fromHex("FE FE 94 E0") + payload + fromHex("FD");
+    const QByteArray reply = fromHex("FE FE E0 94") + payload + fromHex("FD");
+    ASSERT_TRUE(port->SendReceive(toHex(command), static_cast<int>(reply.size())));
     EXPECT_EQ(peer->frames(), QList<QByteArray>{command});
-    EXPECT_EQ(port->RxBufferToString(), hexText(reply));
+    EXPECT_EQ(port->RxBufferToString(), toHex(reply));
 }
 
 // The word format on a real UART is checked without a device (LineSettingsTest); a
@@ -231,7 +208,7 @@ TEST_F(PtyTest, AShortFbReplyIsAcceptedAfterTheTimeOut)
 {
     peer->setResponder([](const QByteArray&) { return kFB; });
     connect();
-    EXPECT_TRUE(port->SendReceive(hexText(kFreqRead), 11));
+    EXPECT_TRUE(port->SendReceive(toHex(kFreqRead), 11));
     EXPECT_EQ(port->GetRxBufferCount(), 6);
     EXPECT_EQ(port->RxByte(5), 0xFB);
     EXPECT_EQ(peer->frames().size(), 1);
@@ -318,7 +295,7 @@ TEST_F(PtyTest, AWakeUpThatFindsNothingDoesNotCloseAHealthyPort)
 {
     connect();
     for (int round = 0; round < 3; ++round) {
-        peer->send(hex("FE FE 00 94 00 00 40 07 14 00 FD"));  // unasked frame
+        peer->send(fromHex("FE FE 00 94 00 00 40 07 14 00 FD"));  // unasked frame
         pollfd p{static_cast<int>(rec->handle()), POLLIN, 0};
         ASSERT_EQ(::poll(&p, 1, 2000), 1);
         QMetaObject::invokeMethod(
@@ -381,7 +358,7 @@ TEST_P(BadNameTest, OpensNothing)
     EXPECT_FALSE(port->IsOpen());
     EXPECT_EQ(rec->lastOpenFailure(), c.failure) << rec->lastErrorText().toStdString();
     EXPECT_FALSE(rec->lastErrorText().isEmpty());
-    EXPECT_EQ(messageOf([&] { port->SendReceive(hexText(kFreqRead), 11); }), QStringLiteral("Communication is not open"));
+    EXPECT_EQ(messageOf([&] { port->SendReceive(toHex(kFreqRead), 11); }), QStringLiteral("Communication is not open"));
     EXPECT_FALSE(port->SetupSerialPort());
     EXPECT_TRUE(peer->frames().isEmpty());
 }
