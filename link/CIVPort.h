@@ -1,7 +1,9 @@
 #pragma once
 // TQVCIVPort: the one object through which the program reaches the transceiver.
 // Frames travel between layers as upper-case hex text; replies are read back from
-// fRxBuffer by position, counted from 1.
+// fRxBuffer by position, counted from 1. A command builds its frame, SendReceive
+// writes it to the serial line and reads frames until the one that answers it, and the
+// command turns that reply into the Boolean or the text it returns.
 #include "platform/serial/DeviceControlBlock.h"
 #include "platform/serial/ISerialLine.h"
 #include "platform/serial/PortRegistry.h"
