@@ -1,5 +1,8 @@
 #pragma once
 // civctl: the link's commands from a shell, for scripts and for checking a setup.
+// Run() takes one command line; a command that needs the port opens the one named and
+// runs its link command over it. The answer goes to `out`, what went wrong to `err`,
+// and the outcome is the ExitStatus.
 #include "platform/serial/ISerialLine.h"
 #include "platform/serial/PortRegistry.h"
 

@@ -11,7 +11,7 @@ QString hex(const quint8* data, int count)
 }  // namespace
 
 TracingSerialLine::TracingSerialLine(std::unique_ptr<ISerialLine> inner, QTextStream& trace)
-    : fInner(std::move(inner)), fTrace(trace)
+    : ForwardingSerialLine(std::move(inner)), fTrace(trace)
 {
     fClock.start();
 }
@@ -23,21 +23,21 @@ void TracingSerialLine::line(const QString& what)
 
 bool TracingSerialLine::open(const QString& path)
 {
-    const bool ok = fInner->open(path);
-    line(ok ? QStringLiteral("open %1").arg(path) : QStringLiteral("open %1 failed: %2").arg(path, fInner->lastErrorText()));
+    const bool ok = ForwardingSerialLine::open(path);
+    line(ok ? QStringLiteral("open %1").arg(path) : QStringLiteral("open %1 failed: %2").arg(path, lastErrorText()));
     return ok;
 }
 
 bool TracingSerialLine::write(const quint8* data, int count, int* written)
 {
-    const bool ok = fInner->write(data, count, written);
+    const bool ok = ForwardingSerialLine::write(data, count, written);
     line(QStringLiteral("sent %1%2").arg(hex(data, *written), ok ? QString() : QStringLiteral(" (write failed)")));
     return ok;
 }
 
 ReadOutcome TracingSerialLine::read(quint8* buffer, int count, int* got)
 {
-    const ReadOutcome outcome = fInner->read(buffer, count, got);
+    const ReadOutcome outcome = ForwardingSerialLine::read(buffer, count, got);
     QString note;
     if (outcome == ReadOutcome::TimedOut)
         note = QStringLiteral(" (time-out after %1 of %2 bytes)").arg(*got).arg(count);

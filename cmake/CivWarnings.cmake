@@ -2,7 +2,10 @@
 # sanitizers apply to every target of the build, tests included, so they are set for
 # the whole directory tree rather than per target.
 add_library(civ_options INTERFACE)
-target_compile_options(civ_options INTERFACE -Wall -Wextra)
+# -Wconversion as GCC means it for C++: clang's adds sign conversions as well, which the
+# code does not claim to be free of.
+target_compile_options(civ_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+                       $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
 
 if(CIV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -45,8 +45,8 @@ void checkWrites(const QList<QByteArray>& writes, const QList<QByteArray>& lastR
         }
         // Frequency set: every byte packed decimal.
         if (w.size() == 11 && b[4] == 0x05)
-            for (int i = 5; i < 10; ++i)
-                require(isBcd(b[i]), "frequency set with a non-decimal field");
+            for (int k = 5; k < 10; ++k)
+                require(isBcd(b[k]), "frequency set with a non-decimal field");
     }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // TQVCIVPort: the one object through which the program reaches the transceiver.
 // Frames travel between layers as upper-case hex text; replies are read back from
-// fRxBuffer by position, counted from 1. SendReceive reads the line frame by frame and
-// keeps only the frame that answers the command: noise, echoes, broadcasts and other
-// devices' frames on a shared bus are skipped.
+// fRxBuffer by position, counted from 1. A command builds its frame, SendReceive
+// writes it to the serial line and reads it frame by frame, keeping only the frame that
+// answers the command (noise, echoes, broadcasts and other devices' frames on a shared
+// bus are skipped), and the command turns that reply into the Boolean or text it returns.
 #include "platform/serial/DeviceControlBlock.h"
 #include "platform/serial/ISerialLine.h"
 #include "platform/serial/PortRegistry.h"

@@ -7,6 +7,7 @@
 #include "window/CIVSelect.h"
 #include "window/MessageBoxes.h"
 #include "platform/serial/PortRegistry.h"
+#include "tests/support/ProcessFigures.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -40,17 +41,11 @@ public:
     void ErrorReport(QWidget*, const QString& m) override { std::fprintf(stderr, "report: %s\n", qPrintable(m)); }
 };
 
-double cpuMs()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
-}
 
 double percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
     return v[i];
 }
 
@@ -92,7 +87,7 @@ int main(int argc, char** argv)
         t.start();
         QCoro::waitFor(window.Timer1Timer());
         if (i >= 5)  // the first few settle the line
-            ms.push_back(t.nsecsElapsed() / 1e6);
+            ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
     }
     const QString shown = window.findChild<QLabel*>(QStringLiteral("FrequencyLbl"))->text();
     const double median = percentile(ms, 0.5), p99 = percentile(ms, 0.99);
@@ -109,14 +104,14 @@ int main(int argc, char** argv)
     QTimer* timer = window.findChild<QTimer*>();
     QObject::connect(timer, &QTimer::timeout, &app, [&ticks] { ++ticks; });
     window.SetTimer(true);
-    const double cpu0 = cpuMs();
+    const double cpu0 = CpuMilliseconds();
     QElapsedTimer wall;
     wall.start();
     QEventLoop loop;
     QTimer::singleShot(cpuSeconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
-    const double cpu = cpuMs() - cpu0;
-    const double pct = 100.0 * cpu / wall.elapsed();
+    const double cpu = CpuMilliseconds() - cpu0;
+    const double pct = 100.0 * cpu / static_cast<double>(wall.elapsed());
     window.SetTimer(false);
     std::printf("automatic read-out for %lld ms: %d cycles, CPU %.0f ms = %.2f %% of one core\n",
                 static_cast<long long>(wall.elapsed()), ticks, cpu, pct);

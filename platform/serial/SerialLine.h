@@ -1,5 +1,9 @@
 #pragma once
 // ISerialLine on a real device (a USB adapter, a built-in UART or a pseudo-terminal).
+// Bytes go through QSerialPort: write() hands a frame to Qt and waits until it has left
+// Qt's buffer, read() takes what Qt has buffered and waits for more until the deadline.
+// The device's settings, modem lines and drain go to the terminal directly through its
+// descriptor. The Qt half lives in SerialLine.cpp, the POSIX half in SerialLine_unix.cpp.
 #include "platform/serial/ISerialLine.h"
 
 #include <QObject>
@@ -8,6 +12,7 @@
 #include <memory>
 
 class QSocketNotifier;
+struct termios;
 
 class SerialLine : public QObject, public ISerialLine {
     Q_OBJECT
@@ -38,6 +43,22 @@ public:
     bool hungUp() const { return fHungUp; }
 
 private:
+    // Hang-up states. A device that goes away (adapter pulled, pty master closed) is
+    // reported once and closed, and no error repeats in a loop:
+    // - deviceGone() asks the device itself: poll reports POLLHUP, POLLERR or POLLNVAL,
+    //   or tcgetattr fails with EIO, ENXIO, ENODEV or EBADF. A read that found nothing
+    //   does neither.
+    // - fHungUp is set the moment a hang-up is seen; isOpen() is false from then on and
+    //   read() says HungUp. Only the next open() clears it.
+    // - noteHangUp() is for inside Qt's own calls (onError, the exception watch), where
+    //   the device cannot be closed yet: it sets fHungUp, stops the watch and queues a
+    //   close carrying fOpening, the count of openings, so that a close queued for one
+    //   opening never closes a later one.
+    // - hangUp() is for our own calls: it sets fHungUp and closes at once.
+    // - usable() opens every operation: true when open and not hung up; a hang-up noted
+    //   but not yet closed is closed there.
+    // - checkHangUp() follows a failed call: was it the device going away? If so it
+    //   hangs up and says true.
     bool usable();
     bool deviceGone() const;
     bool checkHangUp();
@@ -45,7 +66,17 @@ private:
     void onHangUpWatch();
     void noteHangUp();
     void hangUp();
+
     bool failOpen(OpenFailure failure, const QString& text);
+    // The ending of a failed call: keeps the system's words and looks for a hang-up.
+    bool fail(const QString& text);
+
+    // The POSIX half (SerialLine_unix.cpp).
+    bool checkDevice(const QString& path);
+    QString qtPortName(const QString& path) const;
+    OpenFailure refusal(const QString& path) const;
+    bool lockDevice();
+    bool terminalSettings(termios& tio);
 
     QSerialPort fPort;
     // Fires on POLLERR/POLLHUP only, so a hang-up is seen even when Qt reports none.

@@ -4,7 +4,6 @@
 #include "sim/SimulatedTransceiver.h"
 #include "tests/support/TestPrinters.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -92,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"send_odd_hex", {"send", "FEFE9", "6"}, 2, "", {}},
         Case{"unknown_command", {"tune"}, 2, "", {}},
         Case{"missing_argument", {"band"}, 2, "", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName{});
 
 void PrintTo(const Case& c, std::ostream* os)
 {
@@ -295,10 +294,3 @@ TEST_F(CivCtlTest, SwitchOffThenOn)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

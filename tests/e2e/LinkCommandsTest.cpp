@@ -74,7 +74,7 @@ TEST_P(LinkModeTest, SetsTheMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mode, LinkModeTest, ::testing::ValuesIn(kModes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName{});
 
 TEST_F(LinkTest, ReadsAndSetsThePower)
 {
@@ -158,7 +158,7 @@ TEST_P(LinkBandTest, ChangeBandAppliesTheRegister)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, LinkBandTest, ::testing::ValuesIn(kBands),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName{});
 
 TEST_F(LinkTest, ChangeBandToAnUnknownBandChangesNothing)
 {

@@ -85,7 +85,7 @@ TEST_P(LinkFaultTest, OutcomeAndNothingChanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, LinkFaultTest, ::testing::ValuesIn(kFaults),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName{});
 
 TEST_F(LinkTest, BroadcastsNeverTurnIntoGarbage)
 {

@@ -1,4 +1,5 @@
 #include "tests/e2e/PtyLinkFixture.h"
+#include "tests/support/ProcessFigures.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -30,15 +31,10 @@ void LinkTest::TearDown()
 
 void LinkTest::runEventLoop(int ms)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    civtest::runEventLoop(ms);
 }
 
 double LinkTest::threadCpuMs()
 {
-    rusage u{};
-    getrusage(RUSAGE_THREAD, &u);
-    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    return ms(u.ru_utime) + ms(u.ru_stime);
+    return CpuMilliseconds(RUSAGE_THREAD);
 }

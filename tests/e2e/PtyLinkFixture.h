@@ -3,6 +3,7 @@
 // link's defaults (9600 bits per second, 25 ms read wait).
 #include "link/CIVPort.h"
 #include "sim/SimulatedTransceiver.h"
+#include "tests/support/TestHelpers.h"
 #include "tests/support/TestPrinters.h"
 
 #include <QStringList>
@@ -30,8 +31,5 @@ protected:
     std::unique_ptr<TQVCIVPort> port;
 };
 
-using SteadyClock = std::chrono::steady_clock;
-inline qint64 msSince(SteadyClock::time_point t)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t).count();
-}
+using civtest::msSince;
+using civtest::SteadyClock;

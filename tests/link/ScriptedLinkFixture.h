@@ -49,16 +49,6 @@ inline QStringList repeated(const QStringList& calls, int times)
     return out;
 }
 
-// The message of the Exception `action` raises, or "" when it raises none.
-inline QString messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.Message;
-    }
-    return QString();
-}
 
 
 class LinkTest : public ::testing::Test {

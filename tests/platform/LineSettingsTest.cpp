@@ -1,6 +1,7 @@
 // The terminal settings a device control block becomes, checked on plain termios
 // values: the word format survives the raw line, and refused settings change nothing.
 #include "platform/serial/LineSettings.h"
+#include "tests/support/TestPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -115,13 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DSR sensitivity", block(8, 0, 0, D::DsrSensitivity), std::nullopt, 0, false},
         Case{"DTR handshake", block(8, 0, 0, 2u << D::DtrControlShift), std::nullopt, 0, false},
         Case{"RTS toggle", block(8, 0, 0, 3u << D::RtsControlShift), std::nullopt, 0, false}),
-    [](const auto& info) {
-        std::string s = info.param.name;
-        for (char& ch : s)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return s;
-    });
+    RowName{});
 
 TEST(ReadBlock, ReportsFlowControlAndTheRawLine)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Passes every call to a real SerialLine and notes what each returned, so a test can see
 // how an exchange went (which read hung up, which writes failed) without timing it.
+#include "platform/serial/ForwardingSerialLine.h"
 #include "platform/serial/SerialLine.h"
 
 #include <QStringList>
@@ -9,34 +10,44 @@
 
 namespace civtest {
 
-class RecordingLine : public ISerialLine {
+class RecordingLine : public ForwardingSerialLine {
 public:
-    RecordingLine() : fInner(std::make_unique<SerialLine>()) {}
+    RecordingLine() : RecordingLine(std::make_unique<SerialLine>()) {}
 
     SerialLine& inner() { return *fInner; }
     QStringList calls;
 
-    bool open(const QString& path) override { return note(QStringLiteral("open"), fInner->open(path)); }
-    bool isOpen() const override { return fInner->isOpen(); }
-    THandle handle() const override { return fInner->handle(); }
+    bool open(const QString& path) override { return note(QStringLiteral("open"), ForwardingSerialLine::open(path)); }
     void close() override
     {
         calls << QStringLiteral("close");
-        fInner->close();
+        ForwardingSerialLine::close();
     }
-    bool setQueueSizes(int i, int o) override { return note(QStringLiteral("queues"), fInner->setQueueSizes(i, o)); }
-    bool getState(DeviceControlBlock& d) override { return note(QStringLiteral("get state"), fInner->getState(d)); }
-    bool setState(const DeviceControlBlock& d) override { return note(QStringLiteral("set state"), fInner->setState(d)); }
-    bool setTimeouts(const CommTimeouts& t) override { return note(QStringLiteral("timeouts"), fInner->setTimeouts(t)); }
-    bool purge(unsigned f) override { return note(QStringLiteral("purge"), fInner->purge(f)); }
+    bool setQueueSizes(int i, int o) override
+    {
+        return note(QStringLiteral("queues"), ForwardingSerialLine::setQueueSizes(i, o));
+    }
+    bool getState(DeviceControlBlock& d) override
+    {
+        return note(QStringLiteral("get state"), ForwardingSerialLine::getState(d));
+    }
+    bool setState(const DeviceControlBlock& d) override
+    {
+        return note(QStringLiteral("set state"), ForwardingSerialLine::setState(d));
+    }
+    bool setTimeouts(const CommTimeouts& t) override
+    {
+        return note(QStringLiteral("timeouts"), ForwardingSerialLine::setTimeouts(t));
+    }
+    bool purge(unsigned f) override { return note(QStringLiteral("purge"), ForwardingSerialLine::purge(f)); }
     bool write(const quint8* data, int count, int* written) override
     {
-        return note(QStringLiteral("write"), fInner->write(data, count, written));
+        return note(QStringLiteral("write"), ForwardingSerialLine::write(data, count, written));
     }
-    bool flush() override { return note(QStringLiteral("flush"), fInner->flush()); }
+    bool flush() override { return note(QStringLiteral("flush"), ForwardingSerialLine::flush()); }
     ReadOutcome read(quint8* buffer, int count, int* got) override
     {
-        const ReadOutcome o = fInner->read(buffer, count, got);
+        const ReadOutcome o = ForwardingSerialLine::read(buffer, count, got);
         static const char* const names[] = {"complete", "timed out", "hung up", "not open"};
         calls << QStringLiteral("read %1: %2, %3 bytes").arg(count).arg(QLatin1String(names[int(o)])).arg(*got);
         return o;
@@ -44,18 +55,20 @@ public:
     void sleep(int ms) override
     {
         calls << QStringLiteral("sleep");
-        fInner->sleep(ms);
+        ForwardingSerialLine::sleep(ms);
     }
-    OpenFailure lastOpenFailure() const override { return fInner->lastOpenFailure(); }
-    QString lastErrorText() const override { return fInner->lastErrorText(); }
 
 private:
+    explicit RecordingLine(std::unique_ptr<SerialLine> line)
+        : ForwardingSerialLine(std::move(line)), fInner(static_cast<SerialLine*>(&target()))
+    {
+    }
     bool note(const QString& what, bool ok)
     {
         calls << what + (ok ? QStringLiteral(": ok") : QStringLiteral(": failed"));
         return ok;
     }
-    std::unique_ptr<SerialLine> fInner;
+    SerialLine* fInner;
 };
 
 }  // namespace civtest

@@ -6,6 +6,8 @@
 #include "tests/support/PtyPeer.h"
 #include "tests/platform/RecordingLine.h"
 #include "platform/serial/SerialLine.h"
+#include "tests/support/ProcessFigures.h"
+#include "tests/support/TestHelpers.h"
 #include "tests/support/TestPrinters.h"
 
 #include <gtest/gtest.h>
@@ -28,18 +30,10 @@
 namespace civtest {
 namespace {
 
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-QString hexText(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex().toUpper());
-}
 
-const QByteArray kFreqRead = hex("FE FE 94 E0 03 FD");
-const QByteArray kFreqReply = hex("FE FE E0 94 03 00 40 07 14 00 FD");
-const QByteArray kFB = hex("FE FE E0 94 FB FD");
+const QByteArray kFreqRead = fromHex("FE FE 94 E0 03 FD");
+const QByteArray kFreqReply = fromHex("FE FE E0 94 03 00 40 07 14 00 FD");
+const QByteArray kFB = fromHex("FE FE E0 94 FB FD");
 
 // Answers the frequency read with 14.074 MHz and everything else with FB.
 QByteArray transceiver(const QByteArray& frame)
@@ -47,29 +41,6 @@ QByteArray transceiver(const QByteArray& frame)
     return frame == kFreqRead ? kFreqReply : kFB;
 }
 
-QString messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.Message;
-    }
-    return QString();
-}
-
-void runEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double cpuMs()
-{
-    rusage r{};
-    ::getrusage(RUSAGE_SELF, &r);
-    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
-}
 
 // Counts the descriptor wake-ups Qt delivers.
 class SocketActivations : public QObject {
@@ -97,14 +68,9 @@ struct IdleCost {
 IdleCost idleCost(int ms)
 {
     SocketActivations activations;
-    const double before = cpuMs();
+    const double before = CpuMilliseconds();
     runEventLoop(ms);
-    return IdleCost{activations.count, cpuMs() - before};
-}
-
-int openDescriptors()
-{
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+    return IdleCost{activations.count, CpuMilliseconds() - before};
 }
 
 class PtyTest : public ::testing::Test {
@@ -143,23 +109,23 @@ TEST_F(PtyTest, AnExchangeGoesThroughTheLink)
     connect();
     EXPECT_EQ(port->GetFrequency(), QStringLiteral("1407400"));
     EXPECT_TRUE(port->SetCurrentMode(QStringLiteral("0301")));
-    EXPECT_EQ(peer->frames(), (QList<QByteArray>{kFreqRead, hex("FE FE 94 E0 06 03 01 FD")}));
+    EXPECT_EQ(peer->frames(), (QList<QByteArray>{kFreqRead, fromHex("FE FE 94 E0 06 03 01 FD")}));
 }
 
 // Bytes a terminal left in cooked mode would act on: end of line, carriage return,
 // XON/XOFF, interrupt, quit, suspend, end of file, erase, kill, literal next.
 TEST_F(PtyTest, EveryByteValueCrossesTheLineUnchanged)
 {
-    const QByteArray payload = hex("0A 0D 11 13 03 1C 1A 04 7F 15 16 0F 12 17 00 FF 0D 0A");
+    const QByteArray payload = fromHex("0A 0D 11 13 03 1C 1A 04 7F 15 16 0F 12 17 00 FF 0D 0A");
     peer->setResponder([](const QByteArray& frame) {
-        return hex("FE FE E0 94") + frame.mid(4, frame.size() - 5) + hex("FD");
+        return fromHex("FE FE E0 94") + frame.mid(4, frame.size() - 5) + fromHex("FD");
     });
     connect();
-    const QByteArray command = hex("FE FE 94 E0") + payload + hex("FD");
-    const QByteArray reply = hex("FE FE E0 94") + payload + hex("FD");
-    ASSERT_TRUE(port->SendReceive(hexText(command), static_cast<int>(reply.size())));
+    const QByteArray command = fromHex("FE FE 94 E0") + payload + fromHex("FD");
+    const QByteArray reply = fromHex("FE FE E0 94") + payload + fromHex("FD");
+    ASSERT_TRUE(port->SendReceive(toHex(command), static_cast<int>(reply.size())));
     EXPECT_EQ(peer->frames(), QList<QByteArray>{command});
-    EXPECT_EQ(port->RxBufferToString(), hexText(reply));
+    EXPECT_EQ(port->RxBufferToString(), toHex(reply));
 }
 
 // The word format on a real UART is checked without a device (LineSettingsTest); a
@@ -231,13 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineFormat{"one and a half stop with 8 bits", QStringLiteral("x;9600;8;0;1;25"), std::nullopt, B0},
         LineFormat{"parity code 5", QStringLiteral("x;9600;8;5;0;25"), std::nullopt, B0},
         LineFormat{"zero bits per second", QStringLiteral("x;0;8;0;0;25"), std::nullopt, B0}),
-    [](const auto& info) {
-        std::string s = info.param.name;
-        for (char& ch : s)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return s;
-    });
+    RowName{});
 
 // A real three seconds: once.
 TEST_F(PtyTest, ASilentPeerGetsThreeAttempts)
@@ -252,9 +212,9 @@ TEST_F(PtyTest, ASilentPeerGetsThreeAttempts)
 
 TEST_F(PtyTest, AShortFaReplyIsTakenAtItsFd)
 {
-    peer->setResponder([](const QByteArray&) { return hex("FE FE E0 94 FA FD"); });
+    peer->setResponder([](const QByteArray&) { return fromHex(QStringLiteral("FE FE E0 94 FA FD")); });
     connect();
-    EXPECT_FALSE(port->SendReceive(hexText(kFreqRead), 11));
+    EXPECT_FALSE(port->SendReceive(toHex(kFreqRead), 11));
     EXPECT_TRUE(port->LastReplyRefused());
     EXPECT_EQ(port->RxByte(5), 0xFA);
     EXPECT_EQ(peer->frames().size(), 1);  // a refusal is an answer: no second attempt
@@ -265,7 +225,7 @@ TEST_F(PtyTest, AShortFbReplyToAReadIsNoAnswer)
 {
     peer->setResponder([](const QByteArray&) { return kFB; });
     connect();
-    EXPECT_FALSE(port->SendReceive(hexText(kFreqRead), 11));
+    EXPECT_FALSE(port->SendReceive(toHex(kFreqRead), 11));
     EXPECT_EQ(port->GetRxBufferCount(), 0);
     EXPECT_EQ(peer->frames().size(), 3);
 }
@@ -353,7 +313,7 @@ TEST_F(PtyTest, AWakeUpThatFindsNothingDoesNotCloseAHealthyPort)
 {
     connect();
     for (int round = 0; round < 3; ++round) {
-        peer->send(hex("FE FE 00 94 00 00 40 07 14 00 FD"));  // unasked frame
+        peer->send(fromHex("FE FE 00 94 00 00 40 07 14 00 FD"));  // unasked frame
         pollfd p{static_cast<int>(rec->handle()), POLLIN, 0};
         ASSERT_EQ(::poll(&p, 1, 2000), 1);
         QMetaObject::invokeMethod(
@@ -416,7 +376,7 @@ TEST_P(BadNameTest, OpensNothing)
     EXPECT_FALSE(port->IsOpen());
     EXPECT_EQ(rec->lastOpenFailure(), c.failure) << rec->lastErrorText().toStdString();
     EXPECT_FALSE(rec->lastErrorText().isEmpty());
-    EXPECT_EQ(messageOf([&] { port->SendReceive(hexText(kFreqRead), 11); }), QStringLiteral("Communication is not open"));
+    EXPECT_EQ(messageOf([&] { port->SendReceive(toHex(kFreqRead), 11); }), QStringLiteral("Communication is not open"));
     EXPECT_FALSE(port->SetupSerialPort());
     EXPECT_TRUE(peer->frames().isEmpty());
 }
@@ -454,13 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadName{"longer than the system allows",
                 [](PtyPeer&) { return QStringLiteral("/") + QStringLiteral("d").repeated(PATH_MAX - 1); },
                 OpenFailure::NameTooLong}),
-    [](const auto& info) {
-        std::string s = info.param.name;
-        for (char& ch : s)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return s;
-    });
+    RowName{});
 
 TEST_F(PtyTest, NoDescriptorIsLeftOpen)
 {
@@ -468,7 +422,7 @@ TEST_F(PtyTest, NoDescriptorIsLeftOpen)
     connect();
     port->CloseComFile();
 
-    const int before = openDescriptors();
+    const int before = OpenDescriptorCount();
     {
         auto line = std::make_unique<RecordingLine>();
         TQVCIVPort other(nullptr, std::move(line), std::make_shared<ListPortRegistry>(QStringList{}));
@@ -485,7 +439,7 @@ TEST_F(PtyTest, NoDescriptorIsLeftOpen)
         ASSERT_TRUE(other.OpenComFile(peer->linkPath()));
         // Destroyed while open.
     }
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
 TEST_F(PtyTest, CloseComFileTwiceIsHarmless)
@@ -539,13 +493,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"more than asked", kFreqReply + kFB, 11, ReadOutcome::Complete, 11},
                       ReadCase{"fewer than asked", kFB, 11, ReadOutcome::TimedOut, 6},
                       ReadCase{"nothing", QByteArray(), 6, ReadOutcome::TimedOut, 0}),
-    [](const auto& info) {
-        std::string s = info.param.name;
-        for (char& ch : s)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return s;
-    });
+    RowName{});
 
 TEST(LineClosed, EveryOperationFailsQuietly)
 {

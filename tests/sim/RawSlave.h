@@ -1,6 +1,8 @@
 #pragma once
 // The serial side of the simulator's pseudo-terminal as a plain descriptor in raw mode,
 // so the simulator is tested without any of the program's own serial code.
+#include "tests/support/TestHelpers.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -39,12 +41,6 @@ private:
     int fOpenErrno = 0;
 };
 
-using SteadyClock = std::chrono::steady_clock;
-inline qint64 msSince(SteadyClock::time_point t)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t).count();
-}
-inline QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(text);
-}
+using civtest::fromHex;
+using civtest::msSince;
+using civtest::SteadyClock;

@@ -1,5 +1,7 @@
 // The simulator on its own, through a raw descriptor on its pseudo-terminal.
 #include "tests/sim/RawSlave.h"
+#include "tests/support/ProcessFigures.h"
+#include "tests/support/TestPrinters.h"
 #include "sim/SimulatedTransceiver.h"
 
 #include <QDir>
@@ -28,8 +30,8 @@ namespace {
 // Long enough for any reply at full speed to arrive; used where nothing must come.
 constexpr int kQuietMs = 250;
 
-const QByteArray kAccepted = hex("FEFEE094FBFD");
-const QByteArray kRefused = hex("FEFEE094FAFD");
+const QByteArray kAccepted = fromHex("FEFEE094FBFD");
+const QByteArray kRefused = fromHex("FEFEE094FAFD");
 
 class SimTest : public ::testing::Test {
 protected:
@@ -111,15 +113,15 @@ class ReplyTest : public SimTest, public ::testing::WithParamInterface<ReplyCase
 
 TEST_P(ReplyTest, AnswersWithTheExactBytes)
 {
-    const QByteArray expected = hex(GetParam().reply);
+    const QByteArray expected = fromHex(GetParam().reply);
     ASSERT_TRUE(line->writeHex(GetParam().command));
-    EXPECT_EQ(line->read(expected.size()).toHex().toUpper(), expected.toHex().toUpper());
+    EXPECT_EQ(line->read(int(expected.size())).toHex().toUpper(), expected.toHex().toUpper());
     // Nothing after the reply.
     EXPECT_TRUE(line->readFor(expected.isEmpty() ? kQuietMs : 50).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ReplyTest, ::testing::ValuesIn(kReplies),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName{});
 
 // ---- a set command, then the read that shows it ------------------------------------
 
@@ -148,13 +150,13 @@ class SetReadTest : public SimTest, public ::testing::WithParamInterface<SetRead
 TEST_P(SetReadTest, ReadShowsWhatWasSet)
 {
     for (const char* set : GetParam().sets)
-        ASSERT_EQ(line->exchange(set, kAccepted.size()), kAccepted) << set;
-    const QByteArray expected = hex(GetParam().reply);
-    EXPECT_EQ(line->exchange(GetParam().read, expected.size()).toHex().toUpper(), expected.toHex().toUpper());
+        ASSERT_EQ(line->exchange(set, int(kAccepted.size())), kAccepted) << set;
+    const QByteArray expected = fromHex(GetParam().reply);
+    EXPECT_EQ(line->exchange(GetParam().read, int(expected.size())).toHex().toUpper(), expected.toHex().toUpper());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, SetReadTest, ::testing::ValuesIn(kSetRead),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName{});
 
 TEST_F(SimTest, SetCommandsShowInTheState)
 {
@@ -182,10 +184,10 @@ TEST_F(SimTest, StateSettersShowInTheReplies)
     sim->setMode(0x00, 0x03);
     sim->setPower(0);
     sim->setSMeter(9);
-    EXPECT_EQ(line->exchange("FEFE94E003FD", 11), hex("FEFEE094030000840100FD"));
-    EXPECT_EQ(line->exchange("FEFE94E004FD", 8), hex("FEFEE094040003FD"));
-    EXPECT_EQ(line->exchange("FEFE94E0140AFD", 9), hex("FEFEE094140A0000FD"));
-    EXPECT_EQ(line->exchange("FEFE94E01502FD", 9), hex("FEFEE09415020009FD"));
+    EXPECT_EQ(line->exchange("FEFE94E003FD", 11), fromHex("FEFEE094030000840100FD"));
+    EXPECT_EQ(line->exchange("FEFE94E004FD", 8), fromHex("FEFEE094040003FD"));
+    EXPECT_EQ(line->exchange("FEFE94E0140AFD", 9), fromHex("FEFEE094140A0000FD"));
+    EXPECT_EQ(line->exchange("FEFE94E01502FD", 9), fromHex("FEFEE09415020009FD"));
 }
 
 TEST_F(SimTest, BandRegistersStartInsideTheirBandsAndDiffer)
@@ -215,7 +217,7 @@ TEST_F(SimTest, LogHoldsEveryFrameAsReceived)
     // Leading FE bytes kept, garbage and the broken-off frame not logged, other addresses logged.
     EXPECT_EQ(sim->frameLog(), (QStringList{"FEFEFE94E003FD", "FEFE95E004FD", "FEFE94E01502FD"}));
     // Only the frames to this radio were answered, in order.
-    EXPECT_EQ(line->read(11 + 9), hex("FEFEE094030040071400FD" "FEFEE09415020120FD"));
+    EXPECT_EQ(line->read(11 + 9), fromHex("FEFEE094030040071400FD" "FEFEE09415020120FD"));
     sim->clearLog();
     EXPECT_TRUE(sim->frameLog().isEmpty());
     EXPECT_FALSE(sim->waitForFrames(1, 50));
@@ -223,11 +225,11 @@ TEST_F(SimTest, LogHoldsEveryFrameAsReceived)
 
 TEST_F(SimTest, OverlongFrameIsDroppedAndTheNextAnswered)
 {
-    QByteArray overlong = hex("FEFE94E01A");
+    QByteArray overlong = fromHex("FEFE94E01A");
     overlong.append(QByteArray(200, '\x11'));
-    ASSERT_TRUE(line->write(overlong + hex("FD")));
+    ASSERT_TRUE(line->write(overlong + fromHex("FD")));
     ASSERT_TRUE(line->writeHex("FEFE94E004FD"));
-    EXPECT_EQ(line->read(8), hex("FEFEE094040101FD"));
+    EXPECT_EQ(line->read(8), fromHex("FEFEE094040101FD"));
     EXPECT_EQ(sim->frameLog(), QStringList{"FEFE94E004FD"});
 }
 
@@ -276,7 +278,7 @@ TEST_F(SimTest, SwitchedOffAnswersOnlyTheLongWakeUp)
     EXPECT_EQ(sim->frameLog().size(), 3);  // heard, logged, not answered
     ASSERT_EQ(line->exchange("FEFEFEFEFEFEFEFEFEFEFEFEFEFEFEFE94E01801FD", 6), kAccepted);
     EXPECT_TRUE(sim->isOn());
-    EXPECT_EQ(line->exchange("FEFE94E003FD", 11), hex("FEFEE094030040071400FD"));
+    EXPECT_EQ(line->exchange("FEFE94E003FD", 11), fromHex("FEFEE094030040071400FD"));
     // Switched on, a wake-up is simply accepted.
     EXPECT_EQ(line->exchange("FEFE94E01801FD", 6), kAccepted);
 }
@@ -287,7 +289,7 @@ TEST_F(SimTest, SetOnFromOutside)
     ASSERT_TRUE(line->writeHex("FEFE94E003FD"));
     EXPECT_TRUE(line->readFor(kQuietMs).isEmpty());
     sim->setOn(true);
-    EXPECT_EQ(line->exchange("FEFE94E003FD", 11), hex("FEFEE094030040071400FD"));
+    EXPECT_EQ(line->exchange("FEFE94E003FD", 11), fromHex("FEFEE094030040071400FD"));
 }
 
 // ---- faults ---------------------------------------------------------------------------
@@ -317,9 +319,9 @@ TEST_P(FaultTest, ChangesTheReply)
 {
     sim->setFault(GetParam().fault, true);
     EXPECT_TRUE(sim->fault(GetParam().fault));
-    const QByteArray expected = hex(GetParam().reply);
+    const QByteArray expected = fromHex(GetParam().reply);
     ASSERT_TRUE(line->writeHex(GetParam().command));
-    EXPECT_EQ(line->read(expected.size()).toHex().toUpper(), expected.toHex().toUpper());
+    EXPECT_EQ(line->read(int(expected.size())).toHex().toUpper(), expected.toHex().toUpper());
     EXPECT_TRUE(line->readFor(expected.isEmpty() ? kQuietMs : 50).isEmpty());
     EXPECT_EQ(sim->frameLog().size(), 1);
     // Refused or unheard, a set changes nothing.
@@ -327,19 +329,19 @@ TEST_P(FaultTest, ChangesTheReply)
     // Switched off again, the normal reply comes back.
     sim->clearFaults();
     EXPECT_FALSE(sim->fault(GetParam().fault));
-    EXPECT_EQ(line->exchange("FEFE94E004FD", 8), hex("FEFEE094040101FD"));
+    EXPECT_EQ(line->exchange("FEFE94E004FD", 8), fromHex("FEFEE094040101FD"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(kFaultCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName{});
 
 TEST_F(SimTest, NoiseComesBeforeTheReply)
 {
     sim->setFault(Fault::Noise, true);
-    const QByteArray reply = hex("FEFEE094030040071400FD");
+    const QByteArray reply = fromHex("FEFEE094030040071400FD");
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(line->writeHex("FEFE94E003FD"));
-        QByteArray got = line->read(reply.size() + 4, 500);
+        QByteArray got = line->read(int(reply.size()) + 4, 500);
         ASSERT_TRUE(got.endsWith(reply)) << got.toHex().toStdString();
         const QByteArray noise = got.left(got.size() - reply.size());
         EXPECT_GE(noise.size(), 1);
@@ -360,14 +362,14 @@ TEST(SimLateReply, ComesAfterTheDelayAndANewCommandReplacesIt)
     const auto start = SteadyClock::now();
     ASSERT_TRUE(line.writeHex("FEFE94E003FD"));
     EXPECT_TRUE(line.readFor(200).isEmpty());
-    EXPECT_EQ(line.read(11, 3000), hex("FEFEE094030040071400FD"));
+    EXPECT_EQ(line.read(11, 3000), fromHex("FEFEE094030040071400FD"));
     EXPECT_GE(msSince(start), 1000);
 
     // A second command before the first reply went out: only the second is answered.
     ASSERT_TRUE(line.writeHex("FEFE94E003FD"));
     EXPECT_TRUE(line.readFor(200).isEmpty());
     ASSERT_TRUE(line.writeHex("FEFE94E004FD"));
-    EXPECT_EQ(line.read(8, 3000), hex("FEFEE094040101FD"));
+    EXPECT_EQ(line.read(8, 3000), fromHex("FEFEE094040101FD"));
     EXPECT_TRUE(line.readFor(1200).isEmpty());
 }
 
@@ -375,7 +377,7 @@ TEST_F(SimTest, BroadcastsFrequencyAtRandomMomentsAndStillAnswers)
 {
     sim->setFrequencyHz(7074000);
     sim->setFault(Fault::Broadcast, true);
-    const QByteArray broadcast = hex("FEFE00940000400707" "00FD");
+    const QByteArray broadcast = fromHex("FEFE00940000400707" "00FD");
     QByteArray got = line->readFor(1500);
     // Roughly every 50 to 500 ms: at least two in 1.5 s, and nothing but whole broadcasts.
     ASSERT_GE(got.size(), 2 * broadcast.size());
@@ -385,8 +387,8 @@ TEST_F(SimTest, BroadcastsFrequencyAtRandomMomentsAndStillAnswers)
     // A command is still answered, whole, between the broadcasts.
     ASSERT_TRUE(line->writeHex("FEFE94E004FD"));
     got = line->readFor(300);
-    EXPECT_TRUE(got.contains(hex("FEFEE094040101FD")));
-    EXPECT_TRUE(got.replace(hex("FEFEE094040101FD"), "").replace(broadcast, "").isEmpty());
+    EXPECT_TRUE(got.contains(fromHex("FEFEE094040101FD")));
+    EXPECT_TRUE(got.replace(fromHex("FEFEE094040101FD"), "").replace(broadcast, "").isEmpty());
 
     // Off again: no more frames.
     sim->setFault(Fault::Broadcast, false);
@@ -429,7 +431,7 @@ TEST_P(PacingTest, ReplyTakesItsWireTime)
         options.bitsPerSecond = c.bps;
         startWith(options);
     }
-    const int commandLength = int(hex(c.command).size());
+    const int commandLength = int(fromHex(c.command).size());
     const auto start = SteadyClock::now();
     const QByteArray reply = line->exchange(c.command, c.replyLength, 5000);
     const qint64 elapsed = msSince(start);
@@ -439,7 +441,7 @@ TEST_P(PacingTest, ReplyTakesItsWireTime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pacing, PacingTest, ::testing::ValuesIn(kPacing),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName{});
 
 TEST_F(SimTest, PacedBytesArriveSpreadOut)
 {
@@ -455,7 +457,7 @@ TEST_F(SimTest, PacedBytesArriveSpreadOut)
     if (rest > 0)
         reply.append(buf, int(rest));
     reply += line->read(23 - int(reply.size()), 3000);
-    EXPECT_EQ(reply, hex("FEFEE0941A010501" "0040071400" "0101" "0501A55AC33C50" "FD"));
+    EXPECT_EQ(reply, fromHex("FEFEE0941A010501" "0040071400" "0101" "0501A55AC33C50" "FD"));
 }
 
 // ---- the port -------------------------------------------------------------------------
@@ -522,17 +524,9 @@ TEST_F(SimTest, HangUpIsSeenAndThePathWorksAgain)
     EXPECT_EQ(QFileInfo(sim->portPath()).symLinkTarget(), sim->slavePath());
     RawSlave again(sim->portPath());
     ASSERT_TRUE(again.isOpen());
-    EXPECT_EQ(again.exchange("FEFE94E003FD", 11), hex("FEFEE094030040071400FD"));
+    EXPECT_EQ(again.exchange("FEFE94E003FD", 11), fromHex("FEFEE094030040071400FD"));
     // The old descriptor stays dead.
     EXPECT_LE(line->waitForHangUp(0).readResult, 0);
-}
-
-double processCpuMs()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
 // Once the frames it was given are dealt with, only a busy loop would use CPU time. On a
@@ -579,15 +573,15 @@ TEST_P(SimIdleTest, DoesNotSpin)
 {
     GetParam().situation(line);
     waitUntilSettled(*sim);
-    const double before = processCpuMs();
+    const double before = CpuMilliseconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_LT(processCpuMs() - before, 100.0);
+    EXPECT_LT(CpuMilliseconds() - before, 100.0);
     // And it still answers, after whatever it still had to send.
     if (!line)
         line = std::make_unique<RawSlave>(sim->portPath());
     // With its queue full the simulator stops listening, so the command may have to wait
     // until the replies before it were read.
-    const QByteArray mode = hex("FEFEE094040101FD");
+    const QByteArray mode = fromHex("FEFEE094040101FD");
     QByteArray got;
     bool sent = false;
     const auto start = SteadyClock::now();
@@ -600,7 +594,7 @@ TEST_P(SimIdleTest, DoesNotSpin)
 }
 
 INSTANTIATE_TEST_SUITE_P(Idle, SimIdleTest, ::testing::ValuesIn(kIdle),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName{});
 
 TEST_F(SimTest, StopAndStartAgain)
 {
@@ -609,7 +603,7 @@ TEST_F(SimTest, StopAndStartAgain)
     ASSERT_TRUE(sim->start());
     RawSlave again(sim->portPath());
     ASSERT_TRUE(again.isOpen());
-    EXPECT_EQ(again.exchange("FEFE94E004FD", 8), hex("FEFEE094040101FD"));
+    EXPECT_EQ(again.exchange("FEFE94E004FD", 8), fromHex("FEFEE094040101FD"));
 }
 
 }  // namespace

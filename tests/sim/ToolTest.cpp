@@ -1,5 +1,6 @@
 // The civsim tool: its first line, its answers, its exit on a signal, its usage errors.
 #include "tests/sim/RawSlave.h"
+#include "tests/support/TestPrinters.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,9 +26,9 @@ TEST(CivsimTool, PrintsThePortAndRunsUntilTerminated)
     const QString path = QString::fromLocal8Bit(tool.readLine()).trimmed();
     RawSlave line(path);
     ASSERT_TRUE(line.isOpen()) << path.toStdString();
-    EXPECT_EQ(line.exchange("FEFE94E003FD", 11), hex("FEFEE094035035020700FD"));
-    EXPECT_EQ(line.exchange("FEFE94E004FD", 8), hex("FEFEE094040302FD"));
-    EXPECT_EQ(line.exchange("FEFE94E0140AFD", 9), hex("FEFEE094140A0128FD"));
+    EXPECT_EQ(line.exchange("FEFE94E003FD", 11), fromHex("FEFEE094035035020700FD"));
+    EXPECT_EQ(line.exchange("FEFE94E004FD", 8), fromHex("FEFEE094040302FD"));
+    EXPECT_EQ(line.exchange("FEFE94E0140AFD", 9), fromHex("FEFEE094140A0128FD"));
     ::kill(pid_t(tool.processId()), SIGTERM);
     ASSERT_TRUE(tool.waitForFinished(5000));
     EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
@@ -60,7 +61,7 @@ TEST(CivsimTool, FaultOptionApplies)
     tool.start(kTool, {"--fault", "refuse", "--fault", "echo"});
     ASSERT_TRUE(tool.waitForReadyRead(5000));
     RawSlave line(QString::fromLocal8Bit(tool.readLine()).trimmed());
-    EXPECT_EQ(line.exchange("FEFE94E003FD", 12), hex("FEFE94E003FD" "FEFEE094FAFD"));
+    EXPECT_EQ(line.exchange("FEFE94E003FD", 12), fromHex("FEFE94E003FD" "FEFEE094FAFD"));
     ::kill(pid_t(tool.processId()), SIGINT);
     ASSERT_TRUE(tool.waitForFinished(5000));
     EXPECT_EQ(tool.exitCode(), 0);
@@ -100,7 +101,7 @@ TEST_P(CivsimUsage, ExitsTwoWithAMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tool, CivsimUsage, ::testing::ValuesIn(kUsage),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName{});
 
 TEST(CivsimTool, HelpNamesEveryOption)
 {

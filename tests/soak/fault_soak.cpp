@@ -7,7 +7,7 @@
 #include "window/CIVSelect.h"
 #include "window/MessageBoxes.h"
 #include "platform/serial/PortRegistry.h"
-#include "tests/soak/ProcessFigures.h"
+#include "tests/support/ProcessFigures.h"
 #include "sim/SimulatedTransceiver.h"
 
 #include <QApplication>
@@ -210,7 +210,7 @@ int main(int argc, char** argv)
         if (rng.bounded(200) == 0)
             sim.setFrequencyHz(dial[rng.bounded(dial.size())]);
         if (ticks % 1000 == 0)
-            std::fprintf(stderr, "%d cycles, %.0f s\n", ticks, clock.elapsed() / 1000.0);
+            std::fprintf(stderr, "%d cycles, %.0f s\n", ticks, static_cast<double>(clock.elapsed()) / 1000.0);
     });
 
     while (ticks < cycles)
@@ -246,7 +246,7 @@ int main(int argc, char** argv)
     const int endFds = OpenDescriptorCount();
     const qint64 endRss = ResidentKiB();
     std::printf("fault soak: %d read-out cycles in %.1f s, %d of them under a fault, %d hang-ups\n", ticks,
-                clock.elapsed() / 1000.0, faultTicks, hangUps);
+                static_cast<double>(clock.elapsed()) / 1000.0, faultTicks, hangUps);
     for (auto it = troubleCounts.cbegin(); it != troubleCounts.cend(); ++it)
         std::printf("  %-10s %d times\n", qPrintable(it.key()), it.value());
     std::printf("error reports shown %d, error boxes %d\n", boxes->reports, boxes->boxes);

@@ -6,7 +6,7 @@
 #include "window/CIVSelect.h"
 #include "window/MessageBoxes.h"
 #include "platform/serial/PortRegistry.h"
-#include "tests/soak/ProcessFigures.h"
+#include "tests/support/ProcessFigures.h"
 #include "sim/SimulatedTransceiver.h"
 
 #include <QApplication>
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
             });
             exchange.start();
             failed = OnRadio(window, readFrequency) == QLatin1String("Error");
-            const double ms = exchange.elapsed() - 200.0;
+            const double ms = static_cast<double>(exchange.elapsed()) - 200.0;
             peer.join();
             sim.clearFaults();
             worstDetectMs = std::max(worstDetectMs, ms);
@@ -122,7 +122,7 @@ int main(int argc, char** argv)
             peer.join();
         }
         if (phase == 0) {
-            const double ms = exchange.elapsed();
+            const double ms = static_cast<double>(exchange.elapsed());
             worstDetectMs = std::max(worstDetectMs, ms);
             if (ms > attemptMs) {
                 ++slowDetections;
@@ -137,7 +137,7 @@ int main(int argc, char** argv)
         wall.start();
         idle(100);
         idleCpuMs += CpuMilliseconds() - cpu0;
-        idleWallMs += wall.elapsed();
+        idleWallMs += static_cast<double>(wall.elapsed());
         idle(100);  // the simulator is back
     }
     QCoro::waitFor(window.OpenBtnClick());

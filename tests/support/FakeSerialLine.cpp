@@ -5,18 +5,6 @@
 
 namespace civtest {
 
-QString toHex(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex().toUpper());
-}
-
-QByteArray fromHex(const QString& hex)
-{
-    QString compact = hex;
-    compact.remove(u' ');
-    return QByteArray::fromHex(compact.toLatin1());
-}
-
 FakeSerialLine::FakeSerialLine() = default;
 
 void FakeSerialLine::queueReply(const QString& hex)

@@ -6,6 +6,7 @@
 // moves its virtual clock on sleeps and on reads that time out, so a test of three
 // failed attempts runs in no real time and can still check what they would have cost.
 #include "platform/serial/ISerialLine.h"
+#include "tests/support/TestHelpers.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,10 +18,6 @@
 
 namespace civtest {
 
-// Upper-case hex text of bytes, as the link writes it.
-QString toHex(const QByteArray& bytes);
-// Bytes of hex text; blanks are skipped, so "FE FE E0 94 FB FD" is fine.
-QByteArray fromHex(const QString& hex);
 
 class FakeSerialLine : public ISerialLine {
 public:

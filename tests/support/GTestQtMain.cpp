@@ -1,4 +1,5 @@
-// GoogleTest main for tests that need Qt's event machinery (serial ports, notifiers).
+// The one GoogleTest main: under a QCoreApplication, since the serial line, the
+// notifiers and the processes the tests start run on Qt's event machinery.
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>

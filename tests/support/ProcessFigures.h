@@ -32,10 +32,12 @@ inline qint64 ResidentKiB()
     return -1;
 }
 
-// User plus system CPU time of the whole process, in milliseconds.
-inline double CpuMilliseconds()
+// User plus system CPU time, in milliseconds, of the whole process (RUSAGE_SELF) or of
+// the calling thread (RUSAGE_THREAD).
+inline double CpuMilliseconds(int who = RUSAGE_SELF)
 {
     rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    getrusage(who, &u);
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
 }
