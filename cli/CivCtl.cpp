@@ -363,16 +363,45 @@ QString HelpText()
                "2 bad usage, bad input, or a port that cannot be opened or set up.\n");
 }
 
+namespace {
+
+// The options before the command, shared by Run and IsServe.
+struct GlobalOptions {
+    QCommandLineOption portOpt{QStringLiteral("port"), QString(), QStringLiteral("PATH")};
+    QCommandLineOption settingsOpt{QStringLiteral("settings"), QString(), QStringLiteral("TEXT")};
+    QCommandLineOption traceOpt{QStringLiteral("trace")};
+    QCommandLineOption helpOpt{QStringList{QStringLiteral("h"), QStringLiteral("help")}};
+    QCommandLineOption versionOpt{QStringList{QStringLiteral("v"), QStringLiteral("version")}};
+
+    explicit GlobalOptions(QCommandLineParser& parser)
+    {
+        parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+        parser.addOptions({portOpt, settingsOpt, traceOpt, helpOpt, versionOpt});
+    }
+};
+
+}  // namespace
+
+bool IsServe(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    const GlobalOptions o(parser);
+    if (!parser.parse(QStringList{QStringLiteral("civctl")} + arguments) || parser.isSet(o.helpOpt)
+        || parser.isSet(o.versionOpt))
+        return false;
+    const QStringList args = parser.positionalArguments();
+    return !args.isEmpty() && args.first() == u"serve";
+}
+
 int Run(const QStringList& arguments, QTextStream& out, QTextStream& err, const Environment& env)
 {
     QCommandLineParser parser;
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    const QCommandLineOption portOpt(QStringLiteral("port"), QString(), QStringLiteral("PATH"));
-    const QCommandLineOption settingsOpt(QStringLiteral("settings"), QString(), QStringLiteral("TEXT"));
-    const QCommandLineOption traceOpt(QStringLiteral("trace"));
-    const QCommandLineOption helpOpt(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption versionOpt(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({portOpt, settingsOpt, traceOpt, helpOpt, versionOpt});
+    const GlobalOptions o(parser);
+    const QCommandLineOption& portOpt = o.portOpt;
+    const QCommandLineOption& settingsOpt = o.settingsOpt;
+    const QCommandLineOption& traceOpt = o.traceOpt;
+    const QCommandLineOption& helpOpt = o.helpOpt;
+    const QCommandLineOption& versionOpt = o.versionOpt;
     if (!parser.parse(QStringList{QStringLiteral("civctl")} + arguments)) {
         err << "civctl: " << parser.errorText() << Qt::endl << "Try 'civctl --help'." << Qt::endl;
         return BadUsage;

@@ -29,6 +29,10 @@ QString HelpText();
 // Runs one command line (without the program name); returns the exit status.
 int Run(const QStringList& arguments, QTextStream& out, QTextStream& err, const Environment& env = {});
 
+// True when the arguments ask for the server, which runs its own event loop and
+// handles the quit signals itself, so it must run on the main thread.
+bool IsServe(const QStringList& arguments);
+
 // The rig-control server on the port until a quit signal; `args` follow "serve".
 int Serve(const QStringList& args, const QString& settings, const QString& path, QTextStream& err,
           const Environment& env);

@@ -18,6 +18,11 @@ int main(int argc, char** argv)
     QTextStream err(stderr);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
+    if (civctl::IsServe(args)) {
+        const int served = civctl::Run(args, out, err);
+        err.flush();
+        return served;
+    }
     // The command runs on a thread of its own, so that a stop signal is read by this
     // thread's event loop while an exchange blocks; the command then ends and closes
     // its port (and its lock) before the program exits.

@@ -130,6 +130,8 @@ private:
     void SetUpControls();
     // Enter in the frequency box and the keyboard shortcuts; set up once, after the handlers.
     void SetUpAccessibility();
+    // The read-out key behind other handlers: Start or Auto as the timer stands by then.
+    QCoro::Task<> ReadoutKey();
     // Every read-out goes through here: the text, and an accessible name that says what the
     // value is ("Band 20M"), announced once when it changes.
     void ShowReadout(QLabel* label, const QString& text);

@@ -48,8 +48,21 @@ void TCIVControl::SetUpAccessibility()
     // One key starts the read-out (Start) or stops it (Auto) as the timer stands.
     auto* readout = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")), this);
     readout->setObjectName(QStringLiteral("ReadoutShortcut"));
-    connect(readout, &QShortcut::activated, this,
-            [this] { (Timer1->isActive() ? ui->TimerBtn : ui->StartBtn)->click(); });
+    connect(readout, &QShortcut::activated, this, [this] {
+        if (Working())
+            Queue([this] { return ReadoutKey(); });
+        else
+            (Timer1->isActive() ? ui->TimerBtn : ui->StartBtn)->click();
+    });
+}
+
+QCoro::Task<> TCIVControl::ReadoutKey()
+{
+    if (Timer1->isActive()) {
+        TimerBtnClick();
+        co_return;
+    }
+    co_await StartBtnClick();
 }
 
 void TCIVControl::ShowReadout(QLabel* label, const QString& text)

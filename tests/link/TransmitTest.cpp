@@ -78,8 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"transmit read, receiving", getTransmit, {"FEFEE0941C0000FD"}, {"FEFE94E01C00FD"}, "00"},
         Case{"transmit read, transmitting", getTransmit, {"FEFEE0941C0001FD"}, {"FEFE94E01C00FD"}, "01"},
         Case{"transmit read refused", refusedAfter(getTransmit), {FA}, {"FEFE94E01C00FD"}, " refused"},
+        // Not an answer: skipped, so each attempt waits for one and the read fails.
         Case{"transmit read answered by another command", getTransmit, {"FEFEE0941A0001FD"},
-             {"FEFE94E01C00FD"}, ""},
+             {"FEFE94E01C00FD", "FEFE94E01C00FD", "FEFE94E01C00FD"}, ""},
         Case{"transmit on", [](TQVCIVPort& p) { return yesNo(p.SetTransmit(true)); }, {FB}, {kTx}, "true"},
         Case{"transmit off", [](TQVCIVPort& p) { return yesNo(p.SetTransmit(false)); }, {FB}, {kRx}, "true"},
         Case{"transmit on refused", refusedAfter([](TQVCIVPort& p) { return yesNo(p.SetTransmit(true)); }), {FA},

@@ -330,7 +330,7 @@ void TestWindowAccessibility::readouts()
     t.sim.setFrequencyHz(hz);
     t.sim.setPower(power);
     QVERIFY(t.connect());
-    t.window->RefreshDisplay();
+    Finish(t.window->RefreshDisplay());
     QVERIFY(t.boxes->none());
     const QStringList labels{"FrequencyLbl", "BandLbl", "PowerLbl"};
     QStringList heard;
@@ -366,13 +366,13 @@ void TestWindowAccessibility::changeEvents()
     t.sim.setFrequencyHz(14074000);
     t.sim.setPower(128);
     QVERIFY(t.connect());
-    t.window->RefreshDisplay();
+    Finish(t.window->RefreshDisplay());
     QCOMPARE(AccessibleName(t.child<QLabel>("BandLbl")), QStringLiteral("Band 20M"));
 
     t.sim.setFrequencyHz(hz);
     t.sim.setPower(power);
     Seen().clear();
-    t.window->Timer1Timer();
+    Finish(t.window->Timer1Timer());
     QVERIFY(t.boxes->none());
 
     const char* labels[] = {"FrequencyLbl", "BandLbl", "PowerLbl"};
@@ -391,7 +391,7 @@ void TestWindowAccessibility::changeEvents()
     QCOMPARE(heard, events);
     // A second tick on the same values says nothing at all.
     Seen().clear();
-    t.window->Timer1Timer();
+    Finish(t.window->Timer1Timer());
     for (const char* l : labels)
         for (const SeenEvent& e : Seen())
             QVERIFY2(e.object != t.child<QLabel>(l), l);
@@ -496,6 +496,7 @@ void TestWindowAccessibility::enterWritesTheFrequency()
     auto* box = t.child<QLineEdit>("FreqDisplay");
     QTest::keyClicks(box, entered);
     QTest::keyClick(box, Qt::Key(key));
+    QVERIFY(Settle(*t.window));
     QCOMPARE(t.frames(), frames);
     QCOMPARE(t.sim.frequencyHz(), hzAfter);
     QCOMPARE(t.boxes->reports, reports);
@@ -558,6 +559,7 @@ void TestWindowAccessibility::shortcuts()
     const QKeySequence sequence(keys);
     for (int i = 0; i < presses; ++i)
         QTest::keySequence(QApplication::focusWidget(), sequence);
+    QVERIFY(Settle(*t.window));
     const QString shown = QStringLiteral("%1|%2|%3|%4")
                               .arg(t.window->IAmConnected() ? "connected" : "not connected",
                                    t.timerOn() ? "auto on" : "auto off", t.window->Tuning() ? "tuning" : "not tuning",
