@@ -106,7 +106,9 @@ TRadio::~TRadio()
     DropQueued();
     // The running job may finish its current exchange but sends nothing after it.
     fState->closing = true;
-    QMetaObject::invokeMethod(fWorker, [w = fWorker] { w->Stop(); });
+    // Waited for, not only queued: quitting at once could end the thread's loop before
+    // it reaches the stop, and a keyed transmitter would go unreleased.
+    QMetaObject::invokeMethod(fWorker, [w = fWorker] { w->Stop(); }, Qt::BlockingQueuedConnection);
     fState->thread.quit();
     fState->thread.wait();
     delete fWorker;

@@ -7,7 +7,7 @@ cpu_seconds=${1:-60}
 bash scripts/deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)" \
-  --target bench_exchange bench_readout bench_cycle bench_server civcontrol civsim
+  --target bench_exchange bench_readout bench_cycle bench_window bench_server civcontrol civsim
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export QT_QPA_PLATFORM=offscreen
@@ -17,6 +17,8 @@ echo "== read-out against the simulator at 9600 bit/s"
 build/bench/sim/bench_readout 50 | tee "$out/readout"
 echo "== the window's read-out cycle and CPU"
 build/bench/window/bench_cycle build/sim/civsim 200 "$cpu_seconds" 2>/dev/null | tee "$out/cycle"
+echo "== the window's event latency, CPU and memory while its radio works"
+build/bench/window/bench_window build/sim/civsim 10 "$cpu_seconds" 2>/dev/null | tee "$out/window"
 echo "== the rig-control server beside the read-out"
 build/bench/server/bench_server 10 | tee "$out/server"
 echo "== start-up under Xvfb"
@@ -34,7 +36,7 @@ doc=docs/performance.md
   echo
   echo "| Figure | Measured | Goal | |"
   echo "|---|---|---|---|"
-  cat "$out"/exchange "$out"/readout "$out"/cycle "$out"/server "$out"/startup | grep '^FIGURE|' |
+  cat "$out"/exchange "$out"/readout "$out"/cycle "$out"/window "$out"/server "$out"/startup | grep '^FIGURE|' |
     awk -F'|' '{ printf "| %s | %s | %s | %s |\n", $2, $3, $4, $5 }'
   echo
   echo "Notes"
@@ -53,7 +55,7 @@ doc=docs/performance.md
   echo "Raw output:"
   echo
   echo '```'
-  cat "$out"/exchange "$out"/readout "$out"/cycle "$out"/server "$out"/startup | grep -v '^FIGURE|'
+  cat "$out"/exchange "$out"/readout "$out"/cycle "$out"/window "$out"/server "$out"/startup | grep -v '^FIGURE|'
   echo '```'
 } >"$doc"
 echo "wrote $doc"

@@ -279,3 +279,93 @@ TEST_F(RadioTest, ACoroutineAwaitsJobsInTurn)
 }
 
 }  // namespace
+
+namespace {
+
+// What the transceiver tells every listener, met in the middle of another read.
+struct Broadcast {
+    const char* name;
+    std::function<QFuture<QString>(TRadio&)> read;
+    QString replyBytes;  // the broadcast, then the answer to the read
+    TRadio::Value value;
+    QString expected;
+};
+
+class RadioBroadcastTest : public RadioTest, public testing::WithParamInterface<Broadcast> {};
+
+TEST_P(RadioBroadcastTest, RefreshesTheRememberedValueAndTellsIt)
+{
+    const Broadcast& c = GetParam();
+    auto radio = makeOpenRadio();
+    QSignalSpy seen(radio.get(), &TRadio::ValueSeen);
+    line.queueReply(c.replyBytes);
+    auto f = c.read(*radio);
+    ASSERT_TRUE(settle(f));
+    const TRadioReading last = radio->Last(c.value);
+    EXPECT_EQ(last.value, c.expected);
+    EXPECT_TRUE(last.freshWithin(60000));
+    EXPECT_TRUE(waitUntil([&] {
+        for (const QList<QVariant>& s : seen)
+            if (s.at(0).value<TRadio::Value>() == c.value && s.at(1).toString() == c.expected)
+                return true;
+        return false;
+    })) << seen.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Broadcasts, RadioBroadcastTest,
+    testing::Values(
+        Broadcast{"frequency during a mode read", [](TRadio& r) { return r.GetCurrentMode(); },
+                  QStringLiteral("FEFE0094000050071400FD") + QStringLiteral("FEFEE094040301FD"),
+                  TRadio::Value::Frequency, QStringLiteral("1407500")},
+        Broadcast{"mode during a frequency read", [](TRadio& r) { return r.GetFrequency(); },
+                  QStringLiteral("FEFE0094010201FD") + QStringLiteral("FEFEE094030040071400FD"), TRadio::Value::Mode,
+                  QStringLiteral("0201")}),
+    RowName());
+
+// What a job left of the transmitter when the radio goes.
+struct LeftKeyed {
+    const char* name;
+    std::function<void(TQVCIVPort&)> job;
+    QStringList replies;  // to the job's frames, then to a release
+    bool released;        // the radio sends 1C 00 00 as it goes
+};
+
+class RadioReleaseTest : public RadioTest, public testing::WithParamInterface<LeftKeyed> {};
+
+TEST_P(RadioReleaseTest, ReleasesOnlyATransmitterLeftKeyed)
+{
+    const LeftKeyed& c = GetParam();
+    auto radio = makeOpenRadio();
+    for (const QString& r : c.replies)
+        line.queueReply(r);
+    auto job = radio->Submit([j = c.job](TQVCIVPort& p) { j(p); });
+    ASSERT_TRUE(settle(job));
+    ASSERT_TRUE(waitUntil([&] { return !radio->Busy(); }));
+    const int before = static_cast<int>(line.writes().size());
+    radio.reset();
+    const QStringList after = line.writes().mid(before);
+    const QString release = QStringLiteral("FEFE94E01C0000FD");
+    if (c.released)
+        EXPECT_EQ(after, QStringList{release});
+    else
+        EXPECT_TRUE(after.isEmpty()) << after.join(u' ').toStdString();
+    EXPECT_FALSE(line.isOpen());
+}
+
+const QString kOk = QStringLiteral("FEFEE094FBFD");
+
+INSTANTIATE_TEST_SUITE_P(
+    Transmitter, RadioReleaseTest,
+    testing::Values(LeftKeyed{"keyed", [](TQVCIVPort& p) { p.SetTransmit(true); }, {kOk, kOk}, true},
+                    LeftKeyed{"keyed and released",
+                              [](TQVCIVPort& p) {
+                                  p.SetTransmit(true);
+                                  p.ReleaseTransmit();
+                              },
+                              {kOk, kOk}, false},
+                    LeftKeyed{"never keyed", [](TQVCIVPort& p) { p.GetFrequency(); },
+                              {QStringLiteral("FEFEE094030040071400FD")}, false}),
+    RowName());
+
+}  // namespace
