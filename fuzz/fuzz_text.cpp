@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 field[i - 1] = port.FrByte(i);
                 require((field[i - 1] >> 4) <= 9 && (field[i - 1] & 0x0F) <= 9, "frequency field not packed decimal");
             }
-            // Up to nine digits of tens of hertz (all an operator may give) come back as they went; below 100 MHz
-            // the fifth byte stays zero, as in every frame before it was used.
+            // Up to nine digits of tens of hertz (all an operator may give) come back as
+            // they went; below 100 MHz the fifth byte stays zero, as it always was.
             QString digits = text;
             while (digits.startsWith(u'0'))
                 digits.remove(0, 1);
