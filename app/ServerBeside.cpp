@@ -47,7 +47,7 @@ TServerBeside::TServerBeside(TRadio& radio, QWidget& window, const TServerBeside
         fWindow.setWindowTitle(on ? QStringLiteral("%1 - transmitting for %2").arg(fTitle, client) : fTitle);
     });
     // A quit signal closes the window, the usual way out, which ends the server first.
-    connect(&fQuit, &TQuitSignals::Quit, &fWindow, [this](int) { fWindow.close(); });
+    connect(&fQuit, &StopSignals::received, &fWindow, [this](int) { fWindow.close(); });
 }
 
 TServerBeside::~TServerBeside()

@@ -3,7 +3,7 @@
 // --listen [HOST:]PORT. It serves through the window's radio, shows in the window's
 // title which client transmits, and ends (releasing the transmitter) before the
 // window's radio closes the port.
-#include "server/QuitSignals.h"
+#include "platform/os/StopSignals.h"
 #include "server/RigServer.h"
 
 #include <QHostAddress>
@@ -42,5 +42,5 @@ private:
     QString fTitle;
     TServerBesideOptions fOptions;
     std::unique_ptr<TRigServer> fServer;
-    TQuitSignals fQuit;
+    StopSignals fQuit;
 };

@@ -3,10 +3,10 @@
 #include "cli/CivCtl.h"
 
 #include "link/CIVPort.h"
+#include "platform/os/StopSignals.h"
 #include "platform/rtl/Exception.h"
 #include "radio/Radio.h"
 #include "server/PortKeeper.h"
-#include "server/QuitSignals.h"
 #include "server/RigServer.h"
 
 #include <QCommandLineParser>
@@ -65,7 +65,7 @@ int Serve(const QStringList& args, const QString& settings, const QString& path,
         }
     }
 
-    TQuitSignals quitSignals;
+    StopSignals quitSignals;
     TRadio radio(nullptr, env.makeLine, env.registry);
     TPortKeeper keeper(radio, [settings, path](TQVCIVPort& port) { return openPort(port, settings, path); });
     error = keeper.OpenNow();
@@ -95,7 +95,7 @@ int Serve(const QStringList& args, const QString& settings, const QString& path,
             err << "the port is open again" << Qt::endl;
             server.Commands().ReleaseIfKeyed();
         });
-        QObject::connect(&quitSignals, &TQuitSignals::Quit, QCoreApplication::instance(),
+        QObject::connect(&quitSignals, &StopSignals::received, QCoreApplication::instance(),
                          [](int) { QCoreApplication::exit(0); });
         status = QCoreApplication::exec();
         // The server's end releases the transmitter before the radio closes the port.

@@ -4,6 +4,7 @@
 #include "fuzz/FuzzLine.h"
 #include "platform/rtl/Rtl.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -58,11 +59,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 1:
         try {
             port.StrToFreqBuffer(text);
-            for (int i = 1; i <= 4; ++i) {
-                const quint8 b = port.FrByte(i);
-                require((b >> 4) <= 9 && (b & 0x0F) <= 9, "frequency field not packed decimal");
+            quint8 field[5];
+            for (int i = 1; i <= 5; ++i) {
+                field[i - 1] = port.FrByte(i);
+                require((field[i - 1] >> 4) <= 9 && (field[i - 1] & 0x0F) <= 9, "frequency field not packed decimal");
             }
-            require(port.FrByte(5) == 0, "100 MHz byte set");
+            // Up to nine digits of tens of hertz (all an operator may give) come back as
+            // they went; below 100 MHz the fifth byte stays zero, as it always was.
+            QString digits = text;
+            while (digits.startsWith(u'0'))
+                digits.remove(0, 1);
+            const bool plain = !text.isEmpty() && text.size() <= TQVCIVPort::kFreqDigits
+                               && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+            if (plain) {
+                require((field[0] & 0x0F) == 0, "1 Hz digit set");
+                require(TQVCIVPort::FreqFieldToStr(field) == digits, "frequency field round trip");
+                if (digits.size() <= 7)
+                    require(field[4] == 0, "fifth byte set below 100 MHz");
+            }
         } catch (const EConvertError&) {
         }
         TQVCIVPort::FormatFreqStr(text);

@@ -7,12 +7,14 @@ cpu_seconds=${1:-60}
 bash scripts/deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)" \
-  --target bench_exchange bench_readout bench_cycle bench_window bench_server civcontrol civsim
+  --target bench_exchange bench_bus bench_readout bench_cycle bench_window bench_server civcontrol civsim
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export QT_QPA_PLATFORM=offscreen
 echo "== exchange over a pseudo-terminal"
 build/bench/link/bench_exchange 300 3 | tee "$out/exchange"
+echo "== the link on a busy bus, against the simulator"
+build/bench/link/bench_bus 200 1000 | tee "$out/bus"
 echo "== read-out against the simulator at 9600 bit/s"
 build/bench/sim/bench_readout 50 | tee "$out/readout"
 echo "== the window's read-out cycle and CPU"
@@ -36,7 +38,7 @@ doc=docs/performance.md
   echo
   echo "| Figure | Measured | Goal | |"
   echo "|---|---|---|---|"
-  cat "$out"/exchange "$out"/readout "$out"/cycle "$out"/window "$out"/server "$out"/startup | grep '^FIGURE|' |
+  cat "$out"/exchange "$out"/bus "$out"/readout "$out"/cycle "$out"/window "$out"/server "$out"/startup | grep '^FIGURE|' |
     awk -F'|' '{ printf "| %s | %s | %s | %s |\n", $2, $3, $4, $5 }'
   echo
   echo "Notes"
@@ -47,6 +49,10 @@ doc=docs/performance.md
   echo "  sent also takes its wire time."
   echo "- The p99 of a successful exchange is the 25 ms sleep waking up late when the"
   echo "  machine is busy; with ReadWaitTime 0 the line's own cost is shown below."
+  echo "- The bus figures run against the simulated transceiver over its pseudo-terminal."
+  echo "  The echo and broadcast ones pace it at 9600 bit/s with ReadWaitTime 0, so an"
+  echo "  exchange lasts its wire time and the echo's 6.25 ms shows in full; \"frames sent\""
+  echo "  counts the simulator's received frames, one per attempt."
   echo "- The server's clients are threads of their own with blocking sockets; the"
   echo "  read-out (frequency, then power, a 25 ms tick apart) keeps the frequency fresh,"
   echo "  so a poll is answered without an exchange. The set is timed through the server"
@@ -55,7 +61,7 @@ doc=docs/performance.md
   echo "Raw output:"
   echo
   echo '```'
-  cat "$out"/exchange "$out"/readout "$out"/cycle "$out"/window "$out"/server "$out"/startup | grep -v '^FIGURE|'
+  cat "$out"/exchange "$out"/bus "$out"/readout "$out"/cycle "$out"/window "$out"/server "$out"/startup | grep -v '^FIGURE|'
   echo '```'
 } >"$doc"
 echo "wrote $doc"

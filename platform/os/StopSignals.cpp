@@ -11,16 +11,31 @@
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-std::atomic<int> gWriteEnd{-1};
+// The write ends of the live instances' pipes; -1 marks a free slot.
+constexpr int kSlots = 4;
+std::atomic<int> gWriteEnds[kSlots] = {-1, -1, -1, -1};
+std::atomic<int> gInstances{0};
+
+void setHandlers(void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = handler == SIG_DFL ? 0 : SA_RESTART;
+    for (int s : kSignals)
+        ::sigaction(s, &action, nullptr);
+}
 
 extern "C" void onStopSignal(int signal)
 {
-    // Only what is safe in a handler: one write, errno kept for the code it interrupted.
+    // Only what is safe in a handler: a write to each pipe, errno kept for the code it interrupted.
     const int saved = errno;
-    const int fd = gWriteEnd.load();
-    if (fd >= 0) {
-        const unsigned char number = static_cast<unsigned char>(signal);
-        [[maybe_unused]] const ssize_t n = ::write(fd, &number, 1);
+    const unsigned char number = static_cast<unsigned char>(signal);
+    for (const std::atomic<int>& slot : gWriteEnds) {
+        const int fd = slot.load();
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t n = ::write(fd, &number, 1);
+        }
     }
     errno = saved;
 }
@@ -30,31 +45,33 @@ extern "C" void onStopSignal(int signal)
 StopSignals::StopSignals(QObject* parent) : QObject(parent)
 {
     int fds[2];
-    if (gWriteEnd.load() >= 0 || ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
+    for (int i = 0; i < kSlots && fSlot < 0; ++i) {
+        int expected = -1;
+        if (gWriteEnds[i].compare_exchange_strong(expected, fds[1]))
+            fSlot = i;
+    }
+    if (fSlot < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return;
+    }
     fRead = fds[0];
-    gWriteEnd.store(fds[1]);
     fNotifier = std::make_unique<QSocketNotifier>(fRead, QSocketNotifier::Read);
     connect(fNotifier.get(), &QSocketNotifier::activated, this, &StopSignals::onReadable);
-    struct sigaction action = {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int s : kSignals)
-        ::sigaction(s, &action, nullptr);
+    if (gInstances.fetch_add(1) == 0)
+        setHandlers(onStopSignal);
 }
 
 StopSignals::~StopSignals()
 {
     if (fRead < 0)
         return;
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (int s : kSignals)
-        ::sigaction(s, &action, nullptr);
+    if (gInstances.fetch_sub(1) == 1)
+        setHandlers(SIG_DFL);
     fNotifier.reset();
-    const int writeEnd = gWriteEnd.exchange(-1);
+    const int writeEnd = gWriteEnds[fSlot].exchange(-1);
     ::close(writeEnd);
     ::close(fRead);
 }

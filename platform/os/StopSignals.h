@@ -11,7 +11,8 @@ class QSocketNotifier;
 class StopSignals : public QObject {
     Q_OBJECT
 public:
-    // One at a time: the handlers write to this object's pipe while it lives.
+    // Several may live at once (a program and a server beside it); each hears every
+    // signal while it lives, and the handlers go with the last of them.
     explicit StopSignals(QObject* parent = nullptr);
     ~StopSignals() override;
 
@@ -28,6 +29,7 @@ private:
     void onReadable();
 
     int fRead = -1;
+    int fSlot = -1;
     int fLast = 0;
     std::unique_ptr<QSocketNotifier> fNotifier;
 };

@@ -403,6 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Field{"99_999_999_90 Hz", QStringLiteral("9999999"), QStringLiteral("9099999900")},
                       Field{"144_174", QStringLiteral("14417400"), QStringLiteral("0040174401")},
                       Field{"9_999_999_990 Hz", QStringLiteral("999999999"), QStringLiteral("9099999999")},
+                      Field{"7_004_483_100 Hz", QStringLiteral("700448310"), QStringLiteral("0031480470")},
                       Field{"eleventh character ignored", QStringLiteral("1234567890x"), QStringLiteral("9078563412")}),
     RowName{});
 
