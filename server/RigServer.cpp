@@ -18,6 +18,9 @@ TRigServer::TRigServer(TRadio& radio, int maxTxSeconds, QObject* parent)
 TRigServer::~TRigServer()
 {
     Stop();
+    // Sessions that ended but wait for their deleteLater are children still; each tells
+    // fCommands it is gone, so they must go while fCommands exists.
+    qDeleteAll(findChildren<TRigSession*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 bool TRigServer::Listen(const QHostAddress& address, quint16 port)

@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
         Checked{"send_odd_hex", {"send", "FEFE9", "6"}, "whole bytes"},
         Checked{"send_bad_length", {"send", "FEFE94E003FD", "many"}, "Reply length must be 0 to 120 bytes: 'many'"},
         Checked{"mode_extra_argument", {"mode", "01", "02"}, "Usage: civctl mode [MODE]"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CivCtlTest, RefusedReadsAreStatusOneAndSaySo)
 {

@@ -80,8 +80,8 @@ TEST_P(LinkBusTest, ResultAndFrames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bus, LinkBusTest, ::testing::Combine(::testing::ValuesIn(kCommands), ::testing::ValuesIn(kConditions)),
-                         [](const auto& info) {
-                             return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
+                         [](const auto& row) {
+                             return std::get<0>(row.param).name + "_" + std::get<1>(row.param).name;
                          });
 
 void PrintTo(const Command& c, std::ostream* os) { *os << c.name; }
