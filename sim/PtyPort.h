@@ -27,6 +27,7 @@ public:
 
     bool isOpen() const { return fMaster >= 0; }
     int masterFd() const { return fMaster; }
+    QString directory() const { return fDirectory; }
     QString linkPath() const { return fLinkPath; }
     QString slavePath() const { return fSlavePath; }
 

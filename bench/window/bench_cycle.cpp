@@ -5,8 +5,9 @@
 #include "link/CIVPort.h"
 #include "radio/Radio.h"
 #include "window/CIVSelect.h"
-#include "window/MessageBoxes.h"
 #include "platform/serial/PortRegistry.h"
+#include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/OnRadio.h"
 #include "tests/support/ProcessFigures.h"
 
 #include <QApplication>
@@ -23,23 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Runs a job on the window's radio and waits for it: these programs measure the link
-// under the window, not the window's turn-taking.
-template <class F>
-auto OnRadio(TCIVControl& window, F job)
-{
-    auto future = window.Radio()->Submit(std::move(job));
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<decltype(job(std::declval<TQVCIVPort&>()))>)
-        return future.result();
-}
-
-class QuietBoxes : public IMessageBoxes {
-public:
-    void ErrorBox(QWidget*, const QString& t) override { std::fprintf(stderr, "box: %s\n", qPrintable(t)); }
-    void ErrorReport(QWidget*, const QString& m) override { std::fprintf(stderr, "report: %s\n", qPrintable(m)); }
-};
 
 
 double percentile(std::vector<double> v, double p)
@@ -72,7 +56,9 @@ int main(int argc, char** argv)
 
     TCIVControlServices services;
     services.registry = std::make_shared<ListPortRegistry>(QStringList{port});
-    services.boxes = std::make_shared<QuietBoxes>();
+    auto boxes = std::make_shared<FakeMessageBoxes>();
+    boxes->echo = true;
+    services.boxes = boxes;
     TCIVControl window(nullptr, services);
     window.show();
     QCoro::waitFor(window.OpenBtnClick());

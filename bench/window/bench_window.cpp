@@ -8,6 +8,7 @@
 #include "window/CIVSelect.h"
 #include "window/MessageBoxes.h"
 #include "platform/serial/PortRegistry.h"
+#include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/ProcessFigures.h"
 
 #include <QApplication>
@@ -24,12 +25,6 @@
 #include <vector>
 
 namespace {
-
-class QuietBoxes : public IMessageBoxes {
-public:
-    void ErrorBox(QWidget*, const QString& t) override { std::fprintf(stderr, "box: %s\n", qPrintable(t)); }
-    void ErrorReport(QWidget*, const QString& m) override { std::fprintf(stderr, "report: %s\n", qPrintable(m)); }
-};
 
 double percentile(std::vector<double> v, double p)
 {
@@ -66,7 +61,10 @@ std::unique_ptr<TCIVControl> connectedWindow(const QString& port)
 {
     TCIVControlServices services;
     services.registry = std::make_shared<ListPortRegistry>(QStringList{port});
-    services.boxes = std::make_shared<QuietBoxes>();
+    auto boxes = std::make_shared<FakeMessageBoxes>();
+    boxes->echo = true;
+    boxes->countOnly = true;
+    services.boxes = boxes;
     auto window = std::make_unique<TCIVControl>(nullptr, services);
     window->show();
     QCoro::waitFor(window->OpenBtnClick());

@@ -1,25 +1,14 @@
 // The operator's path through the demo: the window on the system's widgets, the
 // simulated transceiver at 9600 bits per second listed first, every step clicked.
 #include "window/CIVSelect.h"
-#include "window/MessageBoxes.h"
 #include "platform/serial/PortRegistry.h"
 #include "sim/SimulatedTransceiver.h"
+#include "tests/support/FakeMessageBoxes.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
-
-namespace {
-
-class RecordingBoxes : public IMessageBoxes {
-public:
-    void ErrorBox(QWidget*, const QString& text) override { shown << text; }
-    void ErrorReport(QWidget*, const QString& message) override { shown << message; }
-    QStringList shown;
-};
-
-}  // namespace
 
 class DemoPath : public QObject {
     Q_OBJECT
@@ -31,7 +20,7 @@ private slots:
         o.bitsPerSecond = 9600;
         sim = std::make_unique<civsim::SimulatedTransceiver>(o);
         QVERIFY(sim->start());
-        boxes = std::make_shared<RecordingBoxes>();
+        boxes = std::make_shared<FakeMessageBoxes>();
         TCIVControlServices services;
         services.registry = std::make_shared<ListPortRegistry>(QStringList{sim->portPath(), "/dev/ttyS0"});
         services.boxes = boxes;
@@ -109,12 +98,12 @@ private slots:
         QVERIFY(sim->isOn());
         QVERIFY(window->IAmConnected());
 
-        QCOMPARE(boxes->shown, QStringList());
+        QCOMPARE(boxes->all(), QStringList());
     }
 
 private:
     std::unique_ptr<civsim::SimulatedTransceiver> sim;
-    std::shared_ptr<RecordingBoxes> boxes;
+    std::shared_ptr<FakeMessageBoxes> boxes;
     std::unique_ptr<TCIVControl> window;
 };
 

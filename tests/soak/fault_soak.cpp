@@ -5,8 +5,9 @@
 #include "link/CIVPort.h"
 #include "radio/Radio.h"
 #include "window/CIVSelect.h"
-#include "window/MessageBoxes.h"
 #include "platform/serial/PortRegistry.h"
+#include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/OnRadio.h"
 #include "tests/support/ProcessFigures.h"
 #include "sim/SimulatedTransceiver.h"
 
@@ -30,30 +31,6 @@ constexpr bool kJudgeMemory = true;
 #endif
 
 namespace {
-
-// Runs a job on the window's radio and waits for it: these programs measure the link
-// under the window, not the window's turn-taking.
-template <class F>
-auto OnRadio(TCIVControl& window, F job)
-{
-    auto future = window.Radio()->Submit(std::move(job));
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<decltype(job(std::declval<TQVCIVPort&>()))>)
-        return future.result();
-}
-
-class CountingBoxes : public IMessageBoxes {
-public:
-    void ErrorBox(QWidget*, const QString&) override { ++boxes; }
-    void ErrorReport(QWidget*, const QString& message) override
-    {
-        ++reports;
-        messages[message]++;
-    }
-    int boxes = 0;
-    int reports = 0;
-    QMap<QString, int> messages;
-};
 
 enum class Trouble { None, Silence, Noise, Echo, Late, Broadcast, HangUp };
 
@@ -119,7 +96,8 @@ int main(int argc, char** argv)
                                      .arg(initial[b][r].filter, 2, 16, QLatin1Char('0')).toUpper());
         }
 
-    auto boxes = std::make_shared<CountingBoxes>();
+    auto boxes = std::make_shared<FakeMessageBoxes>();
+    boxes->countOnly = true;
     TCIVControlServices services;
     services.registry = std::make_shared<ListPortRegistry>(QStringList{sim.portPath()});
     services.boxes = boxes;
@@ -249,8 +227,8 @@ int main(int argc, char** argv)
                 static_cast<double>(clock.elapsed()) / 1000.0, faultTicks, hangUps);
     for (auto it = troubleCounts.cbegin(); it != troubleCounts.cend(); ++it)
         std::printf("  %-10s %d times\n", qPrintable(it.key()), it.value());
-    std::printf("error reports shown %d, error boxes %d\n", boxes->reports, boxes->boxes);
-    for (auto it = boxes->messages.cbegin(); it != boxes->messages.cend(); ++it)
+    std::printf("error reports shown %d, error boxes %d\n", boxes->reportCount, boxes->boxCount);
+    for (auto it = boxes->reportTally.cbegin(); it != boxes->reportTally.cend(); ++it)
         std::printf("  \"%s\" %d times\n", qPrintable(it.key()), it.value());
     std::printf("open descriptors: %d after warm-up, %d at the end\n", warmFds, endFds);
     if (endFds > warmFds)

@@ -4,8 +4,9 @@
 #include "link/CIVPort.h"
 #include "radio/Radio.h"
 #include "window/CIVSelect.h"
-#include "window/MessageBoxes.h"
 #include "platform/serial/PortRegistry.h"
+#include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/OnRadio.h"
 #include "tests/support/ProcessFigures.h"
 #include "sim/SimulatedTransceiver.h"
 
@@ -21,29 +22,6 @@
 #include <thread>
 
 namespace {
-
-// Runs a job on the window's radio and waits for it: these programs measure the link
-// under the window, not the window's turn-taking.
-template <class F>
-auto OnRadio(TCIVControl& window, F job)
-{
-    auto future = window.Radio()->Submit(std::move(job));
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<decltype(job(std::declval<TQVCIVPort&>()))>)
-        return future.result();
-}
-
-class CountingBoxes : public IMessageBoxes {
-public:
-    void ErrorBox(QWidget*, const QString&) override { ++shown; }
-    void ErrorReport(QWidget*, const QString& m) override
-    {
-        ++shown;
-        last = m;
-    }
-    int shown = 0;
-    QString last;
-};
 
 // Runs the event loop, as the window would between ticks.
 void idle(int ms)
@@ -65,7 +43,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "simulator: %s\n", qPrintable(sim.errorString()));
         return 1;
     }
-    auto boxes = std::make_shared<CountingBoxes>();
+    auto boxes = std::make_shared<FakeMessageBoxes>();
+    boxes->countOnly = true;
     TCIVControlServices services;
     services.registry = std::make_shared<ListPortRegistry>(QStringList{sim.portPath()});
     services.boxes = boxes;

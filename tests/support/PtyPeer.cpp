@@ -1,12 +1,7 @@
 #include "tests/support/PtyPeer.h"
 
-#include <QDir>
-#include <QFile>
-
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -15,13 +10,6 @@
 namespace civtest {
 
 namespace {
-
-std::atomic<int> gPeers{0};
-
-QString systemError(const char* what)
-{
-    return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(errno)));
-}
 
 void writeAll(int fd, const QByteArray& bytes)
 {
@@ -46,75 +34,44 @@ PtyPeer::PtyPeer(Responder responder) : fResponder(std::move(responder)) {}
 PtyPeer::~PtyPeer()
 {
     closePty();
-    if (!fDirectory.isEmpty())
-        QDir(fDirectory).removeRecursively();
+    fPort.remove();
 }
 
 bool PtyPeer::start(QString* error)
 {
-    const int n = ++gPeers;
-    fDirectory = QDir::tempPath() + QStringLiteral("/civlink-%1-%2").arg(::getpid()).arg(n);
-    QDir(fDirectory).removeRecursively();  // left by an earlier process with this pid
-    if (!QDir().mkpath(fDirectory)) {
+    QString why;
+    if (!fPort.prepare(&why)) {
         if (error)
-            *error = QStringLiteral("Cannot create %1").arg(fDirectory);
+            *error = why;
         return false;
     }
-    fLinkPath = fDirectory + QStringLiteral("/ttyPEER");
     return openPty(error);
 }
 
 QString PtyPeer::slavePath() const
 {
     std::lock_guard<std::mutex> lock(fMutex);
-    return fSlavePath;
+    return fPort.slavePath();
 }
 
 bool PtyPeer::openPty(QString* error)
 {
-    auto fail = [error](const char* what) {
+    QString why;
+    std::unique_lock<std::mutex> lock(fMutex);
+    if (!fPort.open(&why)) {
         if (error)
-            *error = systemError(what);
+            *error = why;
         return false;
-    };
-    const int m = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m < 0)
-        return fail("posix_openpt");
-    char name[128] = {};
-    if (::grantpt(m) != 0 || ::unlockpt(m) != 0 || ::ptsname_r(m, name, sizeof name) != 0) {
-        ::close(m);
-        return fail("pseudo-terminal set-up");
-    }
-    // A slave held open here keeps the master readable while the serial side is closed
-    // (the master would otherwise report EIO).
-    const int held = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (held < 0) {
-        ::close(m);
-        return fail("open slave");
-    }
-    const QByteArray link = QFile::encodeName(fLinkPath);
-    const QByteArray tmp = link + ".new";
-    ::unlink(tmp.constData());
-    if (::symlink(name, tmp.constData()) != 0 || ::rename(tmp.constData(), link.constData()) != 0) {
-        ::unlink(tmp.constData());
-        ::close(held);
-        ::close(m);
-        return fail("symlink");
     }
     if (::pipe2(fWake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        ::close(held);
-        ::close(m);
-        return fail("pipe");
+        if (error)
+            *error = QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        fPort.close();
+        return false;
     }
-    {
-        std::lock_guard<std::mutex> lock(fMutex);
-        fMaster = m;
-        fHeldSlave = held;
-        fSlavePath = QString::fromLocal8Bit(name);
-        fHangUpOnNextFrame = false;
-        fUp = true;
-    }
-    fThread = std::thread([this, m, w = fWake[0]] { run(m, w); });
+    fHangUpOnNextFrame = false;
+    lock.unlock();
+    fThread = std::thread([this, m = fPort.masterFd(), w = fWake[0]] { run(m, w); });
     return true;
 }
 
@@ -131,16 +88,7 @@ void PtyPeer::closePty()
         fd = -1;
     }
     std::lock_guard<std::mutex> lock(fMutex);
-    // The link goes first: while down it must not lead to someone else's terminal.
-    if (!fLinkPath.isEmpty())
-        ::unlink(QFile::encodeName(fLinkPath).constData());
-    if (fHeldSlave >= 0)
-        ::close(fHeldSlave);
-    if (fMaster >= 0)
-        ::close(fMaster);
-    fHeldSlave = -1;
-    fMaster = -1;
-    fUp = false;
+    fPort.close();
 }
 
 void PtyPeer::hangUp()
@@ -157,7 +105,7 @@ void PtyPeer::hangUpOnNextFrame()
 bool PtyPeer::isUp() const
 {
     std::lock_guard<std::mutex> lock(fMutex);
-    return fUp;
+    return fPort.isOpen();
 }
 
 bool PtyPeer::comeBack(QString* error)
@@ -175,8 +123,8 @@ void PtyPeer::setResponder(Responder responder)
 void PtyPeer::send(const QByteArray& bytes)
 {
     std::lock_guard<std::mutex> lock(fMutex);
-    if (fMaster >= 0)
-        writeAll(fMaster, bytes);
+    if (fPort.isOpen())
+        writeAll(fPort.masterFd(), bytes);
 }
 
 QList<QByteArray> PtyPeer::frames() const
@@ -227,12 +175,7 @@ void PtyPeer::run(int master, int wake)
             fFramesChanged.notify_all();
             if (fHangUpOnNextFrame) {
                 fHangUpOnNextFrame = false;
-                ::unlink(QFile::encodeName(fLinkPath).constData());
-                ::close(fHeldSlave);
-                ::close(fMaster);
-                fHeldSlave = -1;
-                fMaster = -1;
-                fUp = false;
+                fPort.close();
                 return;
             }
             const Responder responder = fResponder;

@@ -6,6 +6,8 @@
 //
 // The slave is reached through a symbolic link of its own (unique per peer and process)
 // that survives a hang-up: comeBack() points it at the new slave device.
+#include "sim/PtyPort.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -28,9 +30,9 @@ public:
     PtyPeer& operator=(const PtyPeer&) = delete;
 
     bool start(QString* error = nullptr);
-    QString linkPath() const { return fLinkPath; }
+    QString linkPath() const { return fPort.linkPath(); }
     QString slavePath() const;
-    QString directory() const { return fDirectory; }
+    QString directory() const { return fPort.directory(); }
 
     void setResponder(Responder responder);
     // Bytes sent without being asked.
@@ -54,15 +56,10 @@ private:
     void run(int master, int wake);
 
     Responder fResponder;
-    QString fDirectory;
-    QString fLinkPath;
-    QString fSlavePath;
-    int fMaster = -1;
-    int fHeldSlave = -1;
+    civsim::PtyPort fPort;
     int fWake[2] = {-1, -1};
     std::thread fThread;
     bool fHangUpOnNextFrame = false;
-    bool fUp = false;
     mutable std::mutex fMutex;
     mutable std::condition_variable fFramesChanged;
     QList<QByteArray> fFrames;

@@ -4,8 +4,9 @@
 #include "link/CIVPort.h"
 #include "radio/Radio.h"
 #include "window/CIVSelect.h"
-#include "window/MessageBoxes.h"
 #include "sim/SimulatedTransceiver.h"
+#include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/OnRadio.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -18,33 +19,6 @@
 #include <memory>
 #include <thread>
 
-class FakeMessageBoxes : public IMessageBoxes {
-public:
-    void ErrorBox(QWidget*, const QString& text) override
-    {
-        errorBoxes.append(text);
-        if (whileShown)
-            whileShown();
-    }
-    void ErrorReport(QWidget*, const QString& message) override
-    {
-        reports.append(message);
-        if (whileShown)
-            whileShown();
-    }
-    void clear()
-    {
-        errorBoxes.clear();
-        reports.clear();
-    }
-    bool none() const { return errorBoxes.isEmpty() && reports.isEmpty(); }
-
-    QStringList errorBoxes;
-    QStringList reports;
-    // Runs while a box is "up", as a real box's own event loop would.
-    std::function<void()> whileShown;
-};
-
 // Waits, with Qt's events running, until no operator's handler runs or waits.
 bool Settle(const TCIVControl& w, int ms = 20000);
 // Runs a handler or query called directly to its end; its exception reaches the caller.
@@ -53,16 +27,6 @@ T Finish(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
 }
-// Runs a job on the window's radio and waits for it.
-template <class F>
-auto OnRadio(const TCIVControl& w, F job)
-{
-    auto future = w.Radio()->Submit(std::move(job));
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<decltype(job(std::declval<TQVCIVPort&>()))>)
-        return future.result();
-}
-
 // A window over a fixed list of port names (no transceiver behind them).
 std::unique_ptr<TCIVControl> MakeWindow(const QStringList& ports, std::shared_ptr<FakeMessageBoxes> boxes);
 
