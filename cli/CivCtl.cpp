@@ -61,7 +61,8 @@ int replyLength(const QString& length)
     bool ok = false;
     const int n = length.toInt(&ok);
     if (!allDigits(length) || !ok || n > TQVCIVPort::kBufferSize)
-        throw UsageError{QStringLiteral("Reply length must be 0 to %1 bytes: '%2'").arg(TQVCIVPort::kBufferSize).arg(length)};
+        throw UsageError{
+            QStringLiteral("Reply length must be 0 to %1 bytes: '%2'").arg(TQVCIVPort::kBufferSize).arg(length)};
     return n;
 }
 
@@ -69,8 +70,9 @@ QString modeText(const QString& mode, bool filterRequired)
 {
     static const QRegularExpression re(QStringLiteral("^[0-9]{2}([0-9]{2})?$"));
     if (!re.match(mode).hasMatch() || (filterRequired && mode.size() != 4))
-        throw UsageError{filterRequired ? QStringLiteral("Mode must be four digits, mode and filter: '%1'").arg(mode)
-                                        : QStringLiteral("Mode must be two digits, or four with the filter: '%1'").arg(mode)};
+        throw UsageError{filterRequired
+                             ? QStringLiteral("Mode must be four digits, mode and filter: '%1'").arg(mode)
+                             : QStringLiteral("Mode must be two digits, or four with the filter: '%1'").arg(mode)};
     return mode;
 }
 
@@ -189,7 +191,8 @@ int offCommand(Session& s, const QStringList& args)
 int bandCommand(Session& s, const QStringList& args)
 {
     needArgs(args, 1, QStringLiteral("band BAND"));
-    return setResult(s, s.port.ChangeBand(bandCode(args[1]), QStringLiteral("01")), QStringLiteral("Band did not change"));
+    return setResult(s, s.port.ChangeBand(bandCode(args[1]), QStringLiteral("01")),
+                     QStringLiteral("Band did not change"));
 }
 
 int storeCommand(Session& s, const QStringList& args)
@@ -235,9 +238,18 @@ void checkPower(const QStringList& args)
         powerText(args[1]);
     }
 }
-void checkSmeter(const QStringList& args) { needArgs(args, 0, QStringLiteral("smeter")); }
-void checkOn(const QStringList& args) { needArgs(args, 0, QStringLiteral("on")); }
-void checkOff(const QStringList& args) { needArgs(args, 0, QStringLiteral("off")); }
+void checkSmeter(const QStringList& args)
+{
+    needArgs(args, 0, QStringLiteral("smeter"));
+}
+void checkOn(const QStringList& args)
+{
+    needArgs(args, 0, QStringLiteral("on"));
+}
+void checkOff(const QStringList& args)
+{
+    needArgs(args, 0, QStringLiteral("off"));
+}
 void checkBand(const QStringList& args)
 {
     needArgs(args, 1, QStringLiteral("band BAND"));
@@ -256,13 +268,16 @@ void checkSend(const QStringList& args)
     frameText(args[1]);
     replyLength(args[2]);
 }
-void checkPorts(const QStringList& args) { needArgs(args, 0, QStringLiteral("ports")); }
+void checkPorts(const QStringList& args)
+{
+    needArgs(args, 0, QStringLiteral("ports"));
+}
 
 // The one list of commands: dispatch, the port check and the help text all read it.
 struct Command {
     const char* name;
-    const char* synopsis;  // as the help shows it
-    const char* help;      // further lines start with a new line
+    const char* synopsis;                      // as the help shows it
+    const char* help;                          // further lines start with a new line
     int (*run)(Session&, const QStringList&);  // null: needs no port (handled in Run)
     void (*check)(const QStringList&);         // raises UsageError for bad arguments
 };
@@ -275,15 +290,13 @@ const Command kCommands[] = {
      freqCommand, checkFreq},
     {"mode", "mode [MODE]", "read the mode text (mode and filter, 0101), or set it (01 or 0101)", modeCommand,
      checkMode},
-    {"power", "power [LEVEL]", "read the power text (0000 to 0255), or set a level 0 to 255", powerCommand,
-     checkPower},
+    {"power", "power [LEVEL]", "read the power text (0000 to 0255), or set a level 0 to 255", powerCommand, checkPower},
     {"smeter", "smeter", "read the signal meter", smeterCommand, checkSmeter},
     {"on", "on | off", "switch the transceiver on or off", onCommand, checkOn},
     {"off", nullptr, nullptr, offCommand, checkOff},
-    {"band", "band BAND", "recall band stacking register 01 of band BAND (01 to 11)", bandCommand,
-     checkBand},
-    {"store", "store BAND FREQ MODE", "update register 01 of band BAND with FREQ and MODE (four digits)",
-     storeCommand, checkStore},
+    {"band", "band BAND", "recall band stacking register 01 of band BAND (01 to 11)", bandCommand, checkBand},
+    {"store", "store BAND FREQ MODE", "update register 01 of band BAND with FREQ and MODE (four digits)", storeCommand,
+     checkStore},
     {"send", "send HEX LENGTH",
      "one raw exchange: send the frame HEX, expect LENGTH bytes,\n"
      "print the reply as hex",
@@ -312,8 +325,8 @@ QString commandsHelp()
         if (!c.synopsis)
             continue;
         const QStringList lines = QString::fromLatin1(c.help).split(u'\n');
-        text += QStringLiteral("  ") + QString::fromLatin1(c.synopsis).leftJustified(kColumn - 2 - 1) + u' '
-                + lines.first() + u'\n';
+        text += QStringLiteral("  ") + QString::fromLatin1(c.synopsis).leftJustified(kColumn - 2 - 1) + u' ' +
+                lines.first() + u'\n';
         for (qsizetype i = 1; i < lines.size(); ++i)
             text += QString(kColumn, u' ') + lines[i] + u'\n';
     }
@@ -341,26 +354,25 @@ QString OpenFailureCause(OpenFailure failure, const QString& systemText)
 QString HelpText()
 {
     return QStringLiteral(
-        "Usage: civctl [--port PATH] [--settings TEXT] [--trace] COMMAND [ARGS]\n"
-        "\n"
-        "Runs one command on the transceiver at address 94 over a serial port.\n"
-        "\n"
-        "Options:\n"
-        "  --port PATH       serial port to use, e.g. /dev/ttyUSB0 (default: the settings' port)\n"
-        "  --settings TEXT   settings text: port;bits per second;data bits;parity;stop bits;read wait ms\n"
-        "                    (default \"%1\")\n"
-        "  --trace           write every frame sent and every reply read, as hex with a time stamp,\n"
-        "                    to standard error\n"
-        "  -h, --help        show this text\n"
-        "  -v, --version     show the program's name and version\n"
-        "\n"
-        "Commands:\n")
-               .arg(QLatin1String(TQVCIVPort::kDefaultSettings))
-           + commandsHelp()
-           + QStringLiteral(
+               "Usage: civctl [--port PATH] [--settings TEXT] [--trace] COMMAND [ARGS]\n"
                "\n"
-               "Exit status: 0 success; 1 the transceiver refused or did not answer;\n"
-               "2 bad usage, bad input, or a port that cannot be opened or set up.\n");
+               "Runs one command on the transceiver at address 94 over a serial port.\n"
+               "\n"
+               "Options:\n"
+               "  --port PATH       serial port to use, e.g. /dev/ttyUSB0 (default: the settings' port)\n"
+               "  --settings TEXT   settings text: port;bits per second;data bits;parity;stop bits;read wait ms\n"
+               "                    (default \"%1\")\n"
+               "  --trace           write every frame sent and every reply read, as hex with a time stamp,\n"
+               "                    to standard error\n"
+               "  -h, --help        show this text\n"
+               "  -v, --version     show the program's name and version\n"
+               "\n"
+               "Commands:\n")
+               .arg(QLatin1String(TQVCIVPort::kDefaultSettings)) +
+           commandsHelp() +
+           QStringLiteral("\n"
+                          "Exit status: 0 success; 1 the transceiver refused or did not answer;\n"
+                          "2 bad usage, bad input, or a port that cannot be opened or set up.\n");
 }
 
 namespace {
@@ -386,8 +398,8 @@ bool IsServe(const QStringList& arguments)
 {
     QCommandLineParser parser;
     const GlobalOptions o(parser);
-    if (!parser.parse(QStringList{QStringLiteral("civctl")} + arguments) || parser.isSet(o.helpOpt)
-        || parser.isSet(o.versionOpt))
+    if (!parser.parse(QStringList{QStringLiteral("civctl")} + arguments) || parser.isSet(o.helpOpt) ||
+        parser.isSet(o.versionOpt))
         return false;
     const QStringList args = parser.positionalArguments();
     return !args.isEmpty() && args.first() == u"serve";

@@ -41,9 +41,10 @@ int Serve(const QStringList& args, const QString& settings, const QString& path,
     const QCommandLineOption maxTxOpt(QStringLiteral("max-tx"), QString(), QStringLiteral("SECONDS"));
     parser.addOptions({listenOpt, maxTxOpt});
     if (!parser.parse(QStringList{QStringLiteral("serve")} + args) || !parser.positionalArguments().isEmpty()) {
-        err << "civctl: " << (parser.errorText().isEmpty() ? QStringLiteral("serve takes no further arguments")
-                                                           : parser.errorText())
-            << Qt::endl << "Usage: civctl [--port PATH] [--settings TEXT] serve [--listen [HOST:]PORT] [--max-tx SECONDS]"
+        err << "civctl: "
+            << (parser.errorText().isEmpty() ? QStringLiteral("serve takes no further arguments") : parser.errorText())
+            << Qt::endl
+            << "Usage: civctl [--port PATH] [--settings TEXT] serve [--listen [HOST:]PORT] [--max-tx SECONDS]"
             << Qt::endl;
         return BadUsage;
     }

@@ -19,7 +19,11 @@ public:
     THandle handle() const override { return fOpen ? 7 : INVALID_HANDLE_VALUE; }
     void close() override { fOpen = false; }
     bool setQueueSizes(int, int) override { return fOpen; }
-    bool getState(DeviceControlBlock& dcb) override { dcb = {}; return fOpen; }
+    bool getState(DeviceControlBlock& dcb) override
+    {
+        dcb = {};
+        return fOpen;
+    }
     bool setState(const DeviceControlBlock&) override { return fOpen; }
     bool setTimeouts(const CommTimeouts&) override { return fOpen; }
     bool purge(unsigned) override { return fOpen; }

@@ -72,8 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 7: port.RigON(); break;
         case 8: port.RigOFF(); break;
         case 9: port.ChangeBand(QStringLiteral("05"), QStringLiteral("01")); break;
-        case 10: port.UpdateBandStack(QStringLiteral("05"), QStringLiteral("01"), QStringLiteral("1407400"),
-                                      QStringLiteral("0101"));
+        case 10:
+            port.UpdateBandStack(QStringLiteral("05"), QStringLiteral("01"), QStringLiteral("1407400"),
+                                 QStringLiteral("0101"));
             break;
         case 11: port.SendReceive(QStringLiteral("FEFE94E003FD"), data[0] % 121); break;
         case 12: {

@@ -16,7 +16,7 @@ struct Request {
     int replyLength;
 };
 constexpr Request kRequests[] = {
-    {"FEFE94E003FD", 11}, {"FEFE94E004FD", 8},        {"FEFE94E0140AFD", 9},
+    {"FEFE94E003FD", 11},  {"FEFE94E004FD", 8},        {"FEFE94E0140AFD", 9},
     {"FEFE94E01502FD", 9}, {"FEFE94E01A010501FD", 23}, {"FEFE94E01800FD", 6},
 };
 

@@ -37,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
-    TQVCIVPort port(nullptr, std::make_unique<FuzzLine>(nullptr, 0),
-                    std::make_shared<ListPortRegistry>(QStringList{}));
+    TQVCIVPort port(nullptr, std::make_unique<FuzzLine>(nullptr, 0), std::make_shared<ListPortRegistry>(QStringList{}));
     switch (data[0] % 5) {
     case 0:
         // Hex text: valid text round-trips in upper case; anything else raises.
@@ -69,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             QString digits = text;
             while (digits.startsWith(u'0'))
                 digits.remove(0, 1);
-            const bool plain = !text.isEmpty() && text.size() <= TQVCIVPort::kFreqDigits
-                               && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+            const bool plain = !text.isEmpty() && text.size() <= TQVCIVPort::kFreqDigits &&
+                               std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
             if (plain) {
                 require((field[0] & 0x0F) == 0, "1 Hz digit set");
                 require(TQVCIVPort::FreqFieldToStr(field) == digits, "frequency field round trip");
@@ -93,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int v = 0;
         const bool ok = rtl::TryStrToInt(text, &v);
         const std::string s = text.toStdString();
-        if (!s.empty() && s.find_first_not_of("0123456789-") == std::string::npos && s.find('-', 1) == std::string::npos) {
+        if (!s.empty() && s.find_first_not_of("0123456789-") == std::string::npos &&
+            s.find('-', 1) == std::string::npos) {
             int ref = 0;
             const auto r = std::from_chars(s.data(), s.data() + s.size(), ref);
             const bool refOk = r.ec == std::errc() && r.ptr == s.data() + s.size();

@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <iterator>
 
-
 TQVCIVPort::TQVCIVPort(QObject* AOwner, std::unique_ptr<ISerialLine> line,
                        std::shared_ptr<const IPortRegistry> registry)
-    : QObject(AOwner),
-      fLine(line ? std::move(line) : std::make_unique<SerialLine>()),
+    : QObject(AOwner), fLine(line ? std::move(line) : std::make_unique<SerialLine>()),
       fRegistry(registry ? std::move(registry) : std::make_shared<SerialPortRegistry>())
 {
     fPortCount = 0;
@@ -58,8 +56,8 @@ QString TQVCIVPort::GetPort(int Pnumber) const
 namespace {
 
 // The rates a serial line on this system can be set to.
-constexpr int kBitRates[] = {50,     75,     110,    134,     150,     200,     300,     600,     1200,
-                             1800,   2400,   4800,   9600,    19200,   38400,   57600,   115200,  230400,
+constexpr int kBitRates[] = {50,     75,     110,    134,    150,     200,     300,     600,    1200,
+                             1800,   2400,   4800,   9600,   19200,   38400,   57600,   115200, 230400,
                              460800, 500000, 576000, 921600, 1000000, 1152000, 1500000, 2000000};
 constexpr int kFieldCount = 6;
 const char* const kFieldNames[kFieldCount] = {"port", "bit rate", "data bits", "parity", "stop bits", "read wait"};
@@ -159,19 +157,10 @@ QStringList TQVCIVPort::ListComLines() const
 {
     auto line = [](const char* label, qint64 v) { return QString::fromLatin1(label) + QString::number(v); };
     return {
-        line("Length ", fDCB.length),
-        line("Baud Rate ", fDCB.BaudRate),
-        line("wReserved ", fDCB.wReserved),
-        line("XonLim ", fDCB.XonLim),
-        line("XOffLim ", fDCB.XoffLim),
-        line("ByteSize ", fDCB.ByteSize),
-        line("Parity ", fDCB.Parity),
-        line("StopBits ", fDCB.StopBits),
-        line("XonChar ", fDCB.XonChar),
-        line("XOffChar ", fDCB.XoffChar),
-        line("ErrorChar ", fDCB.ErrorChar),
-        line("EofChar ", fDCB.EofChar),
-        line("EvtChar ", fDCB.EvtChar),
-        line("wReserved1 ", fDCB.wReserved1),
+        line("Length ", fDCB.length),     line("Baud Rate ", fDCB.BaudRate),    line("wReserved ", fDCB.wReserved),
+        line("XonLim ", fDCB.XonLim),     line("XOffLim ", fDCB.XoffLim),       line("ByteSize ", fDCB.ByteSize),
+        line("Parity ", fDCB.Parity),     line("StopBits ", fDCB.StopBits),     line("XonChar ", fDCB.XonChar),
+        line("XOffChar ", fDCB.XoffChar), line("ErrorChar ", fDCB.ErrorChar),   line("EofChar ", fDCB.EofChar),
+        line("EvtChar ", fDCB.EvtChar),   line("wReserved1 ", fDCB.wReserved1),
     };
 }

@@ -124,14 +124,14 @@ public:
     bool RigOFF();
 
     // Transmit, data mode and the meter as text (CIVPort_transmit.cpp); "" when a read fails.
-    QString GetTransmit();                    // "00" receiving, "01" transmitting
+    QString GetTransmit();  // "00" receiving, "01" transmitting
     bool SetTransmit(bool aOn);
-    bool ReleaseTransmit();                   // 1C 00 00, repeated until FB or a refusal
+    bool ReleaseTransmit();  // 1C 00 00, repeated until FB or a refusal
     // A key-down went out and no release has been accepted since.
     bool TransmitMayBeOn() const { return fTransmitMayBeOn; }
-    QString GetDataMode();                    // data mode 00..03, then its filter: "0101"
+    QString GetDataMode();                   // data mode 00..03, then its filter: "0101"
     bool SetDataMode(const QString& aData);  // "0101".."0303" on with a filter, "0000" off
-    QString GetSMeter();                      // the meter's two bytes: "0120"
+    QString GetSMeter();                     // the meter's two bytes: "0120"
 
     // Band stacking registers.
     bool ChangeBand(const QString& ABand, const QString& ARegister);

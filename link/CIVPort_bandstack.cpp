@@ -26,8 +26,8 @@ bool TQVCIVPort::RegisterReplyMatches(const QString& ABand, const QString& ARegi
     if (fRxBufferCount != kRegisterReplyLength || ABand.size() != 2 || ARegister.size() != 2)
         return false;
     // Position 4 is the sender: on a shared bus another device's register is not ours.
-    return fRxBuffer[3] == MyHexStrToInt(fPreamble.mid(4, 2)) && fRxBuffer[4] == 0x1A && fRxBuffer[5] == 0x01 && fRxBuffer[6] == MyHexStrToInt(ABand)
-           && fRxBuffer[7] == MyHexStrToInt(ARegister);
+    return fRxBuffer[3] == MyHexStrToInt(fPreamble.mid(4, 2)) && fRxBuffer[4] == 0x1A && fRxBuffer[5] == 0x01 &&
+           fRxBuffer[6] == MyHexStrToInt(ABand) && fRxBuffer[7] == MyHexStrToInt(ARegister);
 }
 
 bool TQVCIVPort::ChangeBand(const QString& ABand, const QString& ARegister)
@@ -58,7 +58,7 @@ bool TQVCIVPort::UpdateBandStack(const QString& ABand, const QString& ARegister,
     if (!ReadBandRegister(ABand, ARegister) || !RegisterReplyMatches(ABand, ARegister))
         return false;
     const QString further = BytesToHex(&fRxBuffer[15], 7);
-    const QString frame = fPreamble + QStringLiteral("1A01") + ABand + ARegister + freqDigits + aMode + further
-                          + QStringLiteral("FD");
+    const QString frame =
+        fPreamble + QStringLiteral("1A01") + ABand + ARegister + freqDigits + aMode + further + QStringLiteral("FD");
     return SendReceive(frame, 6) && ReplyAccepted();
 }

@@ -100,7 +100,7 @@ constexpr qint64 kRearmSlackMs = 20;
 struct Expectation {
     quint8 radio = 0x94;
     quint8 controller = 0xE0;
-    QByteArray command;  // the sent frame's bytes after the addresses, before FD
+    QByteArray command;      // the sent frame's bytes after the addresses, before FD
     int sentBodyLength = 0;  // addresses and command, as the echo carries them
     int replyLength = 0;
     bool isRead() const { return replyLength != kSetReplyLength; }
@@ -191,7 +191,8 @@ public:
         if (to == fE.controller && from == fE.radio) {
             if (first == kOk || first == kNg)
                 whole = kShortestFrame;
-            else if (fE.isRead() && fE.command.startsWith(fFrame.mid(4, std::min<qsizetype>(have - 4, fE.command.size()))))
+            else if (fE.isRead() &&
+                     fE.command.startsWith(fFrame.mid(4, std::min<qsizetype>(have - 4, fE.command.size()))))
                 whole = fE.replyLength;
         } else if (to == fE.radio && from == fE.controller) {
             whole = 2 + fE.sentBodyLength + 1;  // our own echo

@@ -69,8 +69,8 @@ QString TQVCIVPort::OperatorFreqText(const QString& text)
     digits.remove(u'.');
     while (digits.startsWith(u'0'))
         digits.remove(0, 1);
-    if ((!displayForm.match(text).hasMatch() && !tensOfHertz.match(text).hasMatch()) || digits.isEmpty()
-        || digits.size() > kFreqDigits)
+    if ((!displayForm.match(text).hasMatch() && !tensOfHertz.match(text).hasMatch()) || digits.isEmpty() ||
+        digits.size() > kFreqDigits)
         throw Exception(QStringLiteral("'%1' is not a frequency: give it as shown (14.074.00) or in tens of hertz "
                                        "(1407400), above zero and at most %2 digits")
                             .arg(text)

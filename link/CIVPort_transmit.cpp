@@ -9,8 +9,8 @@ bool isDataText(const QString& s)
     if (s == u"0000")
         return true;
     // Data mode 01..03 with filter 01..03.
-    return s.size() == 4 && s.at(0) == u'0' && s.at(1) >= u'1' && s.at(1) <= u'3' && s.at(2) == u'0'
-           && s.at(3) >= u'1' && s.at(3) <= u'3';
+    return s.size() == 4 && s.at(0) == u'0' && s.at(1) >= u'1' && s.at(1) <= u'3' && s.at(2) == u'0' &&
+           s.at(3) >= u'1' && s.at(3) <= u'3';
 }
 
 }  // namespace

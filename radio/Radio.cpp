@@ -108,7 +108,8 @@ TRadio::~TRadio()
     fState->closing = true;
     // Waited for, not only queued: quitting at once could end the thread's loop before
     // it reaches the stop, and a keyed transmitter would go unreleased.
-    QMetaObject::invokeMethod(fWorker, [w = fWorker] { w->Stop(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        fWorker, [w = fWorker] { w->Stop(); }, Qt::BlockingQueuedConnection);
     fState->thread.quit();
     fState->thread.wait();
     delete fWorker;

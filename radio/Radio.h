@@ -67,9 +67,9 @@ public:
     void DropQueued();
 
     // Typed reads that also refresh the remembered values.
-    QFuture<QString> GetFrequency();    // frequency text, "Error" on failure
-    QFuture<QString> GetCurrentMode();  // mode text, "" on failure
-    QFuture<QString> GetPowerSetting(); // power text, "" on failure
+    QFuture<QString> GetFrequency();     // frequency text, "Error" on failure
+    QFuture<QString> GetCurrentMode();   // mode text, "" on failure
+    QFuture<QString> GetPowerSetting();  // power text, "" on failure
 
     enum class Value { Frequency, Mode, Power };
     // Any thread.

@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth x11-utils imagemagick fonts-liberation fonts-dejavu-core fonts-wine
   qcoro-qt6-dev
-  socat util-linux procps clang libclang-rt-14-dev
+  socat util-linux procps clang libclang-rt-14-dev clang-format
   help2man man-db dpkg-dev file desktop-file-utils appstream
 )
 missing=()

@@ -147,8 +147,8 @@ void TRigCommands::Read(Shared which, Waiter waiter)
 QFuture<TRigCommands::Result> TRigCommands::StartRead(Shared which)
 {
     auto failed = [](TQVCIVPort& port, const QString& text) {
-        return Result{text, text.isEmpty() ? (port.LastReplyRefused() ? rigerr::Refused : rigerr::NoAnswer)
-                                           : rigerr::Ok};
+        return Result{text,
+                      text.isEmpty() ? (port.LastReplyRefused() ? rigerr::Refused : rigerr::NoAnswer) : rigerr::Ok};
     };
     switch (which) {
     case Frequency:
@@ -170,12 +170,9 @@ QFuture<TRigCommands::Result> TRigCommands::StartRead(Shared which)
                 return Result{QString(), rigerr::NoAnswer};
             return rigvalues::PowerLevel(text) ? Result{text, rigerr::Ok} : Result{QString(), rigerr::Refused};
         });
-    case Data:
-        return fRadio.Submit([failed](TQVCIVPort& port) { return failed(port, port.GetDataMode()); });
-    case Transmit:
-        return fRadio.Submit([failed](TQVCIVPort& port) { return failed(port, port.GetTransmit()); });
-    case Meter:
-        return fRadio.Submit([failed](TQVCIVPort& port) { return failed(port, port.GetSMeter()); });
+    case Data: return fRadio.Submit([failed](TQVCIVPort& port) { return failed(port, port.GetDataMode()); });
+    case Transmit: return fRadio.Submit([failed](TQVCIVPort& port) { return failed(port, port.GetTransmit()); });
+    case Meter: return fRadio.Submit([failed](TQVCIVPort& port) { return failed(port, port.GetSMeter()); });
     case kShared: break;
     }
     return {};
@@ -217,13 +214,14 @@ void TRigCommands::Release()
     fMaxTx.stop();
     if (!fMayTransmit)
         return;
-    RunSet({Transmit}, [](TQVCIVPort& port) { return setOutcome(port, port.ReleaseTransmit()); },
-           [this](const TRigAnswer& a) {
-               if (a.code == rigerr::Ok && fKeyers.isEmpty()) {
-                   fMayTransmit = false;
-                   emit TransmitChanged(false, nullptr);
-               }
-           });
+    RunSet(
+        {Transmit}, [](TQVCIVPort& port) { return setOutcome(port, port.ReleaseTransmit()); },
+        [this](const TRigAnswer& a) {
+            if (a.code == rigerr::Ok && fKeyers.isEmpty()) {
+                fMayTransmit = false;
+                emit TransmitChanged(false, nullptr);
+            }
+        });
 }
 
 void TRigCommands::ClientGone(QObject* client)
@@ -258,31 +256,33 @@ void TRigCommands::SetPtt(const TRigRequest& request, QObject* client, Reply rep
     if (!ptt)
         return reply(TRigAnswer::Error(rigerr::BadArgument));
     if (*ptt == 0) {
-        RunSet({Transmit}, [](TQVCIVPort& port) { return setOutcome(port, port.ReleaseTransmit()); },
-               [this, reply](const TRigAnswer& a) {
-                   if (a.code == rigerr::Ok) {
-                       fKeyers.clear();
-                       fMaxTx.stop();
-                       fMayTransmit = false;
-                       emit TransmitChanged(false, nullptr);
-                   }
-                   reply(a);
-               });
+        RunSet(
+            {Transmit}, [](TQVCIVPort& port) { return setOutcome(port, port.ReleaseTransmit()); },
+            [this, reply](const TRigAnswer& a) {
+                if (a.code == rigerr::Ok) {
+                    fKeyers.clear();
+                    fMaxTx.stop();
+                    fMayTransmit = false;
+                    emit TransmitChanged(false, nullptr);
+                }
+                reply(a);
+            });
         return;
     }
     // Counted as keyed before it is sent: a lost FB may still have keyed it.
     Keyed(client);
     QPointer<QObject> who(client);
-    RunSet({Transmit}, [](TQVCIVPort& port) { return setOutcome(port, port.SetTransmit(true)); },
-           [this, reply, who](const TRigAnswer& a) {
-               if (a.code == rigerr::Ok && fMayTransmit) {
-                   if (who)
-                       emit TransmitChanged(true, who);
-                   else
-                       Release();  // gone while its key went out
-               }
-               reply(a);
-           });
+    RunSet(
+        {Transmit}, [](TQVCIVPort& port) { return setOutcome(port, port.SetTransmit(true)); },
+        [this, reply, who](const TRigAnswer& a) {
+            if (a.code == rigerr::Ok && fMayTransmit) {
+                if (who)
+                    emit TransmitChanged(true, who);
+                else
+                    Release();  // gone while its key went out
+            }
+            reply(a);
+        });
 }
 
 // --- commands ---
@@ -310,8 +310,14 @@ void TRigCommands::GetMode(Reply reply)
         a.add(QStringLiteral("Passband"), QString::number(rigmodes::Passband(mode->first, mode->second)));
         reply(a);
     };
-    Read(Mode, [join, finish](const Result& r) { join->mode = r; finish(); });
-    Read(Data, [join, finish](const Result& r) { join->data = r; finish(); });
+    Read(Mode, [join, finish](const Result& r) {
+        join->mode = r;
+        finish();
+    });
+    Read(Data, [join, finish](const Result& r) {
+        join->data = r;
+        finish();
+    });
 }
 
 void TRigCommands::SetMode(const TRigRequest& request, Reply reply)
@@ -325,22 +331,25 @@ void TRigCommands::SetMode(const TRigRequest& request, Reply reply)
     const TRigMode m = *mode;
     const int w = *width;
     // The steps run as one job, so no other request comes between them.
-    RunSet({Mode, Data}, [m, w](TQVCIVPort& port) {
-        int filter = w == 0 ? 1 : rigmodes::NearestFilter(m.code, w);
-        if (w < 0) {
-            const auto now = rigmodes::ParseModeText(port.GetCurrentMode());
-            if (!now)
-                return port.LastReplyRefused() ? rigerr::Refused : rigerr::NoAnswer;
-            filter = now->second;
-        }
-        if (!port.SetCurrentMode(rigmodes::ModeText(m.code, filter)))
-            return setOutcome(port, false);
-        if (m.data)
-            return setOutcome(port, port.SetDataMode(QStringLiteral("01") + rigmodes::ModeText(0, filter).mid(2)));
-        // Leave the data mode where a mode that has one is asked for without it.
-        const bool hasData = m.code == 0 || m.code == 1 || m.code == 2 || m.code == 5;
-        return hasData ? setOutcome(port, port.SetDataMode(QStringLiteral("0000"))) : rigerr::Ok;
-    }, reply);
+    RunSet(
+        {Mode, Data},
+        [m, w](TQVCIVPort& port) {
+            int filter = w == 0 ? 1 : rigmodes::NearestFilter(m.code, w);
+            if (w < 0) {
+                const auto now = rigmodes::ParseModeText(port.GetCurrentMode());
+                if (!now)
+                    return port.LastReplyRefused() ? rigerr::Refused : rigerr::NoAnswer;
+                filter = now->second;
+            }
+            if (!port.SetCurrentMode(rigmodes::ModeText(m.code, filter)))
+                return setOutcome(port, false);
+            if (m.data)
+                return setOutcome(port, port.SetDataMode(QStringLiteral("01") + rigmodes::ModeText(0, filter).mid(2)));
+            // Leave the data mode where a mode that has one is asked for without it.
+            const bool hasData = m.code == 0 || m.code == 1 || m.code == 2 || m.code == 5;
+            return hasData ? setOutcome(port, port.SetDataMode(QStringLiteral("0000"))) : rigerr::Ok;
+        },
+        reply);
 }
 
 void TRigCommands::GetPowerStat(Reply reply)
@@ -374,8 +383,8 @@ void TRigCommands::Execute(const TRigRequest& request, QObject* client, Reply re
         if (!hz || *hz <= 0 || *hz >= rigvalues::kMaxSettableHz)
             return bad(rigerr::BadArgument);
         const QString text = rigvalues::FrequencyText(*hz);
-        return RunSet({Frequency}, [text](TQVCIVPort& port) { return setOutcome(port, port.SetFrequency(text)); },
-                      reply);
+        return RunSet(
+            {Frequency}, [text](TQVCIVPort& port) { return setOutcome(port, port.SetFrequency(text)); }, reply);
     }
     if (c == u"get_mode") {
         if (const int e = takeVfo(args, 0); e != rigerr::Ok)
@@ -454,7 +463,8 @@ void TRigCommands::Execute(const TRigRequest& request, QObject* client, Reply re
         if (!power)
             return bad(rigerr::BadArgument);
         const QString text = *power;
-        return RunSet({Power}, [text](TQVCIVPort& port) { return setOutcome(port, port.SetPower(text)); }, reply);
+        return RunSet(
+            {Power}, [text](TQVCIVPort& port) { return setOutcome(port, port.SetPower(text)); }, reply);
     }
     if (c == u"get_powerstat")
         return args.isEmpty() ? GetPowerStat(reply) : bad(rigerr::BadArgument);
@@ -463,9 +473,9 @@ void TRigCommands::Execute(const TRigRequest& request, QObject* client, Reply re
         if (!on)
             return bad(rigerr::BadArgument);
         const bool wantOn = *on == 1;
-        return RunSet({Frequency, Mode, Data, Power, Transmit, Meter}, [wantOn](TQVCIVPort& port) {
-            return setOutcome(port, wantOn ? port.RigON() : port.RigOFF());
-        }, reply);
+        return RunSet(
+            {Frequency, Mode, Data, Power, Transmit, Meter},
+            [wantOn](TQVCIVPort& port) { return setOutcome(port, wantOn ? port.RigON() : port.RigOFF()); }, reply);
     }
     if (c == u"chk_vfo")
         return args.isEmpty() ? reply(one(QStringLiteral("ChkVFO"), QStringLiteral("0"))) : bad(rigerr::BadArgument);

@@ -6,19 +6,26 @@
 namespace {
 
 constexpr std::array<std::pair<char, const char*>, 14> kLetters{{
-    {'f', "get_freq"}, {'F', "set_freq"},
-    {'m', "get_mode"}, {'M', "set_mode"},
-    {'v', "get_vfo"}, {'V', "set_vfo"},
-    {'s', "get_split_vfo"}, {'S', "set_split_vfo"},
-    {'t', "get_ptt"}, {'T', "set_ptt"},
-    {'l', "get_level"}, {'L', "set_level"},
-    {'q', "quit"}, {'Q', "quit"},
+    {'f', "get_freq"},
+    {'F', "set_freq"},
+    {'m', "get_mode"},
+    {'M', "set_mode"},
+    {'v', "get_vfo"},
+    {'V', "set_vfo"},
+    {'s', "get_split_vfo"},
+    {'S', "set_split_vfo"},
+    {'t', "get_ptt"},
+    {'T', "set_ptt"},
+    {'l', "get_level"},
+    {'L', "set_level"},
+    {'q', "quit"},
+    {'Q', "quit"},
 }};
 
 constexpr std::array<const char*, 17> kLongNames{
-    "get_freq", "set_freq", "get_mode", "set_mode", "get_vfo", "set_vfo",
-    "get_split_vfo", "set_split_vfo", "get_ptt", "set_ptt", "get_level", "set_level",
-    "get_powerstat", "set_powerstat", "chk_vfo", "dump_state", "quit",
+    "get_freq",      "set_freq",      "get_mode", "set_mode",   "get_vfo",   "set_vfo",
+    "get_split_vfo", "set_split_vfo", "get_ptt",  "set_ptt",    "get_level", "set_level",
+    "get_powerstat", "set_powerstat", "chk_vfo",  "dump_state", "quit",
 };
 
 QString commandFor(const QString& token)

@@ -47,10 +47,10 @@ Vfo ClassifyVfo(const QString& word)
 {
     static const QStringList ours{QStringLiteral("VFOA"), QStringLiteral("currVFO"), QStringLiteral("VFO"),
                                   QStringLiteral("Main"), QStringLiteral("MainA")};
-    static const QStringList others{QStringLiteral("VFOB"), QStringLiteral("VFOC"), QStringLiteral("Sub"),
-                                    QStringLiteral("SubA"), QStringLiteral("SubB"), QStringLiteral("MainB"),
+    static const QStringList others{QStringLiteral("VFOB"),  QStringLiteral("VFOC"), QStringLiteral("Sub"),
+                                    QStringLiteral("SubA"),  QStringLiteral("SubB"), QStringLiteral("MainB"),
                                     QStringLiteral("MainC"), QStringLiteral("SubC"), QStringLiteral("MEM"),
-                                    QStringLiteral("TX"), QStringLiteral("RX")};
+                                    QStringLiteral("TX"),    QStringLiteral("RX")};
     if (ours.contains(word))
         return Vfo::Ours;
     if (others.contains(word))
@@ -76,8 +76,8 @@ std::optional<QString> PowerLevel(const QString& powerText)
 std::optional<QString> PowerTextFromLevel(const QString& level)
 {
     // Digits with at most one dot; no signs, exponents or words such as "nan".
-    if (level.isEmpty() || level.size() > 32 || level.count(u'.') > 1 || !allDigits(QString(level).remove(u'.'))
-        || level == u".")
+    if (level.isEmpty() || level.size() > 32 || level.count(u'.') > 1 || !allDigits(QString(level).remove(u'.')) ||
+        level == u".")
         return std::nullopt;
     const double x = level.toDouble();
     if (x < 0.0 || x > 1.0)

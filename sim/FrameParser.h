@@ -9,9 +9,9 @@
 namespace civsim {
 
 struct ReceivedFrame {
-    QByteArray raw;      // as received, leading FE bytes included (at most kMaxLeading kept)
-    int leadingFe = 0;   // how many FE bytes came before the address, however many were kept
-    QByteArray body;     // dest, src, cmd, sub-command and data: without preamble and FD
+    QByteArray raw;     // as received, leading FE bytes included (at most kMaxLeading kept)
+    int leadingFe = 0;  // how many FE bytes came before the address, however many were kept
+    QByteArray body;    // dest, src, cmd, sub-command and data: without preamble and FD
 };
 
 class FrameParser {

@@ -25,8 +25,14 @@ QByteArray bytes(const quint8* p, int n)
     return QByteArray(reinterpret_cast<const char*>(p), n);
 }
 
-QByteArray accepted() { return reply({kAccepted}); }
-QByteArray refused() { return reply({kRefused}); }
+QByteArray accepted()
+{
+    return reply({kAccepted});
+}
+QByteArray refused()
+{
+    return reply({kRefused});
+}
 
 struct BandDefaults {
     qint64 hz[kRegisters];
@@ -36,16 +42,11 @@ struct BandDefaults {
 // Per band: a digital, a phone and a CW frequency; band 11 is general coverage.
 constexpr quint8 LSB = 0x00, USB = 0x01, AM = 0x02, CW = 0x03;
 constexpr BandDefaults kDefaults[kBands] = {
-    {{1'840'000, 1'850'000, 1'820'000}, {LSB, LSB, CW}},
-    {{3'573'000, 3'700'000, 3'520'000}, {LSB, LSB, CW}},
-    {{7'074'000, 7'150'000, 7'020'000}, {LSB, LSB, CW}},
-    {{10'136'000, 10'120'000, 10'110'000}, {USB, CW, CW}},
-    {{14'074'000, 14'200'000, 14'020'000}, {USB, USB, CW}},
-    {{18'100'000, 18'150'000, 18'080'000}, {USB, USB, CW}},
-    {{21'074'000, 21'300'000, 21'020'000}, {USB, USB, CW}},
-    {{24'915'000, 24'950'000, 24'895'000}, {USB, USB, CW}},
-    {{28'074'000, 28'500'000, 28'020'000}, {USB, USB, CW}},
-    {{50'313'000, 50'150'000, 50'090'000}, {USB, USB, CW}},
+    {{1'840'000, 1'850'000, 1'820'000}, {LSB, LSB, CW}},    {{3'573'000, 3'700'000, 3'520'000}, {LSB, LSB, CW}},
+    {{7'074'000, 7'150'000, 7'020'000}, {LSB, LSB, CW}},    {{10'136'000, 10'120'000, 10'110'000}, {USB, CW, CW}},
+    {{14'074'000, 14'200'000, 14'020'000}, {USB, USB, CW}}, {{18'100'000, 18'150'000, 18'080'000}, {USB, USB, CW}},
+    {{21'074'000, 21'300'000, 21'020'000}, {USB, USB, CW}}, {{24'915'000, 24'950'000, 24'895'000}, {USB, USB, CW}},
+    {{28'074'000, 28'500'000, 28'020'000}, {USB, USB, CW}}, {{50'313'000, 50'150'000, 50'090'000}, {USB, USB, CW}},
     {{5'000'000, 9'500'000, 15'000'000}, {AM, AM, AM}},
 };
 
@@ -134,7 +135,10 @@ QByteArray powerSwitch(RadioState& s, const QByteArray& data)
     if (data.size() != 1)
         return refused();
     switch (quint8(data[0])) {
-    case 0x00: s.on = false; s.transmitting = false; return accepted();
+    case 0x00:
+        s.on = false;
+        s.transmitting = false;
+        return accepted();
     case 0x01: s.on = true; return accepted();
     default: return refused();
     }
@@ -241,8 +245,8 @@ RadioState initialState(const Options& options)
 std::optional<QByteArray> answerCommand(RadioState& s, const ReceivedFrame& frame, Quirks quirks)
 {
     const QByteArray& body = frame.body;  // dest src cmd data...
-    const bool wakeUp = body.size() == 4 && quint8(body[2]) == 0x18 && quint8(body[3]) == 0x01
-                        && frame.leadingFe >= kWakeUpPreamble;
+    const bool wakeUp =
+        body.size() == 4 && quint8(body[2]) == 0x18 && quint8(body[3]) == 0x01 && frame.leadingFe >= kWakeUpPreamble;
     if (!s.on && !wakeUp)
         return std::nullopt;
     if (quirks.refuseAll || body.size() < 3)
@@ -252,14 +256,12 @@ std::optional<QByteArray> answerCommand(RadioState& s, const ReceivedFrame& fram
     switch (cmd) {
     case 0x03: return data.isEmpty() ? readFrequency(s) : refused();
     case 0x05: return setFrequency(s, data);
-    case 0x04:
-        return data.isEmpty() ? reply({0x04, s.mode, s.filter}) : refused();
+    case 0x04: return data.isEmpty() ? reply({0x04, s.mode, s.filter}) : refused();
     case 0x06: return setMode(s, data);
     case 0x14: return level(s, data);
     case 0x15: return meter(s, data);
     case 0x18: return powerSwitch(s, data);
-    case 0x1A:
-        return !data.isEmpty() && quint8(data[0]) == 0x06 ? dataMode(s, data) : bandStack(s, data, quirks);
+    case 0x1A: return !data.isEmpty() && quint8(data[0]) == 0x06 ? dataMode(s, data) : bandStack(s, data, quirks);
     case 0x1C: return transmit(s, data);
     default: return refused();
     }

@@ -73,11 +73,8 @@ timespec toTimespec(Clock::duration d)
 
 struct SimulatedTransceiver::Impl {
     explicit Impl(Options o)
-        : options(std::move(o)),
-          state(initialState(options)),
-          bitsPerSecond(options.bitsPerSecond),
-          transceivePerSecond(options.transceivePerSecond),
-          secondDevice(options.secondDevice)
+        : options(std::move(o)), state(initialState(options)), bitsPerSecond(options.bitsPerSecond),
+          transceivePerSecond(options.transceivePerSecond), secondDevice(options.secondDevice)
     {
     }
 
@@ -124,8 +121,8 @@ struct SimulatedTransceiver::Impl {
     void wake() const
     {
         const quint64 one = 1;
-        if (wakeFd >= 0)
-            [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
+        if (wakeFd >= 0) [[maybe_unused]]
+            auto n = ::write(wakeFd, &one, sizeof one);
     }
 
     void run();
@@ -180,8 +177,8 @@ void SimulatedTransceiver::Impl::transceive(Clock::time_point now)
         if (++transceiveCount % kModeEvery == 0)
             output.enqueue(modeBroadcastFrame(), now);
     }
-    nextTransceive = *nextTransceive + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                           1.0 / std::max(1, transceivePerSecond)));
+    nextTransceive = *nextTransceive + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(1.0 / std::max(1, transceivePerSecond)));
     if (*nextTransceive < now)
         nextTransceive = now;  // fell behind: no burst to catch up
 }
@@ -345,9 +342,8 @@ PacedOutput::Progress SimulatedTransceiver::Impl::pumpOutput(Clock::time_point n
 
 // The earliest moment something falls due: output, a broadcast, a reopening, the end
 // of a pause after trouble on the master, or a retry when the line is stuck.
-std::optional<Clock::time_point> SimulatedTransceiver::Impl::nextDeadline(Clock::time_point now,
-                                                                          const PacedOutput::Progress& progress,
-                                                                          bool stuck)
+std::optional<Clock::time_point>
+SimulatedTransceiver::Impl::nextDeadline(Clock::time_point now, const PacedOutput::Progress& progress, bool stuck)
 {
     std::optional<Clock::time_point> deadline = progress.nextDue;
     auto earliest = [&deadline](std::optional<Clock::time_point> t) {
@@ -448,7 +444,8 @@ bool SimulatedTransceiver::start()
     if (!d->options.logFile.isEmpty()) {
         d->logFile.setFileName(d->options.logFile);
         if (!d->logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-            d->error = QStringLiteral("Cannot open the log file %1: %2").arg(d->options.logFile, d->logFile.errorString());
+            d->error =
+                QStringLiteral("Cannot open the log file %1: %2").arg(d->options.logFile, d->logFile.errorString());
             d->pty.remove();
             ::close(d->wakeFd);
             d->wakeFd = -1;

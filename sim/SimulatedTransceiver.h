@@ -36,10 +36,10 @@ struct Options {
     qint64 frequencyHz = 14074000;
     quint8 mode = 0x01;
     quint8 filter = 0x01;
-    int power = 255;          // 0..255
-    int bitsPerSecond = 0;    // output pacing, 10 bits a byte; 0 = at once
-    int lateReplyMs = 1300;   // how late a LateReply comes
-    QString logFile;          // when set, every frame received is appended as hex, one a line
+    int power = 255;              // 0..255
+    int bitsPerSecond = 0;        // output pacing, 10 bits a byte; 0 = at once
+    int lateReplyMs = 1300;       // how late a LateReply comes
+    QString logFile;              // when set, every frame received is appended as hex, one a line
     int transceivePerSecond = 0;  // dial-turn broadcasts, see setTransceive()
     quint8 secondDevice = 0;      // see setSecondDevice(); 0: none
 };

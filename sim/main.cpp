@@ -20,14 +20,10 @@ struct FaultName {
     civsim::Fault fault;
 };
 constexpr FaultName kFaults[] = {
-    {"silence", civsim::Fault::Silence},
-    {"echo", civsim::Fault::Echo},
-    {"noise", civsim::Fault::Noise},
-    {"late", civsim::Fault::LateReply},
-    {"refuse", civsim::Fault::RefuseAll},
-    {"short-register", civsim::Fault::ShortRegisterReply},
-    {"broadcast", civsim::Fault::Broadcast},
-    {"collision", civsim::Fault::Collision},
+    {"silence", civsim::Fault::Silence},     {"echo", civsim::Fault::Echo},
+    {"noise", civsim::Fault::Noise},         {"late", civsim::Fault::LateReply},
+    {"refuse", civsim::Fault::RefuseAll},    {"short-register", civsim::Fault::ShortRegisterReply},
+    {"broadcast", civsim::Fault::Broadcast}, {"collision", civsim::Fault::Collision},
 };
 
 [[noreturn]] void usageError(const QString& message)
@@ -64,31 +60,34 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("civsim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "A simulated transceiver at address 94 on a pseudo-terminal, answering controller E0.\n"
-        "Prints the port's path on its first line; open that path at 9600 8N1.\n"
-        "Runs until interrupted (SIGINT, SIGTERM or SIGHUP)."));
+    parser.setApplicationDescription(
+        QStringLiteral("A simulated transceiver at address 94 on a pseudo-terminal, answering controller E0.\n"
+                       "Prints the port's path on its first line; open that path at 9600 8N1.\n"
+                       "Runs until interrupted (SIGINT, SIGTERM or SIGHUP)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const civsim::Options defaults;
     parser.addOption({QStringLiteral("freq"), QStringLiteral("Start frequency in Hz, up to 9999999999."),
                       QStringLiteral("HZ"), QString::number(defaults.frequencyHz)});
-    parser.addOption({QStringLiteral("mode"), QStringLiteral("Start mode code in hex, 00 to 08 (00 LSB, 01 USB, 02 AM, 03 CW ...)."),
+    parser.addOption({QStringLiteral("mode"),
+                      QStringLiteral("Start mode code in hex, 00 to 08 (00 LSB, 01 USB, 02 AM, 03 CW ...)."),
                       QStringLiteral("CODE"), QStringLiteral("01")});
     parser.addOption({QStringLiteral("filter"), QStringLiteral("Start filter number, 1 to 3."), QStringLiteral("N"),
                       QString::number(defaults.filter)});
     parser.addOption({QStringLiteral("power"), QStringLiteral("Start transmit power level, 0 to 255."),
                       QStringLiteral("LEVEL"), QString::number(defaults.power)});
-    parser.addOption({QStringLiteral("bps"),
-                      QStringLiteral("Send replies no faster than N bits per second (10 bits a byte); 0 sends at once."),
-                      QStringLiteral("N"), QStringLiteral("0")});
-    parser.addOption({QStringLiteral("fault"),
-                      QStringLiteral("Switch a fault on (repeatable): silence (answers nothing), echo (echoes each "
-                                     "command first), noise (junk bytes before replies), late (replies after the "
-                                     "controller's read time-out), refuse (FA to everything), short-register (FA to "
-                                     "band register reads), broadcast (unsolicited frequency frames), collision (every other reply "
-                                     "broken off by jam bytes)."),
-                      QStringLiteral("NAME")});
+    parser.addOption(
+        {QStringLiteral("bps"),
+         QStringLiteral("Send replies no faster than N bits per second (10 bits a byte); 0 sends at once."),
+         QStringLiteral("N"), QStringLiteral("0")});
+    parser.addOption(
+        {QStringLiteral("fault"),
+         QStringLiteral("Switch a fault on (repeatable): silence (answers nothing), echo (echoes each "
+                        "command first), noise (junk bytes before replies), late (replies after the "
+                        "controller's read time-out), refuse (FA to everything), short-register (FA to "
+                        "band register reads), broadcast (unsolicited frequency frames), collision (every other reply "
+                        "broken off by jam bytes)."),
+         QStringLiteral("NAME")});
     parser.addOption({QStringLiteral("transceive"),
                       QStringLiteral("Turn the dial N times a second, telling every listener (address 00) the new "
                                      "frequency, and every tenth time the mode; 0: off."),

@@ -56,8 +56,8 @@ TCIVControl::~TCIVControl()
 
 void TCIVControl::SetUpControls()
 {
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
     resize(684, 410);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), size());
@@ -88,7 +88,8 @@ void TCIVControl::SetUpControls()
 
 void TCIVControl::ConnectHandlers()
 {
-    auto on = [this](QPushButton* button, QCoro::Task<> (TCIVControl::*handler)(), const std::function<void()>& atOnce = {}) {
+    auto on = [this](QPushButton* button, QCoro::Task<> (TCIVControl::*handler)(),
+                     const std::function<void()>& atOnce = {}) {
         connect(button, &QPushButton::clicked, this, [this, handler, atOnce] {
             if (atOnce)
                 atOnce();

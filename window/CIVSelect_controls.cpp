@@ -30,7 +30,8 @@ QCoro::Task<> TCIVControl::FreqReadClick()
 
 QCoro::Task<> TCIVControl::FreqWriteClick()
 {
-    auto setting = Ask([text = TQVCIVPort::OperatorFreqText(ui->FreqDisplay->text())](TQVCIVPort& p) { return p.SetFrequency(text); });
+    auto setting = Ask(
+        [text = TQVCIVPort::OperatorFreqText(ui->FreqDisplay->text())](TQVCIVPort& p) { return p.SetFrequency(text); });
     if (!co_await setting)
         ShowErrorBox(QStringLiteral("Frequency Did not Update"));
 }
@@ -67,7 +68,9 @@ QCoro::Task<> TCIVControl::TuneBtnClick()
 {
     TimerPause pause(*this);
     auto setPower = [this](const QString& text) { return Ask([text](TQVCIVPort& p) { return p.SetPower(text); }); };
-    auto setMode = [this](const QString& text) { return Ask([text](TQVCIVPort& p) { return p.SetCurrentMode(text); }); };
+    auto setMode = [this](const QString& text) {
+        return Ask([text](TQVCIVPort& p) { return p.SetCurrentMode(text); });
+    };
     if (fTuning) {
         auto restorePower = setPower(fPreviousPower);
         if (!co_await restorePower)

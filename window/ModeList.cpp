@@ -8,7 +8,14 @@ struct ModeEntry {
     int code;
 };
 constexpr std::array<ModeEntry, 8> kModes{{
-    {"LSB", 0}, {"USB", 1}, {"AM", 2}, {"CW", 3}, {"RTTY", 4}, {"FM", 5}, {"CW-R", 7}, {"RTTY-R", 8},
+    {"LSB", 0},
+    {"USB", 1},
+    {"AM", 2},
+    {"CW", 3},
+    {"RTTY", 4},
+    {"FM", 5},
+    {"CW-R", 7},
+    {"RTTY-R", 8},
 }};
 }  // namespace
 

@@ -54,8 +54,8 @@ void successful(TQVCIVPort& port, int count, int waitMs)
         above.push_back(m - waitMs);
     std::printf("successful exchange, ReadWaitTime %2d ms, %d exchanges (%d answered):\n", waitMs, count, ok);
     const double median = percentile(above, 0.5), p99 = percentile(above, 0.99);
-    std::printf("  time above ReadWaitTime: median %.3f ms, p99 %.3f ms, max %.3f ms (goal: under 1 ms)\n", median,
-                p99, *std::max_element(above.begin(), above.end()));
+    std::printf("  time above ReadWaitTime: median %.3f ms, p99 %.3f ms, max %.3f ms (goal: under 1 ms)\n", median, p99,
+                *std::max_element(above.begin(), above.end()));
     if (waitMs > 0)
         std::printf("FIGURE|successful exchange, time above ReadWaitTime %d ms (median; p99)|%.3f ms; %.3f ms|"
                     "under 1 ms|%s\n",
@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     double worst = 0;
     for (double m : failed)
         worst = std::max(worst, std::abs(m - budget) / budget);
-    std::printf("FIGURE|failed exchange, %d runs (worst)|%+.2f %% of %.0f ms|within 2 %%|%s\n", failures,
-                100.0 * worst, budget, worst <= 0.02 ? "met" : "missed");
+    std::printf("FIGURE|failed exchange, %d runs (worst)|%+.2f %% of %.0f ms|within 2 %%|%s\n", failures, 100.0 * worst,
+                budget, worst <= 0.02 ? "met" : "missed");
     return 0;
 }

@@ -213,8 +213,8 @@ int main(int argc, char** argv)
     });
     runUntil([&] { return setsDone.load(); });
     setter.join();
-    const bool allSet = std::none_of(direct.begin(), direct.end(), [](double v) { return v < 0; })
-                        && std::none_of(viaServer.begin(), viaServer.end(), [](double v) { return v < 0; });
+    const bool allSet = std::none_of(direct.begin(), direct.end(), [](double v) { return v < 0; }) &&
+                        std::none_of(viaServer.begin(), viaServer.end(), [](double v) { return v < 0; });
     const double d50 = percentile(direct, 0.5), s50 = percentile(viaServer, 0.5);
     std::printf("set_freq: one exchange median %.3f ms; round trip through the server median %.3f ms, p99 %.3f ms\n",
                 d50, s50, percentile(viaServer, 0.99));

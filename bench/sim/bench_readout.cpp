@@ -68,11 +68,12 @@ int main(int argc, char* argv[])
     // A pseudo-terminal drains a written frame at once, so each reply is on its way while
     // the link still waits: an exchange cannot end before its wait or its wire time.
     auto wire = [](int bytes) { return double(bytes) * kBitsPerByte * 1000.0 / kBitsPerSecond; };
-    const double floor = std::max<double>(readWait, wire(kFrequencyBytes)) + std::max<double>(readWait, wire(kPowerBytes));
+    const double floor =
+        std::max<double>(readWait, wire(kFrequencyBytes)) + std::max<double>(readWait, wire(kPowerBytes));
     const double median = percentile(ms, 50);
     const double p99 = percentile(ms, 99);
-    std::printf("read-out (GetFrequency + GetPowerSetting) at %d bps, ReadWaitTime %d ms, %d cycles\n",
-                kBitsPerSecond, readWait, cycles);
+    std::printf("read-out (GetFrequency + GetPowerSetting) at %d bps, ReadWaitTime %d ms, %d cycles\n", kBitsPerSecond,
+                readWait, cycles);
     std::printf("  median        %8.2f ms\n", median);
     std::printf("  p99           %8.2f ms\n", p99);
     std::printf("  min / max     %8.2f / %.2f ms\n", *std::min_element(ms.begin(), ms.end()),

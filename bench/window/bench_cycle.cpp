@@ -25,7 +25,6 @@
 
 namespace {
 
-
 double percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
@@ -82,8 +81,8 @@ int main(int argc, char** argv)
                 bps, cycles, median, p99, limitMs, wait, wireBytes, bps, 100.0 * (median - limitMs) / limitMs,
                 qPrintable(shown));
     // The replies arrive while the link waits, so a cycle may beat the serial sum.
-    std::printf("FIGURE|read-out cycle at 9600 bit/s (median)|%.1f ms|at most 5 %% above %.1f ms|%s\n", median,
-                limitMs, median <= 1.05 * limitMs ? "met" : "missed");
+    std::printf("FIGURE|read-out cycle at 9600 bit/s (median)|%.1f ms|at most 5 %% above %.1f ms|%s\n", median, limitMs,
+                median <= 1.05 * limitMs ? "met" : "missed");
 
     // CPU while the automatic read-out runs.
     int ticks = 0;

@@ -107,8 +107,8 @@ void printLatency(const char* while_, const std::vector<double>& late)
 {
     const double p50 = percentile(late, 0.5), p99 = percentile(late, 0.99);
     const double worst = late.empty() ? -1 : *std::max_element(late.begin(), late.end());
-    std::printf("event latency while %s: %zu events, median %.2f ms, p99 %.2f ms, worst %.2f ms\n", while_,
-                late.size(), p50, p99, worst);
+    std::printf("event latency while %s: %zu events, median %.2f ms, p99 %.2f ms, worst %.2f ms\n", while_, late.size(),
+                p50, p99, worst);
     std::printf("FIGURE|window event latency while %s (p99)|%.1f ms|under 20 ms|%s\n", while_, p99,
                 p99 >= 0 && p99 < 20.0 ? "met" : "missed");
 }
@@ -160,12 +160,13 @@ int main(int argc, char** argv)
     const double pct = 100.0 * cpu / static_cast<double>(wall.elapsed());
     std::printf("automatic read-out for %lld ms: %d ticks, CPU %.0f ms = %.2f %% of one core\n",
                 static_cast<long long>(wall.elapsed()), ticks, cpu, pct);
-    std::printf("FIGURE|window CPU while the read-out runs %d s|%.2f %% of one core|under 1 %%|%s\n", cpuSeconds,
-                pct, pct < 1.0 ? "met" : "missed");
+    std::printf("FIGURE|window CPU while the read-out runs %d s|%.2f %% of one core|under 1 %%|%s\n", cpuSeconds, pct,
+                pct < 1.0 ? "met" : "missed");
 
     const double mib = static_cast<double>(ResidentKiB()) / 1024.0;
     std::printf("resident memory after the read-out: %.1f MiB\n", mib);
-    std::printf("FIGURE|window resident memory|%.1f MiB|under 40 MiB|%s\n", mib, mib > 0 && mib < 40.0 ? "met" : "missed");
+    std::printf("FIGURE|window resident memory|%.1f MiB|under 40 MiB|%s\n", mib,
+                mib > 0 && mib < 40.0 ? "met" : "missed");
     window->SetTimer(false);
     window.reset();
     return 0;

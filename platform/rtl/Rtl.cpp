@@ -30,8 +30,8 @@ bool TryStrToInt(const QString& text, int* value)
     if (i >= n)
         return false;
     // Hex may fill all 32 bits (and wraps to negative); decimal must fit a signed int.
-    const quint64 limit = base == 16 ? 0xFFFFFFFFull
-                                     : static_cast<quint64>(std::numeric_limits<int>::max()) + (negative ? 1 : 0);
+    const quint64 limit =
+        base == 16 ? 0xFFFFFFFFull : static_cast<quint64>(std::numeric_limits<int>::max()) + (negative ? 1 : 0);
     quint64 acc = 0;
     for (; i < n; ++i) {
         const char16_t c = text[i].unicode();
@@ -48,8 +48,8 @@ bool TryStrToInt(const QString& text, int* value)
         if (acc > limit)
             return false;
     }
-    qint64 v = base == 16 ? static_cast<qint64>(static_cast<qint32>(static_cast<quint32>(acc)))
-                          : static_cast<qint64>(acc);
+    qint64 v =
+        base == 16 ? static_cast<qint64>(static_cast<qint32>(static_cast<quint32>(acc))) : static_cast<qint64>(acc);
     if (negative)
         v = -v;
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())

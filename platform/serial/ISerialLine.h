@@ -15,8 +15,14 @@ enum class PurgeFlag : unsigned {
     TxClear = 1u << 2,
     RxClear = 1u << 3,
 };
-inline unsigned operator|(PurgeFlag a, PurgeFlag b) { return unsigned(a) | unsigned(b); }
-inline unsigned operator|(unsigned a, PurgeFlag b) { return a | unsigned(b); }
+inline unsigned operator|(PurgeFlag a, PurgeFlag b)
+{
+    return unsigned(a) | unsigned(b);
+}
+inline unsigned operator|(unsigned a, PurgeFlag b)
+{
+    return a | unsigned(b);
+}
 
 // Why fewer bytes than asked came back from read().
 enum class ReadOutcome {

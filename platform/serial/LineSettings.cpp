@@ -40,8 +40,8 @@ bool ApplyBlock(const DeviceControlBlock& dcb, termios& tio)
     }
     // Handshakes on DSR or by DTR, and RTS toggling, have no terminal setting: refused,
     // not dropped.
-    if ((dcb.Flags & (DeviceControlBlock::OutxDsrFlow | DeviceControlBlock::DsrSensitivity)) || dcb.dtrControl() >= 2
-        || dcb.rtsControl() == 3)
+    if ((dcb.Flags & (DeviceControlBlock::OutxDsrFlow | DeviceControlBlock::DsrSensitivity)) || dcb.dtrControl() >= 2 ||
+        dcb.rtsControl() == 3)
         return false;
     const bool hardwareFlow = (dcb.Flags & DeviceControlBlock::OutxCtsFlow) || dcb.rtsControl() == 2;
 
@@ -50,8 +50,8 @@ bool ApplyBlock(const DeviceControlBlock& dcb, termios& tio)
     if (hardwareFlow)
         tio.c_cflag |= CRTSCTS;
 
-    tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | IMAXBEL | IXON | IXOFF | IXANY
-                     | INPCK | IGNPAR);
+    tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | IMAXBEL | IXON | IXOFF |
+                     IXANY | INPCK | IGNPAR);
     if (dcb.Flags & DeviceControlBlock::OutX)
         tio.c_iflag |= IXON;
     if (dcb.Flags & DeviceControlBlock::InX)

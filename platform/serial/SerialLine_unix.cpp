@@ -43,11 +43,11 @@ struct SpeedEntry {
 };
 
 constexpr SpeedEntry kSpeeds[] = {
-    {B50, 50},         {B75, 75},         {B110, 110},         {B134, 134},         {B150, 150},
-    {B200, 200},       {B300, 300},       {B600, 600},         {B1200, 1200},       {B1800, 1800},
-    {B2400, 2400},     {B4800, 4800},     {B9600, 9600},       {B19200, 19200},     {B38400, 38400},
-    {B57600, 57600},   {B115200, 115200}, {B230400, 230400},   {B460800, 460800},   {B500000, 500000},
-    {B576000, 576000}, {B921600, 921600}, {B1000000, 1000000}, {B1152000, 1152000}, {B1500000, 1500000},
+    {B50, 50},           {B75, 75},         {B110, 110},         {B134, 134},         {B150, 150},
+    {B200, 200},         {B300, 300},       {B600, 600},         {B1200, 1200},       {B1800, 1800},
+    {B2400, 2400},       {B4800, 4800},     {B9600, 9600},       {B19200, 19200},     {B38400, 38400},
+    {B57600, 57600},     {B115200, 115200}, {B230400, 230400},   {B460800, 460800},   {B500000, 500000},
+    {B576000, 576000},   {B921600, 921600}, {B1000000, 1000000}, {B1152000, 1152000}, {B1500000, 1500000},
     {B2000000, 2000000},
 };
 
@@ -132,7 +132,7 @@ QString SerialLine::qtPortName(const QString& path) const
 OpenFailure SerialLine::refusal(const QString& path) const
 {
     return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0 ? OpenFailure::Busy
-                                                                          : OpenFailure::PermissionDenied;
+                                                                           : OpenFailure::PermissionDenied;
 }
 
 // TIOCEXCL, which Qt sets, does not bind a privileged process; a lock on the open
@@ -144,7 +144,8 @@ bool SerialLine::lockDevice()
     const int e = errno;
     fPort.close();
     fPort.clearError();
-    return failOpen(e == EWOULDBLOCK ? OpenFailure::Busy : OpenFailure::Other, systemText(e == EWOULDBLOCK ? EBUSY : e));
+    return failOpen(e == EWOULDBLOCK ? OpenFailure::Busy : OpenFailure::Other,
+                    systemText(e == EWOULDBLOCK ? EBUSY : e));
 }
 
 // A hung-up terminal (adapter pulled, pty master closed) polls as POLLHUP/POLLERR and

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 struct Result {
@@ -69,28 +68,26 @@ const QString kRegister5 = QStringLiteral("FEFE94E01A010501FD");
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, CivCtlCommands,
-    ::testing::Values(
-        Case{"freq_read", {"freq"}, 0, "14.074.00\n", {"FEFE94E003FD"}},
-        Case{"freq_set_display", {"freq", "7.023.50"}, 0, "", {"FEFE94E0050035020700FD"}},
-        Case{"freq_set_text", {"freq", "702350"}, 0, "", {"FEFE94E0050035020700FD"}},
-        Case{"mode_read", {"mode"}, 0, "0101\n", {"FEFE94E004FD"}},
-        Case{"mode_set_alone", {"mode", "03"}, 0, "", {"FEFE94E00603FD"}},
-        Case{"mode_set_filter", {"mode", "0502"}, 0, "", {"FEFE94E0060502FD"}},
-        Case{"power_read", {"power"}, 0, "0255\n", {"FEFE94E0140AFD"}},
-        Case{"power_set", {"power", "128"}, 0, "", {"FEFE94E0140A0128FD"}},
-        Case{"smeter", {"smeter"}, 0, "47\n", {"FEFE94E01502FD"}},
-        Case{"off", {"off"}, 0, "", {"FEFE94E01800FD"}},
-        // Bad input never reaches the transceiver.
-        Case{"freq_not_digits", {"freq", "14.07x"}, 2, "", {}},
-        Case{"freq_too_high", {"freq", "10000.000.00"}, 2, "", {}},
-        Case{"freq_set_144", {"freq", "144.300.00"}, 0, "", {"FEFE94E0050000304401FD"}},
-        Case{"mode_three_digits", {"mode", "123"}, 2, "", {}},
-        Case{"power_too_high", {"power", "256"}, 2, "", {}},
-        Case{"band_unknown", {"band", "12"}, 2, "", {}},
-        Case{"store_bad_mode", {"store", "05", "1407400", "01"}, 2, "", {}},
-        Case{"send_odd_hex", {"send", "FEFE9", "6"}, 2, "", {}},
-        Case{"unknown_command", {"tune"}, 2, "", {}},
-        Case{"missing_argument", {"band"}, 2, "", {}}),
+    ::testing::Values(Case{"freq_read", {"freq"}, 0, "14.074.00\n", {"FEFE94E003FD"}},
+                      Case{"freq_set_display", {"freq", "7.023.50"}, 0, "", {"FEFE94E0050035020700FD"}},
+                      Case{"freq_set_text", {"freq", "702350"}, 0, "", {"FEFE94E0050035020700FD"}},
+                      Case{"mode_read", {"mode"}, 0, "0101\n", {"FEFE94E004FD"}},
+                      Case{"mode_set_alone", {"mode", "03"}, 0, "", {"FEFE94E00603FD"}},
+                      Case{"mode_set_filter", {"mode", "0502"}, 0, "", {"FEFE94E0060502FD"}},
+                      Case{"power_read", {"power"}, 0, "0255\n", {"FEFE94E0140AFD"}},
+                      Case{"power_set", {"power", "128"}, 0, "", {"FEFE94E0140A0128FD"}},
+                      Case{"smeter", {"smeter"}, 0, "47\n", {"FEFE94E01502FD"}},
+                      Case{"off", {"off"}, 0, "", {"FEFE94E01800FD"}},
+                      // Bad input never reaches the transceiver.
+                      Case{"freq_not_digits", {"freq", "14.07x"}, 2, "", {}},
+                      Case{"freq_too_high", {"freq", "10000.000.00"}, 2, "", {}},
+                      Case{"freq_set_144", {"freq", "144.300.00"}, 0, "", {"FEFE94E0050000304401FD"}},
+                      Case{"mode_three_digits", {"mode", "123"}, 2, "", {}},
+                      Case{"power_too_high", {"power", "256"}, 2, "", {}},
+                      Case{"band_unknown", {"band", "12"}, 2, "", {}},
+                      Case{"store_bad_mode", {"store", "05", "1407400", "01"}, 2, "", {}},
+                      Case{"send_odd_hex", {"send", "FEFE9", "6"}, 2, "", {}},
+                      Case{"unknown_command", {"tune"}, 2, "", {}}, Case{"missing_argument", {"band"}, 2, "", {}}),
     RowName{});
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -228,7 +225,8 @@ class CivCtlArguments : public CivCtlTest, public ::testing::WithParamInterface<
 TEST_P(CivCtlArguments, AreCheckedBeforeThePortOpens)
 {
     const Checked& c = GetParam();
-    const Result r = run(QStringList{QStringLiteral("--port"), QStringLiteral("/dev/civctl-no-such-port")} + c.args, false);
+    const Result r =
+        run(QStringList{QStringLiteral("--port"), QStringLiteral("/dev/civctl-no-such-port")} + c.args, false);
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral("Com File Open Error"))) << r.err.toStdString();

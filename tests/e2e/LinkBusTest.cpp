@@ -79,13 +79,20 @@ TEST_P(LinkBusTest, ResultAndFrames)
     EXPECT_EQ(sim->frameLog(), QStringList(condition.frames, command.frame));
 }
 
-INSTANTIATE_TEST_SUITE_P(Bus, LinkBusTest, ::testing::Combine(::testing::ValuesIn(kCommands), ::testing::ValuesIn(kConditions)),
+INSTANTIATE_TEST_SUITE_P(Bus, LinkBusTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommands), ::testing::ValuesIn(kConditions)),
                          [](const auto& row) {
                              return std::get<0>(row.param).name + "_" + std::get<1>(row.param).name;
                          });
 
-void PrintTo(const Command& c, std::ostream* os) { *os << c.name; }
-void PrintTo(const Condition& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Command& c, std::ostream* os)
+{
+    *os << c.name;
+}
+void PrintTo(const Condition& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 TEST_F(LinkTest, FrequenciesAbove100MHzIncludingTheRegisters)
 {
@@ -102,9 +109,8 @@ TEST_F(LinkTest, DialTurnBroadcastsReachTheObserverAndCostNoAttempt)
 {
     QStringList frequencies;
     QStringList modes;
-    port->setBroadcastObserver([&](quint8 command, const QString& text) {
-        (command == 0x00 ? frequencies : modes) << text;
-    });
+    port->setBroadcastObserver(
+        [&](quint8 command, const QString& text) { (command == 0x00 ? frequencies : modes) << text; });
     // At the line's real pace each exchange spends some milliseconds on the wire, where
     // the broadcasts the link reads through come from.
     sim->setBitsPerSecond(9600);

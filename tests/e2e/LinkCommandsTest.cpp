@@ -35,8 +35,8 @@ TEST_F(LinkTest, FrequenciesOf100MHzAndAboveGoWholeAndReadBack)
     EXPECT_EQ(sim->frequencyHz(), 144174000);
     EXPECT_EQ(port->GetFrequency(), "14417400");
     EXPECT_EQ(TQVCIVPort::FormatFreqStr(port->GetFrequency()), "144.174.00");
-    EXPECT_EQ(sim->frameLog(), (QStringList{"FEFE94E0050000000001FD", "FEFE94E0050040174401FD", "FEFE94E003FD",
-                                            "FEFE94E003FD"}));
+    EXPECT_EQ(sim->frameLog(),
+              (QStringList{"FEFE94E0050000000001FD", "FEFE94E0050040174401FD", "FEFE94E003FD", "FEFE94E003FD"}));
 }
 
 TEST_F(LinkTest, ReadsTheMode)
@@ -52,7 +52,10 @@ struct ModeCase {
     quint8 mode, filter;  // afterwards; the start is 01 with filter 02
     const char* frame;
 };
-void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const ModeCase kModes[] = {
     {"ModeAloneKeepsFilter", "05", true, 0x05, 0x02, "FEFE94E00605FD"},
@@ -73,8 +76,7 @@ TEST_P(LinkModeTest, SetsTheMode)
     EXPECT_EQ(sim->frameLog(), QStringList{c.frame});
 }
 
-INSTANTIATE_TEST_SUITE_P(Mode, LinkModeTest, ::testing::ValuesIn(kModes),
-                         RowName{});
+INSTANTIATE_TEST_SUITE_P(Mode, LinkModeTest, ::testing::ValuesIn(kModes), RowName{});
 
 TEST_F(LinkTest, ReadsAndSetsThePower)
 {
@@ -115,8 +117,10 @@ TEST_F(LinkTest, UpdateBandStackKeepsTheFurtherBytes)
     EXPECT_EQ(after.filter, 0x02);
     EXPECT_EQ(after.further, before.further);
     // One read, one write carrying the bytes the read gave.
-    EXPECT_EQ(sim->frameLog(),
-              (QStringList{"FEFE94E01A010501FD", "FEFE94E01A010501" "0000101400" "0302" + furtherHex(before) + "FD"}));
+    EXPECT_EQ(sim->frameLog(), (QStringList{"FEFE94E01A010501FD", "FEFE94E01A010501"
+                                                                  "0000101400"
+                                                                  "0302" +
+                                                                      furtherHex(before) + "FD"}));
     // The other registers are untouched.
     EXPECT_EQ(sim->bandRegister(5, 2), civsim::SimulatedTransceiver().bandRegister(5, 2));
 }
@@ -131,14 +135,38 @@ struct BandCase {
     const char* frequencyFrame;
     const char* modeFrame;
 };
-void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BandCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const BandCase kBands[] = {
-    {"40m", "03", "01", 3, 1, {7074000, 0x00, 0x01, {1, 2, 3, 4, 5, 6, 7}}, 7074000, "FEFE94E0050040070700FD",
+    {"40m",
+     "03",
+     "01",
+     3,
+     1,
+     {7074000, 0x00, 0x01, {1, 2, 3, 4, 5, 6, 7}},
+     7074000,
+     "FEFE94E0050040070700FD",
      "FEFE94E0060001FD"},
-    {"HertzDigitDropped", "07", "02", 7, 2, {21300005, 0x03, 0x02, {}}, 21300000, "FEFE94E0050000302100FD",
+    {"HertzDigitDropped",
+     "07",
+     "02",
+     7,
+     2,
+     {21300005, 0x03, 0x02, {}},
+     21300000,
+     "FEFE94E0050000302100FD",
      "FEFE94E0060302FD"},
-    {"GeneralCoverage", "11", "03", 11, 3, {15000000, 0x02, 0x03, {}}, 15000000, "FEFE94E0050000001500FD",
+    {"GeneralCoverage",
+     "11",
+     "03",
+     11,
+     3,
+     {15000000, 0x02, 0x03, {}},
+     15000000,
+     "FEFE94E0050000001500FD",
      "FEFE94E0060203FD"},
 };
 
@@ -157,8 +185,7 @@ TEST_P(LinkBandTest, ChangeBandAppliesTheRegister)
     EXPECT_EQ(sim->bandRegister(c.bandNumber, c.regNumber), c.content);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bands, LinkBandTest, ::testing::ValuesIn(kBands),
-                         RowName{});
+INSTANTIATE_TEST_SUITE_P(Bands, LinkBandTest, ::testing::ValuesIn(kBands), RowName{});
 
 TEST_F(LinkTest, ChangeBandToAnUnknownBandChangesNothing)
 {

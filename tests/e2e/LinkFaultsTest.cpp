@@ -32,7 +32,10 @@ struct FaultCase {
     QString result;
     int frames;  // what reached the radio: three attempts, or one refused exchange
 };
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const FaultCase kFaults[] = {
     {"SilenceFrequencyRead", Fault::Silence, [](TQVCIVPort& p) { return p.GetFrequency(); }, "Error", 3},
@@ -55,8 +58,8 @@ const FaultCase kFaults[] = {
     // A short register reply must not lead to a register write or a frequency change.
     {"ShortRegisterUpdateBandStack", Fault::ShortRegisterReply,
      [](TQVCIVPort& p) { return text(p.UpdateBandStack("05", "01", "14.100.00", "0101")); }, "false", 1},
-    {"ShortRegisterChangeBand", Fault::ShortRegisterReply,
-     [](TQVCIVPort& p) { return text(p.ChangeBand("03", "01")); }, "false", 1},
+    {"ShortRegisterChangeBand", Fault::ShortRegisterReply, [](TQVCIVPort& p) { return text(p.ChangeBand("03", "01")); },
+     "false", 1},
 };
 
 class LinkFaultTest : public LinkTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -84,8 +87,7 @@ TEST_P(LinkFaultTest, OutcomeAndNothingChanged)
     EXPECT_EQ(port->GetFrequency(), "1407400");
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, LinkFaultTest, ::testing::ValuesIn(kFaults),
-                         RowName{});
+INSTANTIATE_TEST_SUITE_P(Faults, LinkFaultTest, ::testing::ValuesIn(kFaults), RowName{});
 
 TEST_F(LinkTest, BroadcastsNeverTurnIntoGarbage)
 {
@@ -119,9 +121,9 @@ TEST_F(LinkTest, BroadcastsNeverTurnIntoGarbage)
     EXPECT_GT(succeeded, 0);
     // Nothing but the link's own frames reached the radio.
     const auto b = sim->bandRegister(5, 1);
-    sent << QStringLiteral("FEFE94E01A010501") + field(14100000) + "0101"
-                + QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(b.further.data()), 7).toHex().toUpper())
-                + "FD";
+    sent << QStringLiteral("FEFE94E01A010501") + field(14100000) + "0101" +
+                QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(b.further.data()), 7).toHex().toUpper()) +
+                "FD";
     for (const QString& frame : sim->frameLog())
         EXPECT_TRUE(sent.contains(frame)) << frame.toStdString();
 }

@@ -14,7 +14,6 @@ constexpr double kIdleCpuBoundMs = 150;
 // in microseconds. One read time-out sits far from both.
 constexpr qint64 kFailsAtOnceMs = 1000;
 
-
 TEST_F(LinkTest, ExchangeAfterHangUpFailsAtOnce)
 {
     ASSERT_EQ(port->GetFrequency(), "1407400");

@@ -14,7 +14,6 @@
 #include <memory>
 #include <ostream>
 
-
 class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override;

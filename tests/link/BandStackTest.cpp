@@ -11,10 +11,11 @@ const QString FA = QStringLiteral("FEFEE094FAFD");
 // Register reply: FE FE E0 94 1A 01, band, register, five frequency bytes, mode, filter,
 // seven further bytes, FD.
 QString registerReply(const QString& band, const QString& reg, const QString& field, const QString& modeFilter,
-                      const QString& further = QStringLiteral("A1B2C3D4E5F607"), const QString& sender = QStringLiteral("94"))
+                      const QString& further = QStringLiteral("A1B2C3D4E5F607"),
+                      const QString& sender = QStringLiteral("94"))
 {
-    return QStringLiteral("FEFEE0") + sender + QStringLiteral("1A01") + band + reg + field + modeFilter + further
-           + QStringLiteral("FD");
+    return QStringLiteral("FEFEE0") + sender + QStringLiteral("1A01") + band + reg + field + modeFilter + further +
+           QStringLiteral("FD");
 }
 
 const QString kRead0501 = QStringLiteral("FEFE94E01A010501FD");
@@ -27,9 +28,9 @@ TEST_F(LinkTest, UpdateBandStackKeepsTheSevenFurtherBytes)
     fake->queueReply(FB);
     EXPECT_TRUE(port->UpdateBandStack(QStringLiteral("05"), QStringLiteral("01"), QStringLiteral("14.074.00"),
                                       QStringLiteral("0101")));
-    EXPECT_EQ(fake->writes(), (QStringList{kRead0501, QStringLiteral("FEFE94E01A010501") + QStringLiteral("0040071400")
-                                                          + QStringLiteral("0101") + QStringLiteral("A1B2C3D4E5F607")
-                                                          + QStringLiteral("FD")}));
+    EXPECT_EQ(fake->writes(), (QStringList{kRead0501, QStringLiteral("FEFE94E01A010501") +
+                                                          QStringLiteral("0040071400") + QStringLiteral("0101") +
+                                                          QStringLiteral("A1B2C3D4E5F607") + QStringLiteral("FD")}));
     EXPECT_EQ(fake->writes().last().size(), 2 * 23);
 }
 
@@ -102,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                 registerReply(QStringLiteral("05"), QStringLiteral("01"), QStringLiteral("0000101400"),
                               QStringLiteral("0101"), QStringLiteral("A1B2C3D4E5F607"), QStringLiteral("88")),
                 3},
-        NoWrite{"reply to another command", QStringLiteral("0101"),
-                QStringLiteral("FEFEE0941A02") + kGood0501.mid(12), 3},
+        NoWrite{"reply to another command", QStringLiteral("0101"), QStringLiteral("FEFEE0941A02") + kGood0501.mid(12),
+                3},
         // 23 bytes asked, fewer came, ending in FD: no answer to the read.
         NoWrite{"register reply cut short", QStringLiteral("0101"), kGood0501.left(2 * 15) + QStringLiteral("FD"), 3}),
     RowName{});
@@ -118,8 +119,8 @@ TEST_F(LinkTest, ChangeBandSetsTheFrequencyThenTheMode)
     fake->queueReply(FB);
     fake->queueReply(FB);
     EXPECT_TRUE(port->ChangeBand(QStringLiteral("03"), QStringLiteral("01")));
-    EXPECT_EQ(fake->writes(), (QStringList{kRead0301, QStringLiteral("FEFE94E0050040070700FD"),
-                                           QStringLiteral("FEFE94E0060302FD")}));
+    EXPECT_EQ(fake->writes(),
+              (QStringList{kRead0301, QStringLiteral("FEFE94E0050040070700FD"), QStringLiteral("FEFE94E0060302FD")}));
 }
 
 TEST_F(LinkTest, ChangeBandAfterAFailedFrequencySetLeavesTheModeUntouched)
@@ -174,26 +175,30 @@ TEST_P(ChangeBandNoSetTest, SetsNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChangeBandNoSetTest,
-    ::testing::Values(
-        NoSet{"register silent", QStringLiteral("silent"), 3},
-        // Would set a frequency of zero.
-        NoSet{"short FA register reply", FA, 1},
-        NoSet{"register of another band",
-              registerReply(QStringLiteral("05"), QStringLiteral("01"), QStringLiteral("0040071400"), QStringLiteral("0101")),
-              3},
-        NoSet{"another register", registerReply(QStringLiteral("03"), QStringLiteral("03"), QStringLiteral("0040070700"),
-                                                QStringLiteral("0101")),
-              3},
-        NoSet{"hex letter in the frequency",
-              registerReply(QStringLiteral("03"), QStringLiteral("01"), QStringLiteral("00400A0700"), QStringLiteral("0101")),
-              1},
-        // The 1 Hz digit is dropped from the text, but the field is still no frequency.
-        NoSet{"hex letter in the 1 Hz digit",
-              registerReply(QStringLiteral("03"), QStringLiteral("01"), QStringLiteral("0A40070700"), QStringLiteral("0101")),
-              1},
-        NoSet{"zero frequency",
-              registerReply(QStringLiteral("03"), QStringLiteral("01"), QStringLiteral("0000000000"), QStringLiteral("0101")),
-              1}),
+    ::testing::Values(NoSet{"register silent", QStringLiteral("silent"), 3},
+                      // Would set a frequency of zero.
+                      NoSet{"short FA register reply", FA, 1},
+                      NoSet{"register of another band",
+                            registerReply(QStringLiteral("05"), QStringLiteral("01"), QStringLiteral("0040071400"),
+                                          QStringLiteral("0101")),
+                            3},
+                      NoSet{"another register",
+                            registerReply(QStringLiteral("03"), QStringLiteral("03"), QStringLiteral("0040070700"),
+                                          QStringLiteral("0101")),
+                            3},
+                      NoSet{"hex letter in the frequency",
+                            registerReply(QStringLiteral("03"), QStringLiteral("01"), QStringLiteral("00400A0700"),
+                                          QStringLiteral("0101")),
+                            1},
+                      // The 1 Hz digit is dropped from the text, but the field is still no frequency.
+                      NoSet{"hex letter in the 1 Hz digit",
+                            registerReply(QStringLiteral("03"), QStringLiteral("01"), QStringLiteral("0A40070700"),
+                                          QStringLiteral("0101")),
+                            1},
+                      NoSet{"zero frequency",
+                            registerReply(QStringLiteral("03"), QStringLiteral("01"), QStringLiteral("0000000000"),
+                                          QStringLiteral("0101")),
+                            1}),
     RowName{});
 
 }  // namespace

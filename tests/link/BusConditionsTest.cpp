@@ -74,8 +74,8 @@ const std::vector<Condition> kConditions = {
     {"noise", [](const Command& c) { return std::vector<QString>{QStringLiteral("00FE17A5") + c.reply}; }, true, 1},
     {"broadcast_before",
      [](const Command& c) { return std::vector<QString>{kBroadcastFreq + kBroadcastMode + c.reply}; }, true, 1},
-    {"broadcast_between",
-     [](const Command& c) { return std::vector<QString>{c.request + kBroadcastFreq + c.reply}; }, true, 1},
+    {"broadcast_between", [](const Command& c) { return std::vector<QString>{c.request + kBroadcastFreq + c.reply}; },
+     true, 1},
     {"broadcast_after", [](const Command& c) { return std::vector<QString>{c.reply + kBroadcastFreq}; }, true, 1},
     {"stale_answer", [](const Command& c) { return std::vector<QString>{c.stale + c.reply}; }, true, 1},
     {"foreign_sender_first",
@@ -88,20 +88,23 @@ const std::vector<Condition> kConditions = {
      },
      false, 3},
     {"other_controller",
-     [](const Command& c) { return std::vector<QString>{c.reply.left(4) + QStringLiteral("E1") + c.reply.mid(6) + c.reply}; },
+     [](const Command& c) {
+         return std::vector<QString>{c.reply.left(4) + QStringLiteral("E1") + c.reply.mid(6) + c.reply};
+     },
      true, 1},
     // Jam bytes break the reply; the next attempt gets it whole.
     {"collision",
-     [](const Command& c) { return std::vector<QString>{c.reply.left(10) + QStringLiteral("FEFEFE"), c.reply}; }, true,
-     2},
+     [](const Command& c) {
+         return std::vector<QString>{c.reply.left(10) + QStringLiteral("FEFEFE"), c.reply};
+     },
+     true, 2},
     {"refused", [](const Command&) { return std::vector<QString>{FA}; }, false, 1},
     {"short_reply", [](const Command& c) { return std::vector<QString>(3, c.reply.left(8) + QStringLiteral("FD")); },
      false, 3},
     {"silent", [](const Command&) { return std::vector<QString>{}; }, false, 3},
 };
 
-class BusConditionTest : public LinkTest,
-                         public ::testing::WithParamInterface<std::tuple<Command, Condition>> {};
+class BusConditionTest : public LinkTest, public ::testing::WithParamInterface<std::tuple<Command, Condition>> {};
 
 TEST_P(BusConditionTest, ResultAndAttempts)
 {
@@ -134,8 +137,8 @@ TEST_F(LinkTest, BroadcastsSkippedAreReportedWithTheirTexts)
     std::vector<std::pair<int, QString>> seen;
     port->setBroadcastObserver([&seen](quint8 command, const QString& text) { seen.emplace_back(command, text); });
     // A broadcast to another address, or from another device, is not the transceiver's news.
-    fake->queueReply(kBroadcastFreq + QStringLiteral("FEFE0098000000001400FD") + QStringLiteral("FEFE0194010101FD")
-                     + kBroadcastMode + QStringLiteral("FEFE0094000010124401FD") + kFreqReply);
+    fake->queueReply(kBroadcastFreq + QStringLiteral("FEFE0098000000001400FD") + QStringLiteral("FEFE0194010101FD") +
+                     kBroadcastMode + QStringLiteral("FEFE0094000010124401FD") + kFreqReply);
     EXPECT_EQ(port->GetFrequency(), QStringLiteral("1407400"));
     const std::vector<std::pair<int, QString>> expected{
         {0x00, QStringLiteral("1407500")}, {0x01, QStringLiteral("0302")}, {0x00, QStringLiteral("14412100")}};
@@ -179,20 +182,20 @@ TEST_P(ReadTimeoutTest, GrowsWithTheWireTimeOfEchoAndReply)
     EXPECT_EQ(fake->nowMs(), 3 * (25 + c.expectedMs));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, ReadTimeoutTest,
-    ::testing::Values(
-        // 17 bytes of ten bits at 9600 bit/s: 17.7 ms.
-        Timeout{"frequency read at 9600", QStringLiteral("x;9600;8;0;0;25"), QStringLiteral("FEFE94E003FD"), 11, 1018},
-        // 9 + 23 bytes at 300 bit/s: 1066.7 ms of wire time.
-        Timeout{"register read at 300", QStringLiteral("x;300;8;0;0;25"), QStringLiteral("FEFE94E01A010501FD"), 23,
-                2067},
-        // Eleven bits a byte with parity, twelve with two stop bits as well.
-        Timeout{"register read at 1200 7E2", QStringLiteral("x;1200;7;2;2;25"), QStringLiteral("FEFE94E01A010501FD"), 23,
-                1000 + (32 * 11 * 1000 + 1199) / 1200},
-        Timeout{"frequency read at 115200", QStringLiteral("x;115200;8;0;0;25"), QStringLiteral("FEFE94E003FD"), 11,
-                1002}),
-    RowName{});
+INSTANTIATE_TEST_SUITE_P(Rates, ReadTimeoutTest,
+                         ::testing::Values(
+                             // 17 bytes of ten bits at 9600 bit/s: 17.7 ms.
+                             Timeout{"frequency read at 9600", QStringLiteral("x;9600;8;0;0;25"),
+                                     QStringLiteral("FEFE94E003FD"), 11, 1018},
+                             // 9 + 23 bytes at 300 bit/s: 1066.7 ms of wire time.
+                             Timeout{"register read at 300", QStringLiteral("x;300;8;0;0;25"),
+                                     QStringLiteral("FEFE94E01A010501FD"), 23, 2067},
+                             // Eleven bits a byte with parity, twelve with two stop bits as well.
+                             Timeout{"register read at 1200 7E2", QStringLiteral("x;1200;7;2;2;25"),
+                                     QStringLiteral("FEFE94E01A010501FD"), 23, 1000 + (32 * 11 * 1000 + 1199) / 1200},
+                             Timeout{"frequency read at 115200", QStringLiteral("x;115200;8;0;0;25"),
+                                     QStringLiteral("FEFE94E003FD"), 11, 1002}),
+                         RowName{});
 
 }  // namespace
 }  // namespace civtest

@@ -20,8 +20,8 @@ QString yesNo(bool b)
 struct Frame {
     std::string name;
     Action action;
-    std::vector<QString> replies;  // one per exchange
-    QStringList sent;              // every frame written, in order, as hex
+    std::vector<QString> replies;   // one per exchange
+    QStringList sent;               // every frame written, in order, as hex
     std::vector<int> replyLengths;  // rBytes of each exchange
 };
 void PrintTo(const Frame& c, std::ostream* os)
@@ -68,45 +68,68 @@ const QString kRegister0301 = QStringLiteral("FEFEE0941A01 0301 0040070700 0302 
 INSTANTIATE_TEST_SUITE_P(
     Commands, FrameTest,
     ::testing::Values(
-        frame("GetFrequency", [](TQVCIVPort& p) { return p.GetFrequency(); }, QStringLiteral("FEFE94E003FD"), 11,
-              QStringLiteral("FEFEE094030040071400FD")),
-        frame("SetFrequency display form", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("14.074.00"))); },
-              QStringLiteral("FEFE94E0050040071400FD"), 6),
-        frame("SetFrequency text form", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("1407400"))); },
-              QStringLiteral("FEFE94E0050040071400FD"), 6),
-        frame("SetFrequency 7_023_50", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("7.023.50"))); },
-              QStringLiteral("FEFE94E0050035020700FD"), 6),
-        frame("SetFrequency 702350", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("702350"))); },
-              QStringLiteral("FEFE94E0050035020700FD"), 6),
+        frame(
+            "GetFrequency", [](TQVCIVPort& p) { return p.GetFrequency(); }, QStringLiteral("FEFE94E003FD"), 11,
+            QStringLiteral("FEFEE094030040071400FD")),
+        frame(
+            "SetFrequency display form",
+            [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("14.074.00"))); },
+            QStringLiteral("FEFE94E0050040071400FD"), 6),
+        frame(
+            "SetFrequency text form", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("1407400"))); },
+            QStringLiteral("FEFE94E0050040071400FD"), 6),
+        frame(
+            "SetFrequency 7_023_50", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("7.023.50"))); },
+            QStringLiteral("FEFE94E0050035020700FD"), 6),
+        frame(
+            "SetFrequency 702350", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("702350"))); },
+            QStringLiteral("FEFE94E0050035020700FD"), 6),
         // All five bytes: 1.234.567.890 Hz, and the display form of 144 MHz.
-        frame("SetFrequency above 100 MHz", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("123456789"))); },
-              QStringLiteral("FEFE94E0059078563412FD"), 6),
-        frame("SetFrequency 144_174_00", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("144.174.00"))); },
-              QStringLiteral("FEFE94E0050040174401FD"), 6),
-        frame("SetFrequency highest", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("9999.999.99"))); },
-              QStringLiteral("FEFE94E0059099999999FD"), 6),
-        frame("GetCurrentMode", [](TQVCIVPort& p) { return p.GetCurrentMode(); }, QStringLiteral("FEFE94E004FD"), 8,
-              QStringLiteral("FEFEE094040101FD")),
-        frame("SetCurrentMode FM", [](TQVCIVPort& p) { return yesNo(p.SetCurrentMode(QStringLiteral("05"))); },
-              QStringLiteral("FEFE94E00605FD"), 6),
-        frame("SetCurrentMode with filter", [](TQVCIVPort& p) { return yesNo(p.SetCurrentMode(QStringLiteral("0301"))); },
-              QStringLiteral("FEFE94E0060301FD"), 6),
-        frame("SetCurrentMode RTTY-R", [](TQVCIVPort& p) { return yesNo(p.SetCurrentMode(QStringLiteral("08"))); },
-              QStringLiteral("FEFE94E00608FD"), 6),
-        frame("GetPowerSetting", [](TQVCIVPort& p) { return p.GetPowerSetting(); }, QStringLiteral("FEFE94E0140AFD"), 9,
-              QStringLiteral("FEFEE094140A0128FD")),
-        frame("SetPower tune level", [](TQVCIVPort& p) { return yesNo(p.SetPower(QStringLiteral("0038"))); },
-              QStringLiteral("FEFE94E0140A0038FD"), 6),
-        frame("SetPower full", [](TQVCIVPort& p) { return yesNo(p.SetPower(QStringLiteral("0255"))); },
-              QStringLiteral("FEFE94E0140A0255FD"), 6),
-        frame("ReadSMeter", [](TQVCIVPort& p) { return QString::number(p.ReadSMeter()); },
-              QStringLiteral("FEFE94E01502FD"), 9, QStringLiteral("FEFEE09415020120FD")),
+        frame(
+            "SetFrequency above 100 MHz",
+            [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("123456789"))); },
+            QStringLiteral("FEFE94E0059078563412FD"), 6),
+        frame(
+            "SetFrequency 144_174_00",
+            [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("144.174.00"))); },
+            QStringLiteral("FEFE94E0050040174401FD"), 6),
+        frame(
+            "SetFrequency highest", [](TQVCIVPort& p) { return yesNo(p.SetFrequency(QStringLiteral("9999.999.99"))); },
+            QStringLiteral("FEFE94E0059099999999FD"), 6),
+        frame(
+            "GetCurrentMode", [](TQVCIVPort& p) { return p.GetCurrentMode(); }, QStringLiteral("FEFE94E004FD"), 8,
+            QStringLiteral("FEFEE094040101FD")),
+        frame(
+            "SetCurrentMode FM", [](TQVCIVPort& p) { return yesNo(p.SetCurrentMode(QStringLiteral("05"))); },
+            QStringLiteral("FEFE94E00605FD"), 6),
+        frame(
+            "SetCurrentMode with filter", [](TQVCIVPort& p) { return yesNo(p.SetCurrentMode(QStringLiteral("0301"))); },
+            QStringLiteral("FEFE94E0060301FD"), 6),
+        frame(
+            "SetCurrentMode RTTY-R", [](TQVCIVPort& p) { return yesNo(p.SetCurrentMode(QStringLiteral("08"))); },
+            QStringLiteral("FEFE94E00608FD"), 6),
+        frame(
+            "GetPowerSetting", [](TQVCIVPort& p) { return p.GetPowerSetting(); }, QStringLiteral("FEFE94E0140AFD"), 9,
+            QStringLiteral("FEFEE094140A0128FD")),
+        frame(
+            "SetPower tune level", [](TQVCIVPort& p) { return yesNo(p.SetPower(QStringLiteral("0038"))); },
+            QStringLiteral("FEFE94E0140A0038FD"), 6),
+        frame(
+            "SetPower full", [](TQVCIVPort& p) { return yesNo(p.SetPower(QStringLiteral("0255"))); },
+            QStringLiteral("FEFE94E0140A0255FD"), 6),
+        frame(
+            "ReadSMeter", [](TQVCIVPort& p) { return QString::number(p.ReadSMeter()); },
+            QStringLiteral("FEFE94E01502FD"), 9, QStringLiteral("FEFEE09415020120FD")),
         // Sixteen FE bytes wake a sleeping transceiver: 21 bytes in all.
-        frame("RigON", [](TQVCIVPort& p) { return yesNo(p.RigON()); },
-              QStringLiteral("FE").repeated(16) + QStringLiteral("94E01801FD"), 6),
-        frame("RigOFF", [](TQVCIVPort& p) { return yesNo(p.RigOFF()); }, QStringLiteral("FEFE94E01800FD"), 6),
-        frame("SendReceive without reply", [](TQVCIVPort& p) { return yesNo(p.SendReceive(QStringLiteral("FEFE94E01800FD"), 0)); },
-              QStringLiteral("FEFE94E01800FD"), 0),
+        frame(
+            "RigON", [](TQVCIVPort& p) { return yesNo(p.RigON()); },
+            QStringLiteral("FE").repeated(16) + QStringLiteral("94E01801FD"), 6),
+        frame(
+            "RigOFF", [](TQVCIVPort& p) { return yesNo(p.RigOFF()); }, QStringLiteral("FEFE94E01800FD"), 6),
+        frame(
+            "SendReceive without reply",
+            [](TQVCIVPort& p) { return yesNo(p.SendReceive(QStringLiteral("FEFE94E01800FD"), 0)); },
+            QStringLiteral("FEFE94E01800FD"), 0),
         Frame{"ChangeBand",
               [](TQVCIVPort& p) { return yesNo(p.ChangeBand(QStringLiteral("03"), QStringLiteral("01"))); },
               {kRegister0301, FB, FB},
@@ -119,8 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                  QStringLiteral("0101")));
               },
               {kRegister0301, FB},
-              {QStringLiteral("FEFE94E01A010301FD"),
-               QStringLiteral("FEFE94E01A0103010035020700010111223344556677FD")},
+              {QStringLiteral("FEFE94E01A010301FD"), QStringLiteral("FEFE94E01A0103010035020700010111223344556677FD")},
               {23, 6}}),
     RowName{});
 
@@ -202,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
         Decode{"meter refused", sMeter, QStringLiteral("FEFEE094FAFD"), QStringLiteral("0")},
         Decode{"set frequency accepted", setFrequency, FB, QStringLiteral("true")},
         Decode{"set frequency refused", setFrequency, QStringLiteral("FEFEE094FAFD"), QStringLiteral("false")},
-        Decode{"set frequency answered otherwise", setFrequency, QStringLiteral("FEFEE09405FD"), QStringLiteral("false")},
+        Decode{"set frequency answered otherwise", setFrequency, QStringLiteral("FEFEE09405FD"),
+               QStringLiteral("false")},
         Decode{"set frequency silent", setFrequency, QStringLiteral("silent"), QStringLiteral("false")},
         Decode{"set mode accepted", setMode, FB, QStringLiteral("true")},
         Decode{"set mode refused", setMode, QStringLiteral("FEFEE094FAFD"), QStringLiteral("false")},
@@ -242,36 +265,67 @@ TEST_P(RefusedTest, RaisesWithTheLibraryMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, RefusedTest,
-    ::testing::Values(
-        Refused{"letter in the frequency", [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("14.07a.00")); }, {},
-                QStringLiteral("'a' is not a valid integer value"), 0},
-        Refused{"blank in the frequency", [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("14 7400")); }, {},
-                QStringLiteral("' ' is not a valid integer value"), 0},
-        Refused{"sign in the frequency", [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("-1407400")); }, {},
-                QStringLiteral("'-' is not a valid integer value"), 0},
-        Refused{"frequency text F", [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("F")); }, {},
-                QStringLiteral("'F' is not a valid integer value"), 0},
-        Refused{"eighth character checked", [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("1234567x")); }, {},
-                QStringLiteral("'x' is not a valid integer value"), 0},
-        Refused{"ninth character checked", [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("12345678x")); }, {},
-                QStringLiteral("'x' is not a valid integer value"), 0},
-        Refused{"mode not hex", [](TQVCIVPort& p) { p.SetCurrentMode(QStringLiteral("G5")); }, {},
-                QStringLiteral("Number out of range"), 0},
-        Refused{"mode of one digit", [](TQVCIVPort& p) { p.SetCurrentMode(QStringLiteral("5")); }, {},
-                QStringLiteral("Number out of range"), 0},
-        Refused{"power not hex", [](TQVCIVPort& p) { p.SetPower(QStringLiteral("0x38")); }, {},
-                QStringLiteral("Number out of range"), 0},
-        Refused{"meter not packed decimal", [](TQVCIVPort& p) { p.ReadSMeter(); },
-                QStringLiteral("FEFEE094150200FAFD"), QStringLiteral("'00FA' is not a valid integer value"), 1},
-        Refused{"band code not hex",
-                [](TQVCIVPort& p) { p.ChangeBand(QStringLiteral("0G"), QStringLiteral("01")); }, {},
-                QStringLiteral("Number out of range"), 0},
-        Refused{"register frequency not a number",
-                [](TQVCIVPort& p) {
-                    p.UpdateBandStack(QStringLiteral("05"), QStringLiteral("01"), QStringLiteral("Error"),
-                                      QStringLiteral("0101"));
-                },
-                {}, QStringLiteral("'E' is not a valid integer value"), 0}),
+    ::testing::Values(Refused{"letter in the frequency",
+                              [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("14.07a.00")); },
+                              {},
+                              QStringLiteral("'a' is not a valid integer value"),
+                              0},
+                      Refused{"blank in the frequency",
+                              [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("14 7400")); },
+                              {},
+                              QStringLiteral("' ' is not a valid integer value"),
+                              0},
+                      Refused{"sign in the frequency",
+                              [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("-1407400")); },
+                              {},
+                              QStringLiteral("'-' is not a valid integer value"),
+                              0},
+                      Refused{"frequency text F",
+                              [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("F")); },
+                              {},
+                              QStringLiteral("'F' is not a valid integer value"),
+                              0},
+                      Refused{"eighth character checked",
+                              [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("1234567x")); },
+                              {},
+                              QStringLiteral("'x' is not a valid integer value"),
+                              0},
+                      Refused{"ninth character checked",
+                              [](TQVCIVPort& p) { p.SetFrequency(QStringLiteral("12345678x")); },
+                              {},
+                              QStringLiteral("'x' is not a valid integer value"),
+                              0},
+                      Refused{"mode not hex",
+                              [](TQVCIVPort& p) { p.SetCurrentMode(QStringLiteral("G5")); },
+                              {},
+                              QStringLiteral("Number out of range"),
+                              0},
+                      Refused{"mode of one digit",
+                              [](TQVCIVPort& p) { p.SetCurrentMode(QStringLiteral("5")); },
+                              {},
+                              QStringLiteral("Number out of range"),
+                              0},
+                      Refused{"power not hex",
+                              [](TQVCIVPort& p) { p.SetPower(QStringLiteral("0x38")); },
+                              {},
+                              QStringLiteral("Number out of range"),
+                              0},
+                      Refused{"meter not packed decimal", [](TQVCIVPort& p) { p.ReadSMeter(); },
+                              QStringLiteral("FEFEE094150200FAFD"),
+                              QStringLiteral("'00FA' is not a valid integer value"), 1},
+                      Refused{"band code not hex",
+                              [](TQVCIVPort& p) { p.ChangeBand(QStringLiteral("0G"), QStringLiteral("01")); },
+                              {},
+                              QStringLiteral("Number out of range"),
+                              0},
+                      Refused{"register frequency not a number",
+                              [](TQVCIVPort& p) {
+                                  p.UpdateBandStack(QStringLiteral("05"), QStringLiteral("01"), QStringLiteral("Error"),
+                                                    QStringLiteral("0101"));
+                              },
+                              {},
+                              QStringLiteral("'E' is not a valid integer value"),
+                              0}),
     RowName{});
 
 // --- Texts that would put something else than a setting on the wire ---
@@ -325,8 +379,10 @@ TEST_F(LinkTest, EveryCommandNeedsAnOpenPort)
         [&] { port->RigON(); },
         [&] { port->RigOFF(); },
         [&] { port->ChangeBand(QStringLiteral("03"), QStringLiteral("01")); },
-        [&] { port->UpdateBandStack(QStringLiteral("03"), QStringLiteral("01"), QStringLiteral("707400"),
-                                    QStringLiteral("0101")); },
+        [&] {
+            port->UpdateBandStack(QStringLiteral("03"), QStringLiteral("01"), QStringLiteral("707400"),
+                                  QStringLiteral("0101"));
+        },
     };
     for (size_t i = 0; i < commands.size(); ++i)
         EXPECT_EQ(messageOf(commands[i]), QStringLiteral("Communication is not open")) << "command " << i;
@@ -367,8 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Format{"three digits", QStringLiteral("100"), QStringLiteral("1.00")},
                       Format{"two digits", QStringLiteral("99"), QStringLiteral("99")},
                       Format{"one digit", QStringLiteral("5"), QStringLiteral("5")},
-                      Format{"empty", QString(), QString()},
-                      Format{"F", QStringLiteral("F"), QStringLiteral("F")},
+                      Format{"empty", QString(), QString()}, Format{"F", QStringLiteral("F"), QStringLiteral("F")},
                       Format{"eight digits", QStringLiteral("12345678"), QStringLiteral("123.456.78")},
                       Format{"six digits", QStringLiteral("123456"), QStringLiteral("1.234.56")}),
     RowName{});
@@ -450,8 +505,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Typed{"leading zeros", QStringLiteral("01407400"), QStringLiteral("1407400"), false},
                       Typed{"megahertz with a dot", QStringLiteral("14.074"), QString(), false},
                       Typed{"one decimal", QStringLiteral("3.5"), QString(), false},
-                      Typed{"empty", QString(), QString(), false},
-                      Typed{"zero", QStringLiteral("0"), QString(), false},
+                      Typed{"empty", QString(), QString(), false}, Typed{"zero", QStringLiteral("0"), QString(), false},
                       Typed{"zero in display form", QStringLiteral("0.000.00"), QString(), false},
                       Typed{"ten digits", QStringLiteral("1000000000"), QString(), false},
                       Typed{"dots misplaced", QStringLiteral("1.4074.00"), QString(), false},

@@ -65,10 +65,10 @@ struct Outcome {
     std::vector<QString> replies;  // hex, "silent" or "hang-up", one per read
     int rBytes;
     bool result;
-    int count;           // fRxBufferCount afterwards
-    int reads;           // attempts that got as far as the read
-    QString rxPrefix;    // fRxBuffer from position 1, whatever the count
-    qint64 elapsedMs;    // on the line's clock
+    int count;         // fRxBufferCount afterwards
+    int reads;         // attempts that got as far as the read
+    QString rxPrefix;  // fRxBuffer from position 1, whatever the count
+    qint64 elapsedMs;  // on the line's clock
 };
 void PrintTo(const Outcome& c, std::ostream* os)
 {
@@ -115,36 +115,93 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Outcome{"whole reply", {kFreqReply}, 11, true, 11, 2, kFreqReply, 25},
         // An FB answers a set, never a read: the read goes on and times out.
-        Outcome{"FB to a read is no answer", {QStringLiteral("FEFEE094FBFD")}, 11, false, 0, 4,
-                QStringLiteral("000000000000"), 3 * kFreqAttemptMs},
+        Outcome{"FB to a read is no answer",
+                {QStringLiteral("FEFEE094FBFD")},
+                11,
+                false,
+                0,
+                4,
+                QStringLiteral("000000000000"),
+                3 * kFreqAttemptMs},
         // A refusal is an answer, taken at its FD: no second attempt.
-        Outcome{"FA to a read is a refusal", {QStringLiteral("FEFEE094FAFD")}, 11, false, 0, 1,
-                QStringLiteral("FEFEE094FAFD"), 25},
-        Outcome{"second attempt", {QStringLiteral("silent"), kFreqReply}, 11, true, 11, 3, kFreqReply,
-                kFreqAttemptMs + 25},
-        Outcome{"third attempt", {QStringLiteral("silent"), QStringLiteral("silent"), kFreqReply}, 11, true, 11, 4,
-                kFreqReply, 2 * kFreqAttemptMs + 25},
+        Outcome{"FA to a read is a refusal",
+                {QStringLiteral("FEFEE094FAFD")},
+                11,
+                false,
+                0,
+                1,
+                QStringLiteral("FEFEE094FAFD"),
+                25},
+        Outcome{
+            "second attempt", {QStringLiteral("silent"), kFreqReply}, 11, true, 11, 3, kFreqReply, kFreqAttemptMs + 25},
+        Outcome{"third attempt",
+                {QStringLiteral("silent"), QStringLiteral("silent"), kFreqReply},
+                11,
+                true,
+                11,
+                4,
+                kFreqReply,
+                2 * kFreqAttemptMs + 25},
         // Position 4 is the sender: an FB from another device is not the transceiver's.
-        Outcome{"another sender's FB", {QStringLiteral("FEFEE000FBFD")}, 6, false, 0, 4,
-                QStringLiteral("000000000000"), 3 * kSetAttemptMs},
+        Outcome{"another sender's FB",
+                {QStringLiteral("FEFEE000FBFD")},
+                6,
+                false,
+                0,
+                4,
+                QStringLiteral("000000000000"),
+                3 * kSetAttemptMs},
         // The command's own echo is addressed to the transceiver, not to us.
-        Outcome{"echo alone is no answer", {kEcho, kEcho, kEcho}, 11, false, 0, 6, QStringLiteral("0000000000"),
+        Outcome{"echo alone is no answer",
+                {kEcho, kEcho, kEcho},
+                11,
+                false,
+                0,
+                6,
+                QStringLiteral("0000000000"),
                 3 * kFreqAttemptMs},
         Outcome{"echo before the reply skipped", {kEcho + kFreqReply}, 11, true, 11, 3, kFreqReply, 25},
-        Outcome{"first byte wrong", {QStringLiteral("00FEE094FBFD")}, 6, false, 0, 4, QStringLiteral("000000000000"),
+        Outcome{"first byte wrong",
+                {QStringLiteral("00FEE094FBFD")},
+                6,
+                false,
+                0,
+                4,
+                QStringLiteral("000000000000"),
                 3 * kSetAttemptMs},
-        Outcome{"second byte wrong", {QStringLiteral("FE00E094FBFD"), QStringLiteral("FE00E094FBFD"),
-                                      QStringLiteral("FE00E094FBFD")},
-                6, false, 0, 6, QStringLiteral("000000000000"), 3 * kSetAttemptMs},
-        Outcome{"addressed elsewhere", {QStringLiteral("FEFE0094FBFD"), QStringLiteral("FEFE0094FBFD"),
-                                        QStringLiteral("FEFE0094FBFD")},
-                6, false, 0, 6, QStringLiteral("000000000000"), 3 * kSetAttemptMs},
+        Outcome{"second byte wrong",
+                {QStringLiteral("FE00E094FBFD"), QStringLiteral("FE00E094FBFD"), QStringLiteral("FE00E094FBFD")},
+                6,
+                false,
+                0,
+                6,
+                QStringLiteral("000000000000"),
+                3 * kSetAttemptMs},
+        Outcome{"addressed elsewhere",
+                {QStringLiteral("FEFE0094FBFD"), QStringLiteral("FEFE0094FBFD"), QStringLiteral("FEFE0094FBFD")},
+                6,
+                false,
+                0,
+                6,
+                QStringLiteral("000000000000"),
+                3 * kSetAttemptMs},
         // The FE that should have been FD breaks the frame and starts another.
-        Outcome{"no FD at the end", {QStringLiteral("FEFEE094FBFE"), QStringLiteral("FEFEE094FBFE"),
-                                     QStringLiteral("FEFEE094FBFE")},
-                6, false, 0, 6, QStringLiteral("000000000000"), 3 * kSetAttemptMs},
+        Outcome{"no FD at the end",
+                {QStringLiteral("FEFEE094FBFE"), QStringLiteral("FEFEE094FBFE"), QStringLiteral("FEFEE094FBFE")},
+                6,
+                false,
+                0,
+                6,
+                QStringLiteral("000000000000"),
+                3 * kSetAttemptMs},
         // A set is answered by FB or FA only; a data reply is read to its FD and skipped.
-        Outcome{"data reply to a set is no answer", {kFreqReply}, 6, false, 0, 9, QStringLiteral("000000000000"),
+        Outcome{"data reply to a set is no answer",
+                {kFreqReply},
+                6,
+                false,
+                0,
+                9,
+                QStringLiteral("000000000000"),
                 3 * kSetAttemptMs},
         Outcome{"three silent", {}, 11, false, 0, 3, QStringLiteral("0000000000000000000000"), 3 * kFreqAttemptMs},
         // The line hangs up while waiting: the later attempts fail at the write.
@@ -179,7 +236,7 @@ TEST_F(LinkTest, FailedWritesAreFailedAttemptsAndKeepTheCount)
     const QStringList failedAttempt{QStringLiteral("purge tx"), QStringLiteral("purge rx"),
                                     QStringLiteral("write ") + kFreqRead};
     EXPECT_EQ(fake->calls(), repeated(failedAttempt, 3));
-    EXPECT_EQ(port->GetRxBufferCount(), 6);          // whatever it was before
+    EXPECT_EQ(port->GetRxBufferCount(), 6);                    // whatever it was before
     EXPECT_EQ(rxBytes(1, 6), QStringLiteral("000000000000"));  // cleared by the purge
     EXPECT_EQ(fake->pendingReplies(), 1);
 }
@@ -279,13 +336,13 @@ TEST_P(MyHexStrToIntTest, ReadsTheFirstTwoCharacters)
 INSTANTIATE_TEST_SUITE_P(
     Texts, MyHexStrToIntTest,
     ::testing::Values(HexCase{"zero", QStringLiteral("00"), 0}, HexCase{"FF", QStringLiteral("FF"), 255},
-                      HexCase{"lower case", QStringLiteral("fe"), 254}, HexCase{"mixed case", QStringLiteral("aB"), 171},
+                      HexCase{"lower case", QStringLiteral("fe"), 254},
+                      HexCase{"mixed case", QStringLiteral("aB"), 171},
                       HexCase{"only two characters count", QStringLiteral("7F9G"), 127},
                       HexCase{"one character", QStringLiteral("F"), -1}, HexCase{"empty", QString(), -1},
                       HexCase{"first not hex", QStringLiteral("G0"), -1},
-                      HexCase{"second not hex", QStringLiteral("0g"), -1},
-                      HexCase{"blank", QStringLiteral(" 1"), -1}, HexCase{"sign", QStringLiteral("-1"), -1},
-                      HexCase{"x", QStringLiteral("0x"), -1},
+                      HexCase{"second not hex", QStringLiteral("0g"), -1}, HexCase{"blank", QStringLiteral(" 1"), -1},
+                      HexCase{"sign", QStringLiteral("-1"), -1}, HexCase{"x", QStringLiteral("0x"), -1},
                       // Letters of other scripts do not become hex digits by case mapping.
                       HexCase{"fullwidth letter", QString::fromUtf16(u"\uFF21\uFF21"), -1}),
     RowName{});
@@ -353,7 +410,8 @@ TEST_P(RefusalTest, RefusesWhatTheBuffersCannotHold)
     openPort();
     // FA answers a set and a read alike, so one attempt is all an accepted input costs.
     fake->queueReply(QStringLiteral("FEFEE094FAFD"));
-    const QString frame = QStringLiteral("FE").repeated(c.frameHexDigits / 2) + QStringLiteral("F").repeated(c.frameHexDigits % 2);
+    const QString frame =
+        QStringLiteral("FE").repeated(c.frameHexDigits / 2) + QStringLiteral("F").repeated(c.frameHexDigits % 2);
     const QString message = messageOf([&] { port->SendReceive(frame, c.rBytes); });
     if (c.messageStart.isEmpty()) {
         EXPECT_EQ(message, QString());
@@ -369,8 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Refusal{"frame of 240 digits", 240, 6, QString()},
                       Refusal{"frame of 241 digits", 241, 6, QStringLiteral("Command frame too long")},
                       Refusal{"frame of 242 digits", 242, 6, QStringLiteral("Command frame too long")},
-                      Refusal{"reply of 120 bytes", 12, 120, QString()},
-                      Refusal{"no reply", 12, 0, QString()},
+                      Refusal{"reply of 120 bytes", 12, 120, QString()}, Refusal{"no reply", 12, 0, QString()},
                       Refusal{"reply of 121 bytes", 12, 121, QStringLiteral("Reply length out of range")},
                       Refusal{"negative reply length", 12, -1, QStringLiteral("Reply length out of range")}),
     RowName{});

@@ -14,7 +14,6 @@
 #include <memory>
 #include <ostream>
 
-
 namespace civtest {
 
 // An attempt's read time-out at 9600 bit/s 8N1 (ten bits a byte): one second, and the
@@ -49,16 +48,13 @@ inline QStringList repeated(const QStringList& calls, int times)
     return out;
 }
 
-
-
 class LinkTest : public ::testing::Test {
 protected:
     LinkTest()
     {
         auto line = std::make_unique<FakeSerialLine>();
         fake = line.get();
-        port = std::make_unique<TQVCIVPort>(nullptr, std::move(line),
-                                            std::make_shared<ListPortRegistry>(kPorts));
+        port = std::make_unique<TQVCIVPort>(nullptr, std::move(line), std::make_shared<ListPortRegistry>(kPorts));
     }
 
     // An open port with no calls recorded yet.

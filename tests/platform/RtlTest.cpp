@@ -47,31 +47,33 @@ TEST_P(StrToIntTest, ConvertsOrNamesTheText)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, StrToIntTest,
-    ::testing::Values(
-        IntCase{"zero", QStringLiteral("0"), 0}, IntCase{"decimal", QStringLiteral("9600"), 9600},
-        IntCase{"negative", QStringLiteral("-5"), -5}, IntCase{"plus sign", QStringLiteral("+5"), 5},
-        IntCase{"leading zeros", QStringLiteral("00025"), 25}, IntCase{"leading blank", QStringLiteral(" 7"), 7},
-        IntCase{"dollar hex lower", QStringLiteral("$ff"), 255}, IntCase{"dollar hex upper", QStringLiteral("$FF"), 255},
-        IntCase{"0x hex", QStringLiteral("0x1A"), 26}, IntCase{"0X hex", QStringLiteral("0X1a"), 26},
-        IntCase{"negative hex", QStringLiteral("-$10"), -16},
-        IntCase{"hex fills 32 bits", QStringLiteral("$FFFFFFFF"), -1},
-        IntCase{"largest", QStringLiteral("2147483647"), std::numeric_limits<int>::max()},
-        IntCase{"smallest", QStringLiteral("-2147483648"), std::numeric_limits<int>::min()},
-        IntCase{"overflow", QStringLiteral("2147483648"), std::nullopt},
-        IntCase{"negative overflow", QStringLiteral("-2147483649"), std::nullopt},
-        IntCase{"long overflow", QStringLiteral("99999999999999999999"), std::nullopt},
-        IntCase{"hex overflow", QStringLiteral("$100000000"), std::nullopt},
-        IntCase{"empty", QString(), std::nullopt}, IntCase{"blank", QStringLiteral(" "), std::nullopt},
-        IntCase{"trailing blank", QStringLiteral("1 "), std::nullopt},
-        IntCase{"leading tab", QStringLiteral("\t7"), std::nullopt},
-        IntCase{"sign only", QStringLiteral("-"), std::nullopt}, IntCase{"dollar only", QStringLiteral("$"), std::nullopt},
-        IntCase{"0x only", QStringLiteral("0x"), std::nullopt},
-        IntCase{"letters after digits", QStringLiteral("12a"), std::nullopt},
-        IntCase{"hex letter in decimal", QStringLiteral("ff"), std::nullopt},
-        IntCase{"decimal point", QStringLiteral("1.5"), std::nullopt},
-        IntCase{"two signs", QStringLiteral("--1"), std::nullopt},
-        IntCase{"blank after sign", QStringLiteral("- 1"), std::nullopt},
-        IntCase{"hex digit beyond F", QStringLiteral("$1G"), std::nullopt}),
+    ::testing::Values(IntCase{"zero", QStringLiteral("0"), 0}, IntCase{"decimal", QStringLiteral("9600"), 9600},
+                      IntCase{"negative", QStringLiteral("-5"), -5}, IntCase{"plus sign", QStringLiteral("+5"), 5},
+                      IntCase{"leading zeros", QStringLiteral("00025"), 25},
+                      IntCase{"leading blank", QStringLiteral(" 7"), 7},
+                      IntCase{"dollar hex lower", QStringLiteral("$ff"), 255},
+                      IntCase{"dollar hex upper", QStringLiteral("$FF"), 255},
+                      IntCase{"0x hex", QStringLiteral("0x1A"), 26}, IntCase{"0X hex", QStringLiteral("0X1a"), 26},
+                      IntCase{"negative hex", QStringLiteral("-$10"), -16},
+                      IntCase{"hex fills 32 bits", QStringLiteral("$FFFFFFFF"), -1},
+                      IntCase{"largest", QStringLiteral("2147483647"), std::numeric_limits<int>::max()},
+                      IntCase{"smallest", QStringLiteral("-2147483648"), std::numeric_limits<int>::min()},
+                      IntCase{"overflow", QStringLiteral("2147483648"), std::nullopt},
+                      IntCase{"negative overflow", QStringLiteral("-2147483649"), std::nullopt},
+                      IntCase{"long overflow", QStringLiteral("99999999999999999999"), std::nullopt},
+                      IntCase{"hex overflow", QStringLiteral("$100000000"), std::nullopt},
+                      IntCase{"empty", QString(), std::nullopt}, IntCase{"blank", QStringLiteral(" "), std::nullopt},
+                      IntCase{"trailing blank", QStringLiteral("1 "), std::nullopt},
+                      IntCase{"leading tab", QStringLiteral("\t7"), std::nullopt},
+                      IntCase{"sign only", QStringLiteral("-"), std::nullopt},
+                      IntCase{"dollar only", QStringLiteral("$"), std::nullopt},
+                      IntCase{"0x only", QStringLiteral("0x"), std::nullopt},
+                      IntCase{"letters after digits", QStringLiteral("12a"), std::nullopt},
+                      IntCase{"hex letter in decimal", QStringLiteral("ff"), std::nullopt},
+                      IntCase{"decimal point", QStringLiteral("1.5"), std::nullopt},
+                      IntCase{"two signs", QStringLiteral("--1"), std::nullopt},
+                      IntCase{"blank after sign", QStringLiteral("- 1"), std::nullopt},
+                      IntCase{"hex digit beyond F", QStringLiteral("$1G"), std::nullopt}),
     RowName{});
 
 TEST(IntToText, DecimalAndHex)
@@ -99,14 +101,15 @@ TEST_P(RoundTest, HalvesGoToTheEvenNeighbour)
     EXPECT_EQ(rtl::Round(GetParam().value), GetParam().result);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, RoundTest,
-    ::testing::Values(RoundCase{"1799_5", 1799.5, 1800}, RoundCase{"2000_5", 2000.5, 2000},
-                      RoundCase{"2_5", 2.5, 2}, RoundCase{"3_5", 3.5, 4}, RoundCase{"minus 2_5", -2.5, -2},
-                      RoundCase{"minus 3_5", -3.5, -4}, RoundCase{"0_5", 0.5, 0}, RoundCase{"minus 0_5", -0.5, 0},
-                      RoundCase{"below half", 14074.49, 14074}, RoundCase{"above half", 14074.51, 14075},
-                      RoundCase{"whole", 7074.0, 7074}, RoundCase{"large", 4503599627370495.5, 4503599627370496}),
-    RowName{});
+INSTANTIATE_TEST_SUITE_P(Values, RoundTest,
+                         ::testing::Values(RoundCase{"1799_5", 1799.5, 1800}, RoundCase{"2000_5", 2000.5, 2000},
+                                           RoundCase{"2_5", 2.5, 2}, RoundCase{"3_5", 3.5, 4},
+                                           RoundCase{"minus 2_5", -2.5, -2}, RoundCase{"minus 3_5", -3.5, -4},
+                                           RoundCase{"0_5", 0.5, 0}, RoundCase{"minus 0_5", -0.5, 0},
+                                           RoundCase{"below half", 14074.49, 14074},
+                                           RoundCase{"above half", 14074.51, 14075}, RoundCase{"whole", 7074.0, 7074},
+                                           RoundCase{"large", 4503599627370495.5, 4503599627370496}),
+                         RowName{});
 
 TEST(Round, KeepsTheCallersRoundingMode)
 {
@@ -149,10 +152,8 @@ TEST_P(SplitTest, SplitsAsTheDelimitedTextReader)
 INSTANTIATE_TEST_SUITE_P(
     Texts, SplitTest,
     ::testing::Values(
-        SplitCase{"settings text", QStringLiteral("COM3;9600;8;0;0;25"),
-                  {"COM3", "9600", "8", "0", "0", "25"}},
-        SplitCase{"empty text", QString(), {}},
-        SplitCase{"blanks only", QStringLiteral("  \t "), {}},
+        SplitCase{"settings text", QStringLiteral("COM3;9600;8;0;0;25"), {"COM3", "9600", "8", "0", "0", "25"}},
+        SplitCase{"empty text", QString(), {}}, SplitCase{"blanks only", QStringLiteral("  \t "), {}},
         SplitCase{"empty field", QStringLiteral("a;;b"), {"a", "", "b"}},
         SplitCase{"leading delimiter", QStringLiteral(";a"), {"", "a"}},
         SplitCase{"trailing delimiter", QStringLiteral("a;"), {"a", ""}},
@@ -160,8 +161,15 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"only a delimiter", QStringLiteral(";"), {"", ""}},
         SplitCase{"blanks around fields", QStringLiteral("  a ;  b  "), {"a", "b"}},
         SplitCase{"blank ends a field", QStringLiteral("a b;c"), {"a", "b", "c"}},
-        SplitCase{"control codes end a field", QStringLiteral("a\tb\nc\x01" "d"), {"a", "b", "c", "d"}},
-        SplitCase{"code 127 does not", QStringLiteral("a\x7F" "b"), {"a\x7F" "b"}},
+        SplitCase{"control codes end a field",
+                  QStringLiteral("a\tb\nc\x01"
+                                 "d"),
+                  {"a", "b", "c", "d"}},
+        SplitCase{"code 127 does not",
+                  QStringLiteral("a\x7F"
+                                 "b"),
+                  {"a\x7F"
+                   "b"}},
         SplitCase{"quotes group", QStringLiteral("\"My Port\";9600"), {"My Port", "9600"}},
         SplitCase{"quoted delimiter", QStringLiteral("\"a;b\";c"), {"a;b", "c"}},
         SplitCase{"doubled quote", QStringLiteral("\"say \"\"hi\"\"\";x"), {"say \"hi\"", "x"}},

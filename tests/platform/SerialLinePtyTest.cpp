@@ -26,10 +26,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-
 namespace civtest {
 namespace {
-
 
 const QByteArray kFreqRead = fromHex("FE FE 94 E0 03 FD");
 const QByteArray kFreqReply = fromHex("FE FE E0 94 03 00 40 07 14 00 FD");
@@ -40,7 +38,6 @@ QByteArray transceiver(const QByteArray& frame)
 {
     return frame == kFreqRead ? kFreqReply : kFB;
 }
-
 
 // Counts the descriptor wake-ups Qt delivers.
 class SocketActivations : public QObject {
@@ -82,7 +79,8 @@ protected:
         ASSERT_TRUE(peer->start(&error)) << error.toStdString();
         auto line = std::make_unique<RecordingLine>();
         rec = line.get();
-        port = std::make_unique<TQVCIVPort>(nullptr, std::move(line), std::make_shared<ListPortRegistry>(QStringList{}));
+        port =
+            std::make_unique<TQVCIVPort>(nullptr, std::move(line), std::make_shared<ListPortRegistry>(QStringList{}));
     }
 
     void connect()
@@ -399,21 +397,20 @@ QString makeDanglingLink(PtyPeer& p)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, BadNameTest,
-    ::testing::Values(
-        BadName{"does not exist", [](PtyPeer& p) { return p.directory() + QStringLiteral("/ttyNone"); },
-                OpenFailure::NotFound},
-        BadName{"dangling link", makeDanglingLink, OpenFailure::NotFound},
-        // Not looked up under /dev: the name is used as given.
-        BadName{"bare name", [](PtyPeer&) { return QStringLiteral("ttyS0"); }, OpenFailure::NotFound},
-        BadName{"COM3", [](PtyPeer&) { return QStringLiteral("COM3"); }, OpenFailure::NotFound},
-        BadName{"empty", [](PtyPeer&) { return QString(); }, OpenFailure::NotFound},
-        BadName{"regular file", makeFile, OpenFailure::NotSerial},
-        BadName{"directory", [](PtyPeer& p) { return p.directory(); }, OpenFailure::NotSerial},
-        BadName{"device that is no terminal", [](PtyPeer&) { return QStringLiteral("/dev/null"); },
-                OpenFailure::NotSerial},
-        BadName{"longer than the system allows",
-                [](PtyPeer&) { return QStringLiteral("/") + QStringLiteral("d").repeated(PATH_MAX - 1); },
-                OpenFailure::NameTooLong}),
+    ::testing::Values(BadName{"does not exist", [](PtyPeer& p) { return p.directory() + QStringLiteral("/ttyNone"); },
+                              OpenFailure::NotFound},
+                      BadName{"dangling link", makeDanglingLink, OpenFailure::NotFound},
+                      // Not looked up under /dev: the name is used as given.
+                      BadName{"bare name", [](PtyPeer&) { return QStringLiteral("ttyS0"); }, OpenFailure::NotFound},
+                      BadName{"COM3", [](PtyPeer&) { return QStringLiteral("COM3"); }, OpenFailure::NotFound},
+                      BadName{"empty", [](PtyPeer&) { return QString(); }, OpenFailure::NotFound},
+                      BadName{"regular file", makeFile, OpenFailure::NotSerial},
+                      BadName{"directory", [](PtyPeer& p) { return p.directory(); }, OpenFailure::NotSerial},
+                      BadName{"device that is no terminal", [](PtyPeer&) { return QStringLiteral("/dev/null"); },
+                              OpenFailure::NotSerial},
+                      BadName{"longer than the system allows",
+                              [](PtyPeer&) { return QStringLiteral("/") + QStringLiteral("d").repeated(PATH_MAX - 1); },
+                              OpenFailure::NameTooLong}),
     RowName{});
 
 TEST_F(PtyTest, NoDescriptorIsLeftOpen)
@@ -487,13 +484,12 @@ TEST_P(LineReadTest, ReturnsWhatCameAndWhy)
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer), got), c.sent.left(got));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reads, LineReadTest,
-    ::testing::Values(ReadCase{"exactly", kFreqReply, 11, ReadOutcome::Complete, 11},
-                      ReadCase{"more than asked", kFreqReply + kFB, 11, ReadOutcome::Complete, 11},
-                      ReadCase{"fewer than asked", kFB, 11, ReadOutcome::TimedOut, 6},
-                      ReadCase{"nothing", QByteArray(), 6, ReadOutcome::TimedOut, 0}),
-    RowName{});
+INSTANTIATE_TEST_SUITE_P(Reads, LineReadTest,
+                         ::testing::Values(ReadCase{"exactly", kFreqReply, 11, ReadOutcome::Complete, 11},
+                                           ReadCase{"more than asked", kFreqReply + kFB, 11, ReadOutcome::Complete, 11},
+                                           ReadCase{"fewer than asked", kFB, 11, ReadOutcome::TimedOut, 6},
+                                           ReadCase{"nothing", QByteArray(), 6, ReadOutcome::TimedOut, 0}),
+                         RowName{});
 
 TEST(LineClosed, EveryOperationFailsQuietly)
 {

@@ -50,7 +50,9 @@ TEST_P(StopSignalsTest, EveryListenerHearsIt)
 TEST_P(StopSignalsTest, OneGoingLeavesTheOtherListening)
 {
     StopSignals stays;
-    { StopSignals goes; }
+    {
+        StopSignals goes;
+    }
     int heard = 0;
     QObject::connect(&stays, &StopSignals::received, [&heard](int signal) { heard = signal; });
     ::raise(GetParam().number);

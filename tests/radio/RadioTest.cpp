@@ -314,13 +314,12 @@ TEST_P(RadioBroadcastTest, RefreshesTheRememberedValueAndTellsIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Broadcasts, RadioBroadcastTest,
-    testing::Values(
-        Broadcast{"frequency during a mode read", [](TRadio& r) { return r.GetCurrentMode(); },
-                  QStringLiteral("FEFE0094000050071400FD") + QStringLiteral("FEFEE094040301FD"),
-                  TRadio::Value::Frequency, QStringLiteral("1407500")},
-        Broadcast{"mode during a frequency read", [](TRadio& r) { return r.GetFrequency(); },
-                  QStringLiteral("FEFE0094010201FD") + QStringLiteral("FEFEE094030040071400FD"), TRadio::Value::Mode,
-                  QStringLiteral("0201")}),
+    testing::Values(Broadcast{"frequency during a mode read", [](TRadio& r) { return r.GetCurrentMode(); },
+                              QStringLiteral("FEFE0094000050071400FD") + QStringLiteral("FEFEE094040301FD"),
+                              TRadio::Value::Frequency, QStringLiteral("1407500")},
+                    Broadcast{"mode during a frequency read", [](TRadio& r) { return r.GetFrequency(); },
+                              QStringLiteral("FEFE0094010201FD") + QStringLiteral("FEFEE094030040071400FD"),
+                              TRadio::Value::Mode, QStringLiteral("0201")}),
     RowName());
 
 // What a job left of the transmitter when the radio goes.
@@ -363,9 +362,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   p.SetTransmit(true);
                                   p.ReleaseTransmit();
                               },
-                              {kOk, kOk}, false},
-                    LeftKeyed{"never keyed", [](TQVCIVPort& p) { p.GetFrequency(); },
-                              {QStringLiteral("FEFEE094030040071400FD")}, false}),
+                              {kOk, kOk},
+                              false},
+                    LeftKeyed{"never keyed",
+                              [](TQVCIVPort& p) { p.GetFrequency(); },
+                              {QStringLiteral("FEFEE094030040071400FD")},
+                              false}),
     RowName());
 
 }  // namespace

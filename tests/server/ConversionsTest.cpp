@@ -43,22 +43,21 @@ TEST_P(ModeTest, NameCodeAndFiltersAgree)
         EXPECT_EQ(rigmodes::Passband(mode->code, f), c.widths[f - 1]) << "filter " << f;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, ModeTest,
-    ::testing::Values(ModeCase{"LSB", "LSB", 0, false, {3000, 2400, 1800}},
-                      ModeCase{"USB", "USB", 1, false, {3000, 2400, 1800}},
-                      ModeCase{"AM", "AM", 2, false, {9000, 6000, 3000}},
-                      ModeCase{"CW", "CW", 3, false, {1200, 500, 250}},
-                      ModeCase{"RTTY", "RTTY", 4, false, {2400, 500, 250}},
-                      ModeCase{"FM", "FM", 5, false, {15000, 10000, 7000}},
-                      ModeCase{"CWR", "CWR", 7, false, {1200, 500, 250}},
-                      ModeCase{"RTTYR", "RTTYR", 8, false, {2400, 500, 250}},
-                      ModeCase{"PKTUSB", "PKTUSB", 1, true, {3000, 2400, 1800}},
-                      ModeCase{"PKTLSB", "PKTLSB", 0, true, {3000, 2400, 1800}},
-                      ModeCase{"lower case is not a mode", "usb", -1, false, {}},
-                      ModeCase{"a mode we do not serve", "WFM", -1, false, {}},
-                      ModeCase{"empty", "", -1, false, {}}),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(Modes, ModeTest,
+                         ::testing::Values(ModeCase{"LSB", "LSB", 0, false, {3000, 2400, 1800}},
+                                           ModeCase{"USB", "USB", 1, false, {3000, 2400, 1800}},
+                                           ModeCase{"AM", "AM", 2, false, {9000, 6000, 3000}},
+                                           ModeCase{"CW", "CW", 3, false, {1200, 500, 250}},
+                                           ModeCase{"RTTY", "RTTY", 4, false, {2400, 500, 250}},
+                                           ModeCase{"FM", "FM", 5, false, {15000, 10000, 7000}},
+                                           ModeCase{"CWR", "CWR", 7, false, {1200, 500, 250}},
+                                           ModeCase{"RTTYR", "RTTYR", 8, false, {2400, 500, 250}},
+                                           ModeCase{"PKTUSB", "PKTUSB", 1, true, {3000, 2400, 1800}},
+                                           ModeCase{"PKTLSB", "PKTLSB", 0, true, {3000, 2400, 1800}},
+                                           ModeCase{"lower case is not a mode", "usb", -1, false, {}},
+                                           ModeCase{"a mode we do not serve", "WFM", -1, false, {}},
+                                           ModeCase{"empty", "", -1, false, {}}),
+                         RowName());
 
 TEST(ModeNameTest, DataModeOutsideSidebandSaysTheModeAndUnknownCodesSayNothing)
 {
@@ -131,21 +130,20 @@ TEST_P(HzTest, ParsesToTheTenHertzBelow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, HzTest,
-    ::testing::Values(HzCase{"whole", "14074000", 14074000, "1407400"},
-                      HzCase{"decimal", "14074055.000000", 14074055, "1407405"},
-                      HzCase{"fraction dropped", "7023559.9", 7023559, "702355"},
-                      HzCase{"trailing dot", "7000000.", 7000000, "700000"},
-                      HzCase{"negative", "-14074000", std::nullopt, ""},
-                      HzCase{"plus sign", "+14074000", std::nullopt, ""},
-                      HzCase{"exponent", "1.4074e7", std::nullopt, ""},
-                      HzCase{"word", "VFOA", std::nullopt, ""},
-                      HzCase{"empty", "", std::nullopt, ""},
-                      HzCase{"only a fraction", ".5", std::nullopt, ""},
-                      HzCase{"two dots", "7.000.000", std::nullopt, ""},
-                      HzCase{"too many digits", "123456789012", std::nullopt, ""}),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(Texts, HzTest,
+                         ::testing::Values(HzCase{"whole", "14074000", 14074000, "1407400"},
+                                           HzCase{"decimal", "14074055.000000", 14074055, "1407405"},
+                                           HzCase{"fraction dropped", "7023559.9", 7023559, "702355"},
+                                           HzCase{"trailing dot", "7000000.", 7000000, "700000"},
+                                           HzCase{"negative", "-14074000", std::nullopt, ""},
+                                           HzCase{"plus sign", "+14074000", std::nullopt, ""},
+                                           HzCase{"exponent", "1.4074e7", std::nullopt, ""},
+                                           HzCase{"word", "VFOA", std::nullopt, ""},
+                                           HzCase{"empty", "", std::nullopt, ""},
+                                           HzCase{"only a fraction", ".5", std::nullopt, ""},
+                                           HzCase{"two dots", "7.000.000", std::nullopt, ""},
+                                           HzCase{"too many digits", "123456789012", std::nullopt, ""}),
+                         RowName());
 
 TEST(FrequencyTextTest, ReadsBackAsHertz)
 {
@@ -186,15 +184,15 @@ TEST_P(StrengthTest, FollowsTheTwoStraightLines)
     EXPECT_EQ(rigvalues::StrengthDb(GetParam().meter), GetParam().db);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Meter, StrengthTest,
-    ::testing::Values(StrengthCase{"zero", 0, -54}, StrengthCase{"S9", 120, 0}, StrengthCase{"top", 241, 60},
-                      StrengthCase{"half way up the first line", 60, -27},
-                      StrengthCase{"half way up the second line", 180, 30},
-                      StrengthCase{"one step above zero", 1, -54},
-                      StrengthCase{"beyond the top stays at the top", 255, 60},
-                      StrengthCase{"below zero stays at zero", -3, -54}),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(Meter, StrengthTest,
+                         ::testing::Values(StrengthCase{"zero", 0, -54}, StrengthCase{"S9", 120, 0},
+                                           StrengthCase{"top", 241, 60},
+                                           StrengthCase{"half way up the first line", 60, -27},
+                                           StrengthCase{"half way up the second line", 180, 30},
+                                           StrengthCase{"one step above zero", 1, -54},
+                                           StrengthCase{"beyond the top stays at the top", 255, 60},
+                                           StrengthCase{"below zero stays at zero", -3, -54}),
+                         RowName());
 
 struct PowerCase {
     std::string name;
@@ -220,10 +218,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PowerCase{"full with decimals", "1.000000", QStringLiteral("0255")},
                       PowerCase{"half rounds up", "0.5", QStringLiteral("0128")},
                       PowerCase{"read back value", "0.501961", QStringLiteral("0128")},
-                      PowerCase{"small", "0.15", QStringLiteral("0038")},
-                      PowerCase{"above one", "1.01", std::nullopt}, PowerCase{"negative", "-0.1", std::nullopt},
-                      PowerCase{"not a number", "nan", std::nullopt}, PowerCase{"exponent", "1e-1", std::nullopt},
-                      PowerCase{"lone dot", ".", std::nullopt}, PowerCase{"empty", "", std::nullopt}),
+                      PowerCase{"small", "0.15", QStringLiteral("0038")}, PowerCase{"above one", "1.01", std::nullopt},
+                      PowerCase{"negative", "-0.1", std::nullopt}, PowerCase{"not a number", "nan", std::nullopt},
+                      PowerCase{"exponent", "1e-1", std::nullopt}, PowerCase{"lone dot", ".", std::nullopt},
+                      PowerCase{"empty", "", std::nullopt}),
     RowName());
 
 TEST(PowerLevelTest, PowerTextOver255)

@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"letter with arguments", "F 14074000", K::Known, false, "set_freq", {"14074000"}},
         ParseCase{"letters are case sensitive", "M USB 0", K::Known, false, "set_mode", {"USB", "0"}},
         ParseCase{"long name", "\\get_powerstat", K::Known, false, "get_powerstat", {}},
-        ParseCase{"long name with arguments", "\\set_freq VFOA 7000000", K::Known, false, "set_freq",
-                  {"VFOA", "7000000"}},
+        ParseCase{
+            "long name with arguments", "\\set_freq VFOA 7000000", K::Known, false, "set_freq", {"VFOA", "7000000"}},
         ParseCase{"extended letter", "+f", K::Known, true, "get_freq", {}},
         ParseCase{"extended long name", "+\\get_mode", K::Known, true, "get_mode", {}},
         ParseCase{"blanks and tabs around and between", "  T \t 1  ", K::Known, false, "set_ptt", {"1"}},
@@ -55,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"long name without its backslash", "get_freq", K::Unknown, false, "", {}},
         ParseCase{"letter run into its argument", "F14074000", K::Unknown, false, "", {}},
         ParseCase{"lone backslash", "\\", K::Unknown, false, "", {}},
-        ParseCase{"lone plus", "+", K::Unknown, true, "", {}},
-        ParseCase{"empty", "", K::Empty, false, "", {}},
+        ParseCase{"lone plus", "+", K::Unknown, true, "", {}}, ParseCase{"empty", "", K::Empty, false, "", {}},
         ParseCase{"blanks only", "  \t ", K::Empty, false, "", {}}),
     RowName());
 
@@ -103,30 +102,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "get_freq:\nFrequency: 14074000\nRPRT 0\n"},
         FormatCase{"extended get of two values", "+s", values({{"Split", "0"}, {"TX VFO", "VFOA"}}),
                    "get_split_vfo:\nSplit: 0\nTX VFO: VFOA\nRPRT 0\n"},
-        FormatCase{"extended set names its arguments", "+F 7000000", TRigAnswer{},
-                   "set_freq: 7000000\nRPRT 0\n"},
-        FormatCase{"extended error", "+\\get_mode", TRigAnswer::Error(rigerr::NotAvailable),
-                   "get_mode:\nRPRT -11\n"}),
+        FormatCase{"extended set names its arguments", "+F 7000000", TRigAnswer{}, "set_freq: 7000000\nRPRT 0\n"},
+        FormatCase{"extended error", "+\\get_mode", TRigAnswer::Error(rigerr::NotAvailable), "get_mode:\nRPRT -11\n"}),
     RowName());
 
 TEST(DumpStateTest, IsTheCapabilityBlockLineForLine)
 {
-    const char* expected =
-        "0\n2\n1\n"
-        "30000.000000 74800000.000000 0xdbf -1 -1 0x1 0x0\n"
-        "0 0 0 0 0 0 0\n"
-        "1800000.000000 54000000.000000 0xdbf 2000 100000 0x1 0x0\n"
-        "0 0 0 0 0 0 0\n"
-        "0xdbf 10\n"
-        "0 0\n"
-        "0xc0c 3000\n0xc0c 2400\n0xc0c 1800\n"
-        "0x82 1200\n0x82 500\n0x82 250\n"
-        "0x110 2400\n0x110 500\n0x110 250\n"
-        "0x1 9000\n0x1 6000\n0x1 3000\n"
-        "0x20 15000\n0x20 10000\n0x20 7000\n"
-        "0 0\n"
-        "0\n0\n0\n0\n0\n0\n"
-        "0x0\n0x0\n0x40001000\n0x1000\n0x0\n0x0\n";
+    const char* expected = "0\n2\n1\n"
+                           "30000.000000 74800000.000000 0xdbf -1 -1 0x1 0x0\n"
+                           "0 0 0 0 0 0 0\n"
+                           "1800000.000000 54000000.000000 0xdbf 2000 100000 0x1 0x0\n"
+                           "0 0 0 0 0 0 0\n"
+                           "0xdbf 10\n"
+                           "0 0\n"
+                           "0xc0c 3000\n0xc0c 2400\n0xc0c 1800\n"
+                           "0x82 1200\n0x82 500\n0x82 250\n"
+                           "0x110 2400\n0x110 500\n0x110 250\n"
+                           "0x1 9000\n0x1 6000\n0x1 3000\n"
+                           "0x20 15000\n0x20 10000\n0x20 7000\n"
+                           "0 0\n"
+                           "0\n0\n0\n0\n0\n0\n"
+                           "0x0\n0x0\n0x40001000\n0x1000\n0x0\n0x0\n";
     EXPECT_EQ(DumpStateLines().join(u'\n').toStdString() + "\n", expected);
 }
 

@@ -39,7 +39,11 @@ public:
         });
     }
     bool connected() const { return fSocket.state() == QAbstractSocket::ConnectedState; }
-    void send(const QByteArray& bytes) { fSocket.write(bytes); fSocket.flush(); }
+    void send(const QByteArray& bytes)
+    {
+        fSocket.write(bytes);
+        fSocket.flush();
+    }
     // The next `count` lines, without their "\n"; fewer when they do not come in time.
     QStringList lines(int count, int ms = 8000)
     {
@@ -105,7 +109,10 @@ protected:
     // Closes the port, as a window that is not connected has it.
     void closePort()
     {
-        auto closed = radio->Submit([](TQVCIVPort& p) { p.CloseComFile(); return true; });
+        auto closed = radio->Submit([](TQVCIVPort& p) {
+            p.CloseComFile();
+            return true;
+        });
         ASSERT_TRUE(waitUntil([&] { return closed.isFinished(); }));
     }
 

@@ -55,7 +55,10 @@ struct ReplyCase {
     const char* command;
     const char* reply;  // hex; "" for none
 };
-void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReplyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // Replies with the start state: 14.074 MHz, USB (01) filter 1, power 255, meter 120.
 const ReplyCase kReplies[] = {
@@ -79,21 +82,56 @@ const ReplyCase kReplies[] = {
     {"SetPowerAbove255", "FEFE94E0140A0256FD", "FEFEE094FAFD"},
     {"SetPowerNotPacked", "FEFE94E0140A000AFD", "FEFEE094FAFD"},
     {"LevelOtherSubCommand", "FEFE94E01401FD", "FEFEE094FAFD"},
-    {"ReadSMeter", "FEFE94E01502FD", "FEFEE094150201" "20FD"},
+    {"ReadSMeter", "FEFE94E01502FD",
+     "FEFEE094150201"
+     "20FD"},
     {"MeterOtherSubCommand", "FEFE94E01501FD", "FEFEE094FAFD"},
     {"SwitchOtherSubCommand", "FEFE94E01802FD", "FEFEE094FAFD"},
-    {"ReadRegister20m", "FEFE94E01A010501FD", "FEFEE0941A010501" "0040071400" "0101" "0501A55AC33C50" "FD"},
+    {"ReadRegister20m", "FEFE94E01A010501FD",
+     "FEFEE0941A010501"
+     "0040071400"
+     "0101"
+     "0501A55AC33C50"
+     "FD"},
     {"ReadRegisterGeneralCoverage3", "FEFE94E01A011103FD",
-     "FEFEE0941A011103" "0000001500" "0203" "0B03A55AC33C6A" "FD"},
+     "FEFEE0941A011103"
+     "0000001500"
+     "0203"
+     "0B03A55AC33C6A"
+     "FD"},
     {"ReadRegisterBand12", "FEFE94E01A011201FD", "FEFEE094FAFD"},
     {"ReadRegisterBand0", "FEFE94E01A010001FD", "FEFEE094FAFD"},
     {"ReadRegisterBandNotPacked", "FEFE94E01A010A01FD", "FEFEE094FAFD"},
     {"ReadRegister4", "FEFE94E01A010504FD", "FEFEE094FAFD"},
     {"RegisterOtherSubCommand", "FEFE94E01A020501FD", "FEFEE094FAFD"},
-    {"WriteRegisterSixFurtherBytes", "FEFE94E01A010501" "0040071400" "0101" "0501A55AC33C" "FD", "FEFEE094FAFD"},
-    {"WriteRegisterUnknownMode", "FEFE94E01A010501" "0040071400" "0901" "0501A55AC33C50" "FD", "FEFEE094FAFD"},
-    {"WriteRegister100MHz", "FEFE94E01A010501" "0000000001" "0101" "0501A55AC33C50" "FD", "FEFEE094FBFD"},
-    {"WriteRegisterNotPacked", "FEFE94E01A010501" "00400714A0" "0101" "0501A55AC33C50" "FD", "FEFEE094FAFD"},
+    {"WriteRegisterSixFurtherBytes",
+     "FEFE94E01A010501"
+     "0040071400"
+     "0101"
+     "0501A55AC33C"
+     "FD",
+     "FEFEE094FAFD"},
+    {"WriteRegisterUnknownMode",
+     "FEFE94E01A010501"
+     "0040071400"
+     "0901"
+     "0501A55AC33C50"
+     "FD",
+     "FEFEE094FAFD"},
+    {"WriteRegister100MHz",
+     "FEFE94E01A010501"
+     "0000000001"
+     "0101"
+     "0501A55AC33C50"
+     "FD",
+     "FEFEE094FBFD"},
+    {"WriteRegisterNotPacked",
+     "FEFE94E01A010501"
+     "00400714A0"
+     "0101"
+     "0501A55AC33C50"
+     "FD",
+     "FEFEE094FAFD"},
     {"ReadTransmit", "FEFE94E01C00FD", "FEFEE0941C0000FD"},
     {"TransmitOn", "FEFE94E01C0001FD", "FEFEE094FBFD"},
     {"TransmitOtherValue", "FEFE94E01C0002FD", "FEFEE094FAFD"},
@@ -120,8 +158,7 @@ TEST_P(ReplyTest, AnswersWithTheExactBytes)
     EXPECT_TRUE(line->readFor(expected.isEmpty() ? kQuietMs : 50).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, ReplyTest, ::testing::ValuesIn(kReplies),
-                         RowName{});
+INSTANTIATE_TEST_SUITE_P(Commands, ReplyTest, ::testing::ValuesIn(kReplies), RowName{});
 
 // ---- a set command, then the read that shows it ------------------------------------
 
@@ -131,7 +168,10 @@ struct SetReadCase {
     const char* read;
     const char* reply;
 };
-void PrintTo(const SetReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SetReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const SetReadCase kSetRead[] = {
     {"FrequencyToTheHertz", {"FEFE94E0055035020700FD"}, "FEFE94E003FD", "FEFEE094035035020700FD"},
@@ -141,8 +181,18 @@ const SetReadCase kSetRead[] = {
     {"TransmitReleased", {"FEFE94E01C0001FD", "FEFE94E01C0000FD"}, "FEFE94E01C00FD", "FEFEE0941C0000FD"},
     {"DataModeWithFilter", {"FEFE94E01A060103FD"}, "FEFE94E01A06FD", "FEFEE0941A060103FD"},
     {"DataModeFilterIsTheFilter", {"FEFE94E01A060103FD"}, "FEFE94E004FD", "FEFEE094040103FD"},
-    {"Register", {"FEFE94E01A010301" "5035020700" "0302" "11223344556677" "FD"}, "FEFE94E01A010301FD",
-     "FEFEE0941A010301" "5035020700" "0302" "11223344556677" "FD"},
+    {"Register",
+     {"FEFE94E01A010301"
+      "5035020700"
+      "0302"
+      "11223344556677"
+      "FD"},
+     "FEFE94E01A010301FD",
+     "FEFEE0941A010301"
+     "5035020700"
+     "0302"
+     "11223344556677"
+     "FD"},
 };
 
 class SetReadTest : public SimTest, public ::testing::WithParamInterface<SetReadCase> {};
@@ -155,15 +205,20 @@ TEST_P(SetReadTest, ReadShowsWhatWasSet)
     EXPECT_EQ(line->exchange(GetParam().read, int(expected.size())).toHex().toUpper(), expected.toHex().toUpper());
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, SetReadTest, ::testing::ValuesIn(kSetRead),
-                         RowName{});
+INSTANTIATE_TEST_SUITE_P(Commands, SetReadTest, ::testing::ValuesIn(kSetRead), RowName{});
 
 TEST_F(SimTest, SetCommandsShowInTheState)
 {
     ASSERT_EQ(line->exchange("FEFE94E0055035020700FD", 6), kAccepted);
     ASSERT_EQ(line->exchange("FEFE94E0060302FD", 6), kAccepted);
     ASSERT_EQ(line->exchange("FEFE94E0140A0038FD", 6), kAccepted);
-    ASSERT_EQ(line->exchange("FEFE94E01A010301" "5035020700" "0302" "11223344556677" "FD", 6), kAccepted);
+    ASSERT_EQ(line->exchange("FEFE94E01A010301"
+                             "5035020700"
+                             "0302"
+                             "11223344556677"
+                             "FD",
+                             6),
+              kAccepted);
     EXPECT_EQ(sim->frequencyHz(), 7023550);
     EXPECT_EQ(sim->mode(), 0x03);
     EXPECT_EQ(sim->filter(), 0x02);
@@ -174,7 +229,13 @@ TEST_F(SimTest, SetCommandsShowInTheState)
     EXPECT_EQ(r.filter, 0x02);
     EXPECT_EQ(r.further, (std::array<quint8, 7>{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}));
     // A refused write leaves the register as it was.
-    ASSERT_EQ(line->exchange("FEFE94E01A010301" "00000000A1" "0302" "11223344556677" "FD", 6), kRefused);
+    ASSERT_EQ(line->exchange("FEFE94E01A010301"
+                             "00000000A1"
+                             "0302"
+                             "11223344556677"
+                             "FD",
+                             6),
+              kRefused);
     EXPECT_EQ(sim->bandRegister(3, 1), r);
 }
 
@@ -212,12 +273,17 @@ TEST_F(SimTest, BandRegistersStartInsideTheirBandsAndDiffer)
 
 TEST_F(SimTest, LogHoldsEveryFrameAsReceived)
 {
-    ASSERT_TRUE(line->writeHex("00FEFEFE94E003FD" "FEFE95E004FD" "FEFE94E0" "04" "FEFE94E01502FD"));
+    ASSERT_TRUE(line->writeHex("00FEFEFE94E003FD"
+                               "FEFE95E004FD"
+                               "FEFE94E0"
+                               "04"
+                               "FEFE94E01502FD"));
     ASSERT_TRUE(sim->waitForFrames(3, 2000));
     // Leading FE bytes kept, garbage and the broken-off frame not logged, other addresses logged.
     EXPECT_EQ(sim->frameLog(), (QStringList{"FEFEFE94E003FD", "FEFE95E004FD", "FEFE94E01502FD"}));
     // Only the frames to this radio were answered, in order.
-    EXPECT_EQ(line->read(11 + 9), fromHex("FEFEE094030040071400FD" "FEFEE09415020120FD"));
+    EXPECT_EQ(line->read(11 + 9), fromHex("FEFEE094030040071400FD"
+                                          "FEFEE09415020120FD"));
     sim->clearLog();
     EXPECT_TRUE(sim->frameLog().isEmpty());
     EXPECT_FALSE(sim->waitForFrames(1, 50));
@@ -248,7 +314,8 @@ TEST(SimLogFile, AppendsEachFrameAsALine)
     SimulatedTransceiver sim(options);
     ASSERT_TRUE(sim.start());
     RawSlave line(sim.portPath());
-    ASSERT_TRUE(line.writeHex("FEFE94E003FD" "FEFE94E0140AFD"));
+    ASSERT_TRUE(line.writeHex("FEFE94E003FD"
+                              "FEFE94E0140AFD"));
     ASSERT_TRUE(sim.waitForFrames(2, 2000));
     sim.stop();
     QFile f(path);
@@ -272,7 +339,8 @@ TEST_F(SimTest, SwitchedOffAnswersOnlyTheLongWakeUp)
     ASSERT_EQ(line->exchange("FEFE94E01800FD", 6), kAccepted);
     EXPECT_FALSE(sim->isOn());
     // Nothing else is answered, not even a wake-up after the usual two FE bytes.
-    ASSERT_TRUE(line->writeHex("FEFE94E003FD" "FEFE94E01801FD"));
+    ASSERT_TRUE(line->writeHex("FEFE94E003FD"
+                               "FEFE94E01801FD"));
     EXPECT_TRUE(line->readFor(kQuietMs).isEmpty());
     EXPECT_FALSE(sim->isOn());
     EXPECT_EQ(sim->frameLog().size(), 3);  // heard, logged, not answered
@@ -300,12 +368,17 @@ struct FaultCase {
     const char* command;
     const char* reply;  // "" for none
 };
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const FaultCase kFaultCases[] = {
     {"SilenceAnswersNothing", Fault::Silence, "FEFE94E003FD", ""},
     {"SilenceIgnoresSet", Fault::Silence, "FEFE94E0050000000700FD", ""},
-    {"EchoBeforeReply", Fault::Echo, "FEFEFE94E003FD", "FEFEFE94E003FD" "FEFEE094030040071400FD"},
+    {"EchoBeforeReply", Fault::Echo, "FEFEFE94E003FD",
+     "FEFEFE94E003FD"
+     "FEFEE094030040071400FD"},
     {"EchoOfAFrameToAnother", Fault::Echo, "FEFE95E003FD", "FEFE95E003FD"},
     {"RefuseRead", Fault::RefuseAll, "FEFE94E003FD", "FEFEE094FAFD"},
     {"RefuseSet", Fault::RefuseAll, "FEFE94E0050000000700FD", "FEFEE094FAFD"},
@@ -332,8 +405,7 @@ TEST_P(FaultTest, ChangesTheReply)
     EXPECT_EQ(line->exchange("FEFE94E004FD", 8), fromHex("FEFEE094040101FD"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(kFaultCases),
-                         RowName{});
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(kFaultCases), RowName{});
 
 TEST_F(SimTest, NoiseComesBeforeTheReply)
 {
@@ -377,7 +449,8 @@ TEST_F(SimTest, BroadcastsFrequencyAtRandomMomentsAndStillAnswers)
 {
     sim->setFrequencyHz(7074000);
     sim->setFault(Fault::Broadcast, true);
-    const QByteArray broadcast = fromHex("FEFE00940000400707" "00FD");
+    const QByteArray broadcast = fromHex("FEFE00940000400707"
+                                         "00FD");
     QByteArray got = line->readFor(1500);
     // Roughly every 50 to 500 ms: at least two in 1.5 s, and nothing but whole broadcasts.
     ASSERT_GE(got.size(), 2 * broadcast.size());
@@ -412,7 +485,10 @@ struct PacingCase {
     const char* command;
     int replyLength;
 };
-void PrintTo(const PacingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PacingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const PacingCase kPacing[] = {
     {"Register2400", 2400, false, "FEFE94E01A010501FD", 23},
@@ -440,8 +516,7 @@ TEST_P(PacingTest, ReplyTakesItsWireTime)
     EXPECT_GE(elapsed, (commandLength + c.replyLength) * 10 * 1000 / c.bps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pacing, PacingTest, ::testing::ValuesIn(kPacing),
-                         RowName{});
+INSTANTIATE_TEST_SUITE_P(Pacing, PacingTest, ::testing::ValuesIn(kPacing), RowName{});
 
 TEST_F(SimTest, PacedBytesArriveSpreadOut)
 {
@@ -457,7 +532,11 @@ TEST_F(SimTest, PacedBytesArriveSpreadOut)
     if (rest > 0)
         reply.append(buf, int(rest));
     reply += line->read(23 - int(reply.size()), 3000);
-    EXPECT_EQ(reply, fromHex("FEFEE0941A010501" "0040071400" "0101" "0501A55AC33C50" "FD"));
+    EXPECT_EQ(reply, fromHex("FEFEE0941A010501"
+                             "0040071400"
+                             "0101"
+                             "0501A55AC33C50"
+                             "FD"));
 }
 
 // ---- the port -------------------------------------------------------------------------
@@ -554,7 +633,10 @@ struct IdleCase {
     const char* name;
     std::function<void(std::unique_ptr<RawSlave>&)> situation;
 };
-void PrintTo(const IdleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const IdleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const IdleCase kIdle[] = {
     {"ClientClosedItsSide", [](std::unique_ptr<RawSlave>& line) { line.reset(); }},
@@ -593,8 +675,7 @@ TEST_P(SimIdleTest, DoesNotSpin)
     EXPECT_TRUE(got.endsWith(mode));
 }
 
-INSTANTIATE_TEST_SUITE_P(Idle, SimIdleTest, ::testing::ValuesIn(kIdle),
-                         RowName{});
+INSTANTIATE_TEST_SUITE_P(Idle, SimIdleTest, ::testing::ValuesIn(kIdle), RowName{});
 
 TEST_F(SimTest, StopAndStartAgain)
 {

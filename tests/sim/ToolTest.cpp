@@ -61,7 +61,8 @@ TEST(CivsimTool, FaultOptionApplies)
     tool.start(kTool, {"--fault", "refuse", "--fault", "echo"});
     ASSERT_TRUE(tool.waitForReadyRead(5000));
     RawSlave line(QString::fromLocal8Bit(tool.readLine()).trimmed());
-    EXPECT_EQ(line.exchange("FEFE94E003FD", 12), fromHex("FEFE94E003FD" "FEFEE094FAFD"));
+    EXPECT_EQ(line.exchange("FEFE94E003FD", 12), fromHex("FEFE94E003FD"
+                                                         "FEFEE094FAFD"));
     ::kill(pid_t(tool.processId()), SIGINT);
     ASSERT_TRUE(tool.waitForFinished(5000));
     EXPECT_EQ(tool.exitCode(), 0);
@@ -72,7 +73,10 @@ struct UsageCase {
     QStringList arguments;
     const char* message;  // part of what stderr says
 };
-void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UsageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const UsageCase kUsage[] = {
     {"UnknownOption", {"--frequency", "7000000"}, "frequency"},
@@ -100,8 +104,7 @@ TEST_P(CivsimUsage, ExitsTwoWithAMessage)
     EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Tool, CivsimUsage, ::testing::ValuesIn(kUsage),
-                         RowName{});
+INSTANTIATE_TEST_SUITE_P(Tool, CivsimUsage, ::testing::ValuesIn(kUsage), RowName{});
 
 TEST(CivsimTool, HelpNamesEveryOption)
 {

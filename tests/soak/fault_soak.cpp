@@ -92,8 +92,10 @@ int main(int argc, char** argv)
         for (int r = 1; r <= 3; ++r) {
             initial[b][r] = sim.bandRegister(b, r);
             reported.insert(initial[b][r].frequencyHz);
-            reportedModes.insert(QStringLiteral("%1%2").arg(initial[b][r].mode, 2, 16, QLatin1Char('0'))
-                                     .arg(initial[b][r].filter, 2, 16, QLatin1Char('0')).toUpper());
+            reportedModes.insert(QStringLiteral("%1%2")
+                                     .arg(initial[b][r].mode, 2, 16, QLatin1Char('0'))
+                                     .arg(initial[b][r].filter, 2, 16, QLatin1Char('0'))
+                                     .toUpper());
         }
 
     auto boxes = std::make_shared<FakeMessageBoxes>();
@@ -145,7 +147,8 @@ int main(int argc, char** argv)
         auditLog();
         // Warmed up, and calm: connected, the line open, no fault in force.
         const int warmTick = cycles >= 10000 ? 1000 : cycles / 10 + 1;
-        if (warmFds == 0 && ticks >= warmTick && trouble == Trouble::None && OnRadio(window, [](TQVCIVPort& p) { return p.Line().isOpen(); })) {
+        if (warmFds == 0 && ticks >= warmTick && trouble == Trouble::None &&
+            OnRadio(window, [](TQVCIVPort& p) { return p.Line().isOpen(); })) {
             warmFds = OpenDescriptorCount();
             warmTargets = OpenDescriptorTargets();
             warmRss = ResidentKiB();
@@ -216,8 +219,8 @@ int main(int argc, char** argv)
     const qint64 onForty = sim.frequencyHz();
     window.findChild<QPushButton*>(QStringLiteral("Button5"))->click();
     settle();
-    const bool roundTrip = sim.frequencyHz() == 14074000 && sim.mode() == 0x01 && onForty >= 6900000
-                           && onForty < 7500000;
+    const bool roundTrip =
+        sim.frequencyHz() == 14074000 && sim.mode() == 0x01 && onForty >= 6900000 && onForty < 7500000;
     auditLog();
     window.SetTimer(false);
 
@@ -243,8 +246,8 @@ int main(int argc, char** argv)
     std::printf("window answers afterwards: %s; band round trip: %s\n", answers ? "yes" : "NO",
                 roundTrip ? "yes" : "NO");
 
-    const bool ok = answers && roundTrip && badWrites == 0 && endFds <= warmFds
-                    && (!kJudgeMemory || endRss - warmRss <= 1024);
+    const bool ok =
+        answers && roundTrip && badWrites == 0 && endFds <= warmFds && (!kJudgeMemory || endRss - warmRss <= 1024);
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }

@@ -133,8 +133,8 @@ int main(int argc, char** argv)
     std::printf("Connect failed to work again: %d times; connected at the end: %s\n", reconnectFailures,
                 backAtEnd ? "yes" : "NO");
     std::printf("open descriptors: %d before, %d after\n", fdsBefore, fdsAfter);
-    const bool ok = slowDetections == 0 && missed == 0 && reconnectFailures == 0 && backAtEnd
-                    && idleCpuMs < 0.05 * idleWallMs && fdsAfter <= fdsBefore;
+    const bool ok = slowDetections == 0 && missed == 0 && reconnectFailures == 0 && backAtEnd &&
+                    idleCpuMs < 0.05 * idleWallMs && fdsAfter <= fdsBefore;
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }

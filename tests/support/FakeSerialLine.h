@@ -18,7 +18,6 @@
 
 namespace civtest {
 
-
 class FakeSerialLine : public ISerialLine {
 public:
     // What the next read meets.

@@ -8,7 +8,8 @@
 
 inline int OpenDescriptorCount()
 {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
 }
 
 // What each open descriptor refers to, for a report when the count grew.
@@ -38,6 +39,8 @@ inline double CpuMilliseconds(int who = RUSAGE_SELF)
 {
     rusage u{};
     getrusage(who, &u);
-    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
+    };
     return ms(u.ru_utime) + ms(u.ru_stime);
 }

@@ -142,8 +142,7 @@ void PtyPeer::clearFrames()
 bool PtyPeer::waitForFrames(int count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(fMutex);
-    return fFramesChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                   [&] { return fFrames.size() >= count; });
+    return fFramesChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return fFrames.size() >= count; });
 }
 
 void PtyPeer::run(int master, int wake)

@@ -82,16 +82,26 @@ void TestApp::reportText_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("letter: stop added") << "Communication is not open" << "Communication is not open.";
-    QTest::newRow("conversion error") << "'' is not a valid integer value" << "'' is not a valid integer value.";
-    QTest::newRow("ends with a stop") << "Port closed." << "Port closed.";
-    QTest::newRow("ends with '!'") << "Stop!" << "Stop!";
-    QTest::newRow("ends with ')'") << "List index out of bounds (3)" << "List index out of bounds (3)";
-    QTest::newRow("ends with '-' (just before '.')") << "range 1-" << "range 1-";
-    QTest::newRow("ends with '/' (just after '.')") << "path /dev/" << "path /dev/.";
-    QTest::newRow("ends with a digit") << "Code 5" << "Code 5.";
-    QTest::newRow("ends with a quote") << "Style 'x'" << "Style 'x'";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter: stop added") << "Communication is not open"
+                                        << "Communication is not open.";
+    QTest::newRow("conversion error") << "'' is not a valid integer value"
+                                      << "'' is not a valid integer value.";
+    QTest::newRow("ends with a stop") << "Port closed."
+                                      << "Port closed.";
+    QTest::newRow("ends with '!'") << "Stop!"
+                                   << "Stop!";
+    QTest::newRow("ends with ')'") << "List index out of bounds (3)"
+                                   << "List index out of bounds (3)";
+    QTest::newRow("ends with '-' (just before '.')") << "range 1-"
+                                                     << "range 1-";
+    QTest::newRow("ends with '/' (just after '.')") << "path /dev/"
+                                                    << "path /dev/.";
+    QTest::newRow("ends with a digit") << "Code 5"
+                                       << "Code 5.";
+    QTest::newRow("ends with a quote") << "Style 'x'"
+                                       << "Style 'x'";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestApp::reportText()
@@ -172,8 +182,9 @@ void TestApp::guardSurvivesAFailingReport()
 // handler is still running, and the window carries on afterwards.
 void TestApp::handlerExceptionReachesTheRealReport()
 {
-    TCIVControl window(nullptr, TCIVControlServices{std::make_shared<ListPortRegistry>(QStringList{}),
-                                                    std::make_shared<QtMessageBoxes>(), {}});
+    TCIVControl window(
+        nullptr,
+        TCIVControlServices{std::make_shared<ListPortRegistry>(QStringList{}), std::make_shared<QtMessageBoxes>(), {}});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ShownBox shown;

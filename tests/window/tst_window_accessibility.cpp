@@ -65,8 +65,7 @@ QList<QWidget*> Controls(const QWidget& window)
 {
     QList<QWidget*> controls;
     for (QWidget* w : window.findChildren<QWidget*>())
-        if (w->window() == &window
-            && ((w->focusPolicy() & Qt::TabFocus) || w->property("ReadoutName").isValid()))
+        if (w->window() == &window && ((w->focusPolicy() & Qt::TabFocus) || w->property("ReadoutName").isValid()))
             controls.append(w);
     return controls;
 }
@@ -113,14 +112,15 @@ QString RuleBody(const QString& sheet, const QString& selector)
 {
     QString plain = sheet;
     plain.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
-    const QRegularExpression rule(QStringLiteral("(?:^|\\})\\s*%1\\s*\\{([^}]*)\\}")
-                                      .arg(QRegularExpression::escape(selector)));
+    const QRegularExpression rule(
+        QStringLiteral("(?:^|\\})\\s*%1\\s*\\{([^}]*)\\}").arg(QRegularExpression::escape(selector)));
     const QRegularExpressionMatch m = rule.match(plain);
     return m.hasMatch() ? m.captured(1) : QString();
 }
 QString Declaration(const QString& body, const QString& property)
 {
-    const QRegularExpression decl(QStringLiteral("(?:^|[;{\\s])%1\\s*:\\s*([^;]+)").arg(QRegularExpression::escape(property)));
+    const QRegularExpression decl(
+        QStringLiteral("(?:^|[;{\\s])%1\\s*:\\s*([^;]+)").arg(QRegularExpression::escape(property)));
     const QRegularExpressionMatch m = decl.match(body);
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
@@ -220,12 +220,18 @@ void TestWindowAccessibility::names_data()
     QTest::addColumn<QString>("description");  // a word it holds; empty: not checked
 
     const int button = QAccessible::Button;
-    QTest::newRow("port list") << "PortComboBox" << int(QAccessible::ComboBox) << "Serial port" << "";
-    QTest::newRow("Connect") << "OpenBtn" << button << "Connect" << "";
-    QTest::newRow("Disconnect") << "CloseBtn" << button << "Disconnect" << "";
-    QTest::newRow("Start") << "StartBtn" << button << "Start read-out" << "";
-    QTest::newRow("Rig ON") << "ONButton" << button << "Rig ON" << "connects first";
-    QTest::newRow("Rig OFF") << "OFFButton" << button << "Rig OFF" << "";
+    QTest::newRow("port list") << "PortComboBox" << int(QAccessible::ComboBox) << "Serial port"
+                               << "";
+    QTest::newRow("Connect") << "OpenBtn" << button << "Connect"
+                             << "";
+    QTest::newRow("Disconnect") << "CloseBtn" << button << "Disconnect"
+                                << "";
+    QTest::newRow("Start") << "StartBtn" << button << "Start read-out"
+                           << "";
+    QTest::newRow("Rig ON") << "ONButton" << button << "Rig ON"
+                            << "connects first";
+    QTest::newRow("Rig OFF") << "OFFButton" << button << "Rig OFF"
+                             << "";
     const char* bands[] = {"1.8", "3.5", "7", "10", "14", "18", "21", "24", "28", "50"};
     for (int i = 0; i < 10; ++i) {
         const QByteArray b = "Button" + QByteArray::number(i + 1);
@@ -233,14 +239,20 @@ void TestWindowAccessibility::names_data()
             << QString::fromLatin1(b) << button << QStringLiteral("Band %1 MHz").arg(QString::fromLatin1(bands[i]))
             << "";
     }
-    QTest::newRow("general coverage") << "Button11" << button << "General coverage" << "";
+    QTest::newRow("general coverage") << "Button11" << button << "General coverage"
+                                      << "";
     QTest::newRow("frequency box") << "FreqDisplay" << int(QAccessible::EditableText) << "Frequency to write"
                                    << "Enter";
-    QTest::newRow("frequency Read") << "FreqRead" << button << "Read frequency" << "";
-    QTest::newRow("frequency Write") << "FreqWrite" << button << "Write frequency" << "";
-    QTest::newRow("mode list") << "ModeComboBox" << int(QAccessible::ComboBox) << "Mode" << "";
-    QTest::newRow("mode Read") << "ModeReadBtn" << button << "Read mode" << "";
-    QTest::newRow("mode Write") << "ModeWriteBtn" << button << "Write mode" << "";
+    QTest::newRow("frequency Read") << "FreqRead" << button << "Read frequency"
+                                    << "";
+    QTest::newRow("frequency Write") << "FreqWrite" << button << "Write frequency"
+                                     << "";
+    QTest::newRow("mode list") << "ModeComboBox" << int(QAccessible::ComboBox) << "Mode"
+                               << "";
+    QTest::newRow("mode Read") << "ModeReadBtn" << button << "Read mode"
+                               << "";
+    QTest::newRow("mode Write") << "ModeWriteBtn" << button << "Write mode"
+                                << "";
     const char* powers[] = {"10", "25", "50", "90", "100"};
     for (int i = 0; i < 5; ++i) {
         const QByteArray b = "Button" + QByteArray::number(i + 12);
@@ -249,12 +261,18 @@ void TestWindowAccessibility::names_data()
             << QStringLiteral("Power %1 per cent").arg(QString::fromLatin1(powers[i])) << "";
     }
     // Tune and Auto are named by their captions, which tell their state.
-    QTest::newRow("Tune") << "TuneBtn" << button << "Tune" << "tuning";
-    QTest::newRow("Auto") << "TimerBtn" << button << "Auto is OFF" << "automatic read-out";
-    QTest::newRow("Close") << "BitBtn1" << button << "Close" << "";
-    QTest::newRow("frequency read-out") << "FrequencyLbl" << int(QAccessible::StaticText) << "Frequency" << "";
-    QTest::newRow("band read-out") << "BandLbl" << int(QAccessible::StaticText) << "Band" << "";
-    QTest::newRow("power read-out") << "PowerLbl" << int(QAccessible::StaticText) << "Power" << "";
+    QTest::newRow("Tune") << "TuneBtn" << button << "Tune"
+                          << "tuning";
+    QTest::newRow("Auto") << "TimerBtn" << button << "Auto is OFF"
+                          << "automatic read-out";
+    QTest::newRow("Close") << "BitBtn1" << button << "Close"
+                           << "";
+    QTest::newRow("frequency read-out") << "FrequencyLbl" << int(QAccessible::StaticText) << "Frequency"
+                                        << "";
+    QTest::newRow("band read-out") << "BandLbl" << int(QAccessible::StaticText) << "Band"
+                                   << "";
+    QTest::newRow("power read-out") << "PowerLbl" << int(QAccessible::StaticText) << "Power"
+                                    << "";
 }
 
 void TestWindowAccessibility::names()
@@ -399,10 +417,10 @@ void TestWindowAccessibility::changeEvents()
 
 namespace {
 const QStringList kLayoutOrder{
-    "PortComboBox", "OpenBtn",      "CloseBtn",    "StartBtn", "ONButton", "OFFButton", "Button1",  "Button2",
-    "Button3",      "Button4",      "Button5",     "Button6",  "Button7",  "Button8",   "Button9",  "Button10",
-    "Button11",     "FreqDisplay",  "FreqRead",    "FreqWrite", "ModeComboBox", "ModeReadBtn", "ModeWriteBtn",
-    "Button12",     "Button13",     "Button14",    "Button15", "Button16", "TuneBtn",   "TimerBtn", "BitBtn1"};
+    "PortComboBox", "OpenBtn",     "CloseBtn", "StartBtn",  "ONButton",     "OFFButton",   "Button1",      "Button2",
+    "Button3",      "Button4",     "Button5",  "Button6",   "Button7",      "Button8",     "Button9",      "Button10",
+    "Button11",     "FreqDisplay", "FreqRead", "FreqWrite", "ModeComboBox", "ModeReadBtn", "ModeWriteBtn", "Button12",
+    "Button13",     "Button14",    "Button15", "Button16",  "TuneBtn",      "TimerBtn",    "BitBtn1"};
 }  // namespace
 
 void TestWindowAccessibility::tabChain_data()
@@ -507,34 +525,37 @@ void TestWindowAccessibility::enterWritesTheFrequency()
 void TestWindowAccessibility::shortcuts_data()
 {
     QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("focus");      // the control with the focus when the keys are pressed
+    QTest::addColumn<QString>("focus");  // the control with the focus when the keys are pressed
     QTest::addColumn<bool>("connectFirst");
     QTest::addColumn<int>("presses");
-    QTest::addColumn<QString>("state");      // connected, auto, tuning, frequency box
+    QTest::addColumn<QString>("state");       // connected, auto, tuning, frequency box
     QTest::addColumn<QStringList>("frames");  // each the start of a frame sent, most of them whole
 
-    QTest::newRow("connect") << "Ctrl+Shift+C" << "BitBtn1" << false << 1
-                             << "connected|auto off|not tuning|" << QStringList{};
-    QTest::newRow("disconnect") << "Ctrl+Shift+D" << "BitBtn1" << true << 1
-                                << "not connected|auto off|not tuning|"
+    QTest::newRow("connect") << "Ctrl+Shift+C"
+                             << "BitBtn1" << false << 1 << "connected|auto off|not tuning|" << QStringList{};
+    QTest::newRow("disconnect") << "Ctrl+Shift+D"
+                                << "BitBtn1" << true << 1 << "not connected|auto off|not tuning|"
                                 << QStringList{Frame("03"), Frame("04"), Frame("1A010501"),
-                                                QStringLiteral("FEFE94E01A01050100400714000101")};
-    QTest::newRow("read frequency") << "Ctrl+Shift+R" << "Button5" << true << 1
-                                    << "connected|auto off|not tuning|14.074.00" << QStringList{Frame("03")};
+                                               QStringLiteral("FEFE94E01A01050100400714000101")};
+    QTest::newRow("read frequency") << "Ctrl+Shift+R"
+                                    << "Button5" << true << 1 << "connected|auto off|not tuning|14.074.00"
+                                    << QStringList{Frame("03")};
     QTest::newRow("read frequency from the frequency box")
-        << "Ctrl+Shift+R" << "FreqDisplay" << true << 1 << "connected|auto off|not tuning|14.074.00"
-        << QStringList{Frame("03")};
-    QTest::newRow("start the read-out") << "Ctrl+Shift+S" << "BitBtn1" << true << 1
-                                        << "connected|auto on|not tuning|" << QStringList{};
-    QTest::newRow("start, then stop the read-out") << "Ctrl+Shift+S" << "BitBtn1" << true << 2
-                                                   << "connected|auto off|not tuning|" << QStringList{};
-    QTest::newRow("tune") << "Ctrl+Shift+T" << "ModeComboBox" << true << 1
-                          << "connected|auto off|tuning|"
+        << "Ctrl+Shift+R"
+        << "FreqDisplay" << true << 1 << "connected|auto off|not tuning|14.074.00" << QStringList{Frame("03")};
+    QTest::newRow("start the read-out") << "Ctrl+Shift+S"
+                                        << "BitBtn1" << true << 1 << "connected|auto on|not tuning|" << QStringList{};
+    QTest::newRow("start, then stop the read-out")
+        << "Ctrl+Shift+S"
+        << "BitBtn1" << true << 2 << "connected|auto off|not tuning|" << QStringList{};
+    QTest::newRow("tune") << "Ctrl+Shift+T"
+                          << "ModeComboBox" << true << 1 << "connected|auto off|tuning|"
                           << QStringList{Frame("140A"), Frame("04"), Frame("140A0038"), Frame("0605")};
     QTest::newRow("tune, then back: the caption changed, the keys still work")
-        << "Ctrl+Shift+T" << "ModeComboBox" << true << 2 << "connected|auto off|not tuning|"
-        << QStringList{Frame("140A"), Frame("04"), Frame("140A0038"), Frame("0605"), Frame("140A0255"),
-                       Frame("060101")};
+        << "Ctrl+Shift+T"
+        << "ModeComboBox" << true << 2 << "connected|auto off|not tuning|"
+        << QStringList{Frame("140A"), Frame("04"),       Frame("140A0038"),
+                       Frame("0605"), Frame("140A0255"), Frame("060101")};
 }
 
 void TestWindowAccessibility::shortcuts()
@@ -560,10 +581,10 @@ void TestWindowAccessibility::shortcuts()
     for (int i = 0; i < presses; ++i)
         QTest::keySequence(QApplication::focusWidget(), sequence);
     QVERIFY(Settle(*t.window));
-    const QString shown = QStringLiteral("%1|%2|%3|%4")
-                              .arg(t.window->IAmConnected() ? "connected" : "not connected",
-                                   t.timerOn() ? "auto on" : "auto off", t.window->Tuning() ? "tuning" : "not tuning",
-                                   t.text("FreqDisplay"));
+    const QString shown =
+        QStringLiteral("%1|%2|%3|%4")
+            .arg(t.window->IAmConnected() ? "connected" : "not connected", t.timerOn() ? "auto on" : "auto off",
+                 t.window->Tuning() ? "tuning" : "not tuning", t.text("FreqDisplay"));
     t.window->SetTimer(false);
     QCOMPARE(shown, state);
     // The read-out's own ticks send frames of their own.
@@ -588,21 +609,46 @@ void TestWindowAccessibility::contrast_data()
     QTest::addColumn<QString>("backgroundProperty");
 
     // Text against every stop of a gradient behind it: the text may sit over any of them.
-    QTest::newRow("button caption") << "QPushButton" << "color" << "QPushButton" << "background-color";
-    QTest::newRow("button caption, pointed at") << "QPushButton" << "color" << "QPushButton:hover"
-                                                << "background-color";
-    QTest::newRow("button caption, pressed") << "QPushButton" << "color" << "QPushButton:pressed"
-                                             << "background-color";
-    QTest::newRow("frequency box text") << "QLineEdit" << "color" << "QLineEdit" << "background-color";
-    QTest::newRow("frequency box, selected text") << "QLineEdit" << "selection-color" << "QLineEdit"
-                                                  << "selection-background-color";
-    QTest::newRow("list text") << "QComboBox" << "color" << "QComboBox" << "background-color";
-    QTest::newRow("open list text") << "QComboBox QAbstractItemView" << "color" << "QComboBox QAbstractItemView"
+    QTest::newRow("button caption") << "QPushButton"
+                                    << "color"
+                                    << "QPushButton"
                                     << "background-color";
-    QTest::newRow("open list, chosen entry") << "QComboBox QAbstractItemView" << "selection-color"
-                                             << "QComboBox QAbstractItemView" << "selection-background-color";
-    QTest::newRow("message text") << "QMessageBox QLabel" << "color" << "QMessageBox" << "background-color";
-    QTest::newRow("tip") << "QToolTip" << "color" << "QToolTip" << "background-color";
+    QTest::newRow("button caption, pointed at") << "QPushButton"
+                                                << "color"
+                                                << "QPushButton:hover"
+                                                << "background-color";
+    QTest::newRow("button caption, pressed") << "QPushButton"
+                                             << "color"
+                                             << "QPushButton:pressed"
+                                             << "background-color";
+    QTest::newRow("frequency box text") << "QLineEdit"
+                                        << "color"
+                                        << "QLineEdit"
+                                        << "background-color";
+    QTest::newRow("frequency box, selected text") << "QLineEdit"
+                                                  << "selection-color"
+                                                  << "QLineEdit"
+                                                  << "selection-background-color";
+    QTest::newRow("list text") << "QComboBox"
+                               << "color"
+                               << "QComboBox"
+                               << "background-color";
+    QTest::newRow("open list text") << "QComboBox QAbstractItemView"
+                                    << "color"
+                                    << "QComboBox QAbstractItemView"
+                                    << "background-color";
+    QTest::newRow("open list, chosen entry") << "QComboBox QAbstractItemView"
+                                             << "selection-color"
+                                             << "QComboBox QAbstractItemView"
+                                             << "selection-background-color";
+    QTest::newRow("message text") << "QMessageBox QLabel"
+                                  << "color"
+                                  << "QMessageBox"
+                                  << "background-color";
+    QTest::newRow("tip") << "QToolTip"
+                         << "color"
+                         << "QToolTip"
+                         << "background-color";
 }
 
 void TestWindowAccessibility::contrast()
@@ -662,9 +708,15 @@ void TestWindowAccessibility::focusFrame_data()
     QTest::addColumn<QString>("rule");
     QTest::addColumn<QString>("faceRule");
 
-    QTest::newRow("button") << "OpenBtn" << "QPushButton" << "QPushButton";
-    QTest::newRow("frequency box") << "FreqDisplay" << "QLineEdit" << "QLineEdit";
-    QTest::newRow("list") << "ModeComboBox" << "QComboBox" << "QComboBox";
+    QTest::newRow("button") << "OpenBtn"
+                            << "QPushButton"
+                            << "QPushButton";
+    QTest::newRow("frequency box") << "FreqDisplay"
+                                   << "QLineEdit"
+                                   << "QLineEdit";
+    QTest::newRow("list") << "ModeComboBox"
+                          << "QComboBox"
+                          << "QComboBox";
 }
 
 // A frame at least two pixels wide whose colour stands out (3:1, as for any visual cue)
@@ -752,7 +804,8 @@ void TestWindowAccessibility::textsFit()
             texts << l->text();
         } else if (qobject_cast<QLineEdit*>(c)) {
             room -= 2 * frame + 2 * 3;
-        } else if (auto* list = qobject_cast<QComboBox*>(c); list && list->objectName() == QLatin1String("ModeComboBox")) {
+        } else if (auto* list = qobject_cast<QComboBox*>(c);
+                   list && list->objectName() == QLatin1String("ModeComboBox")) {
             for (int i = 0; i < list->count(); ++i)
                 texts << list->itemText(i);
             room -= 2 * frame + 4 + 18;

@@ -83,10 +83,9 @@ void TestWindowConnection::connectFailures_data()
     QTest::addColumn<QStringList>("reports");
     QTest::addColumn<QString>("listed");
 
-    QTest::newRow("no ports: nothing opened, nothing said")
-        << QStringList{} << QStringList{} << "No Ports Active";
-    QTest::newRow("device missing") << QStringList{"/dev/civ-window-test-missing"}
-                                    << QStringList{"Com File Open Error"} << "/dev/civ-window-test-missing";
+    QTest::newRow("no ports: nothing opened, nothing said") << QStringList{} << QStringList{} << "No Ports Active";
+    QTest::newRow("device missing") << QStringList{"/dev/civ-window-test-missing"} << QStringList{"Com File Open Error"}
+                                    << "/dev/civ-window-test-missing";
 }
 
 void TestWindowConnection::connectFailures()

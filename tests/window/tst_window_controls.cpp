@@ -55,8 +55,8 @@ void TestWindowControls::frequencyWrite_data()
                                     << QStringList{};
     QTest::newRow("refused") << "14.074.00" << true << set14074 << qint64(7000000)
                              << QStringList{"Frequency Did not Update"} << QStringList{};
-    QTest::newRow("a letter: nothing sent") << "14.07x.00" << false << QStringList{} << qint64(7000000)
-                                            << QStringList{} << QStringList{"'x' is not a valid integer value"};
+    QTest::newRow("a letter: nothing sent") << "14.07x.00" << false << QStringList{} << qint64(7000000) << QStringList{}
+                                            << QStringList{"'x' is not a valid integer value"};
     QTest::newRow("144 MHz") << "144.174.00" << false << QStringList{Frame("050040174401")} << qint64(144174000)
                              << QStringList{} << QStringList{};
     // Neither form: refused with what is expected, and nothing sent.
@@ -65,8 +65,8 @@ void TestWindowControls::frequencyWrite_data()
                                           "(1407400), above zero and at most 9 digits")
                                .arg(QLatin1String(typed))};
     };
-    QTest::newRow("megahertz: nothing sent") << "14.074" << false << QStringList{} << qint64(7000000)
-                                             << QStringList{} << refusal("14.074");
+    QTest::newRow("megahertz: nothing sent")
+        << "14.074" << false << QStringList{} << qint64(7000000) << QStringList{} << refusal("14.074");
     QTest::newRow("empty: nothing sent") << "" << false << QStringList{} << qint64(7000000) << QStringList{}
                                          << refusal("");
     QTest::newRow("zero: nothing sent") << "0" << false << QStringList{} << qint64(7000000) << QStringList{}
@@ -217,8 +217,7 @@ void TestWindowControls::powerButtons()
     QCOMPARE(t.sim.power(), levelAfter);
     QCOMPARE(t.text("PowerLbl"), shown);
     QCOMPARE(t.boxes->errorBoxes, errorBoxes);
-    QCOMPARE(t.boxes->reports,
-             refuse ? QStringList{QStringLiteral("'' is not a valid integer value")} : QStringList{});
+    QCOMPARE(t.boxes->reports, refuse ? QStringList{QStringLiteral("'' is not a valid integer value")} : QStringList{});
 }
 
 void TestWindowControls::tuneTwiceRestoresPowerAndMode()

@@ -141,18 +141,30 @@ void TestWindowForm::bandPlan_data()
     // Below 100 MHz the simulated transceiver can be tuned there for the read-outs.
     QTest::addColumn<bool>("onTheRadio");
 
-    QTest::newRow("2000 kHz is above 160 m") << "200000" << 2000 << 11 << "2.000.00" << "BC" << true;
-    QTest::newRow("1999 kHz is 160 m") << "199900" << 1999 << 1 << "1.999.00" << "160M" << true;
-    QTest::newRow("1800 kHz lower edge") << "180000" << 1800 << 1 << "1.800.00" << "160M" << true;
-    QTest::newRow("7000 kHz is 40 m") << "700000" << 7000 << 3 << "7.000.00" << "40M" << true;
-    QTest::newRow("14.074 MHz is 20 m") << "1407400" << 14074 << 5 << "14.074.00" << "20M" << true;
-    QTest::newRow("53.999 MHz is 6 m") << "5399900" << 53999 << 10 << "53.999.00" << "6M" << true;
-    QTest::newRow("144000 kHz is outside") << "14400000" << 144000 << 11 << "144.000.00" << "BC" << false;
-    QTest::newRow("2000.49 kHz rounds down") << "200049" << 2000 << 11 << "2.000.49" << "BC" << true;
-    QTest::newRow("1799.5 kHz: half to even 1800") << "179950" << 1800 << 1 << "1.799.50" << "160M" << true;
-    QTest::newRow("2000.5 kHz: half to even 2000") << "200050" << 2000 << 11 << "2.000.50" << "BC" << true;
-    QTest::newRow("1999.5 kHz: half to even 2000") << "199950" << 2000 << 11 << "1.999.50" << "BC" << true;
-    QTest::newRow("1800.5 kHz: half to even 1800") << "180050" << 1800 << 1 << "1.800.50" << "160M" << true;
+    QTest::newRow("2000 kHz is above 160 m") << "200000" << 2000 << 11 << "2.000.00"
+                                             << "BC" << true;
+    QTest::newRow("1999 kHz is 160 m") << "199900" << 1999 << 1 << "1.999.00"
+                                       << "160M" << true;
+    QTest::newRow("1800 kHz lower edge") << "180000" << 1800 << 1 << "1.800.00"
+                                         << "160M" << true;
+    QTest::newRow("7000 kHz is 40 m") << "700000" << 7000 << 3 << "7.000.00"
+                                      << "40M" << true;
+    QTest::newRow("14.074 MHz is 20 m") << "1407400" << 14074 << 5 << "14.074.00"
+                                        << "20M" << true;
+    QTest::newRow("53.999 MHz is 6 m") << "5399900" << 53999 << 10 << "53.999.00"
+                                       << "6M" << true;
+    QTest::newRow("144000 kHz is outside") << "14400000" << 144000 << 11 << "144.000.00"
+                                           << "BC" << false;
+    QTest::newRow("2000.49 kHz rounds down") << "200049" << 2000 << 11 << "2.000.49"
+                                             << "BC" << true;
+    QTest::newRow("1799.5 kHz: half to even 1800") << "179950" << 1800 << 1 << "1.799.50"
+                                                   << "160M" << true;
+    QTest::newRow("2000.5 kHz: half to even 2000") << "200050" << 2000 << 11 << "2.000.50"
+                                                   << "BC" << true;
+    QTest::newRow("1999.5 kHz: half to even 2000") << "199950" << 2000 << 11 << "1.999.50"
+                                                   << "BC" << true;
+    QTest::newRow("1800.5 kHz: half to even 1800") << "180050" << 1800 << 1 << "1.800.50"
+                                                   << "160M" << true;
 }
 
 void TestWindowForm::bandPlan()
@@ -192,12 +204,15 @@ void TestWindowForm::refreshFailures_data()
 
     // The read-outs of a first refresh on 14.074 MHz at power 128 are "14.074.00", "20M", "50".
     // A reading of zero and a refused read are failed reads: quietly nothing changes.
-    QTest::newRow("all-zero frequency: nothing changes")
-        << qint64(0) << false << false << "" << "14.074.00" << "20M";
-    QTest::newRow("refused frequency read: nothing changes")
-        << qint64(7074000) << true << false << "" << "14.074.00" << "20M";
+    QTest::newRow("all-zero frequency: nothing changes") << qint64(0) << false << false << ""
+                                                         << "14.074.00"
+                                                         << "20M";
+    QTest::newRow("refused frequency read: nothing changes") << qint64(7074000) << true << false << ""
+                                                             << "14.074.00"
+                                                             << "20M";
     QTest::newRow("failed power read: frequency and band updated")
-        << qint64(7074000) << false << true << "'' is not a valid integer value" << "7.074.00"
+        << qint64(7074000) << false << true << "'' is not a valid integer value"
+        << "7.074.00"
         << "40M";
 }
 
@@ -354,13 +369,13 @@ void TestWindowForm::gridButtonsCentredInCells_data()
         const char* caption;
         int tag, column, row;
     };
-    const B band[] = {{"Button1", "1.8", 1, 0, 0}, {"Button2", "3.5", 2, 1, 0}, {"Button3", "7", 3, 2, 0},
-                      {"Button4", "10", 4, 0, 1},  {"Button5", "14", 5, 1, 1},  {"Button6", "18", 6, 2, 1},
-                      {"Button7", "21", 7, 0, 2},  {"Button8", "24", 8, 1, 2},  {"Button9", "28", 9, 2, 2},
+    const B band[] = {{"Button1", "1.8", 1, 0, 0},  {"Button2", "3.5", 2, 1, 0},  {"Button3", "7", 3, 2, 0},
+                      {"Button4", "10", 4, 0, 1},   {"Button5", "14", 5, 1, 1},   {"Button6", "18", 6, 2, 1},
+                      {"Button7", "21", 7, 0, 2},   {"Button8", "24", 8, 1, 2},   {"Button9", "28", 9, 2, 2},
                       {"Button10", "50", 10, 0, 3}, {"Button11", "GEN", 11, 1, 3}};
     for (const B& b : band)
         QTest::newRow(b.name) << b.name << "GridPanel1" << b.column << b.row << QSize(75, 45) << b.caption << b.tag;
-    const B power[] = {{"Button12", "10", 25, 0, 0},  {"Button13", "25", 64, 1, 0},  {"Button14", "50", 128, 2, 0},
+    const B power[] = {{"Button12", "10", 25, 0, 0},  {"Button13", "25", 64, 1, 0},   {"Button14", "50", 128, 2, 0},
                        {"Button15", "90", 230, 0, 1}, {"Button16", "100", 255, 1, 1}, {"TuneBtn", "Tune", -1, 2, 1}};
     for (const B& b : power)
         QTest::newRow(b.name) << b.name << "GridPanel2" << b.column << b.row << QSize(75, 35) << b.caption << b.tag;
@@ -396,8 +411,9 @@ void TestWindowForm::gridButtonsCentredInCells()
     const int rows = grid == QLatin1String("GridPanel1") ? 4 : 2;
     const double cy = (row + 0.5) * g.height() / rows;
     const QPointF centre = QRectF(b->geometry()).center();
-    QVERIFY2(qAbs(centre.x() - cx) <= 1.0 && qAbs(centre.y() - cy) <= 1.0,
-             qPrintable(QStringLiteral("centre %1,%2, cell centre %3,%4").arg(centre.x()).arg(centre.y()).arg(cx).arg(cy)));
+    QVERIFY2(
+        qAbs(centre.x() - cx) <= 1.0 && qAbs(centre.y() - cy) <= 1.0,
+        qPrintable(QStringLiteral("centre %1,%2, cell centre %3,%4").arg(centre.x()).arg(centre.y()).arg(cx).arg(cy)));
 }
 
 void TestWindowForm::fontsAndColours_data()
@@ -471,11 +487,11 @@ void TestWindowForm::tabOrder()
 
     // The order the eye follows: the left column, then the right, each row left to right.
     const QStringList expected{
-        "PortComboBox", "OpenBtn",     "CloseBtn",     "StartBtn",    "ONButton",     "OFFButton",  "Button1",
-        "Button2",      "Button3",     "Button4",      "Button5",     "Button6",      "Button7",    "Button8",
-        "Button9",      "Button10",    "Button11",     "FreqDisplay", "FreqRead",     "FreqWrite",  "ModeComboBox",
-        "ModeReadBtn",  "ModeWriteBtn", "Button12",    "Button13",    "Button14",     "Button15",   "Button16",
-        "TuneBtn",      "TimerBtn",    "BitBtn1"};
+        "PortComboBox", "OpenBtn",      "CloseBtn", "StartBtn",    "ONButton", "OFFButton", "Button1",
+        "Button2",      "Button3",      "Button4",  "Button5",     "Button6",  "Button7",   "Button8",
+        "Button9",      "Button10",     "Button11", "FreqDisplay", "FreqRead", "FreqWrite", "ModeComboBox",
+        "ModeReadBtn",  "ModeWriteBtn", "Button12", "Button13",    "Button14", "Button15",  "Button16",
+        "TuneBtn",      "TimerBtn",     "BitBtn1"};
     QCOMPARE(order, expected);
 }
 

@@ -38,10 +38,7 @@ private:
             nullptr, TCIVControlServices{std::make_shared<ListPortRegistry>(QStringList{kPort}), boxes,
                                          [this] { return std::make_unique<GatedLine>(*line, gate); }});
     }
-    QPushButton* button(const char* name) const
-    {
-        return window->findChild<QPushButton*>(QString::fromLatin1(name));
-    }
+    QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
     void press(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
     bool connect()
     {
