@@ -163,7 +163,9 @@ void TRadio::ShowBusy()
 void TRadio::AfterJob(TQVCIVPort& port)
 {
     auto& line = static_cast<RadioLine&>(port.Line());
-    if (!line.TakeHangUp() || !port.IsOpen())
+    const bool readHungUp = line.TakeHangUp();
+    // A hang-up met by a write or a purge closes the line with no read to tell of it.
+    if (!port.IsOpen() || (!readHungUp && line.isOpen()))
         return;
     const QString name = port.DeviceName();
     port.CloseComFile();
