@@ -10,18 +10,23 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
+#include <QTimer>
 
 #include <array>
 #include <atomic>
 #include <deque>
+#include <utility>
 
 struct TRadio::State {
     QThread thread;
     std::atomic<bool> closing{false};
+    std::atomic<int> readWaitTime{0};  // as the last job left it
 
     mutable QMutex mutex;  // guards what follows
     std::deque<Job> queue;
     bool running = false;
+    qint64 busySinceMs = -1;  // when the present stretch of work began; -1 when idle
+    bool longTold = false;    // BusyChanged(true) was told for it
     struct Seen {
         QString value;
         qint64 atMs = -1;
@@ -63,11 +68,11 @@ public:
             fState->running = true;
         }
         job(fPort.get());
-        {
+        // A job run after the port was freed ends as dropped, with no AfterJob to free the radio.
+        if (!fPort) {
             QMutexLocker lock(&fState->mutex);
             fState->running = false;
         }
-        fRadio->ShowBusy();
     }
 
     void Stop()
@@ -92,6 +97,9 @@ TRadio::TRadio(QObject* parent, LineFactory makeLine, std::shared_ptr<const IPor
     : QObject(parent), fState(std::make_shared<State>())
 {
     fState->clock.start();
+    fLongWorkCheck = new QTimer(this);
+    fLongWorkCheck->setSingleShot(true);
+    connect(fLongWorkCheck, &QTimer::timeout, this, &TRadio::CheckLongWork);
     fState->thread.setObjectName(QStringLiteral("radio"));
     fWorker = new Worker(this, fState);
     fWorker->moveToThread(&fState->thread);
@@ -119,10 +127,45 @@ void TRadio::Enqueue(Job job)
 {
     {
         QMutexLocker lock(&fState->mutex);
+        if (!fState->busy())
+            fState->busySinceMs = fState->clock.elapsed();
         fState->queue.push_back(std::move(job));
     }
-    ShowBusy();
     QMetaObject::invokeMethod(fWorker, [w = fWorker] { w->RunNext(); });
+    // One look at most every kLongWorkMs however many jobs go by: a read-out's short jobs
+    // cost no event each.
+    const auto arm = [this] {
+        if (!fLongWorkCheck->isActive())
+            fLongWorkCheck->start(kLongWorkMs);
+    };
+    if (QThread::currentThread() == thread())
+        arm();
+    else
+        QMetaObject::invokeMethod(this, arm, Qt::QueuedConnection);
+}
+
+void TRadio::CheckLongWork()
+{
+    qint64 busyForMs = -1;
+    {
+        QMutexLocker lock(&fState->mutex);
+        if (fState->busySinceMs < 0 || fState->longTold)
+            return;  // idle (the next job looks again), or told already
+        busyForMs = fState->clock.elapsed() - fState->busySinceMs;
+        if (busyForMs >= kLongWorkMs)
+            fState->longTold = true;
+    }
+    if (busyForMs >= kLongWorkMs)
+        emit BusyChanged(true);
+    else
+        fLongWorkCheck->start(static_cast<int>(kLongWorkMs - busyForMs));
+}
+
+void TRadio::EndLongWork()
+{
+    // Told on this object's thread, after the true it follows.
+    QMetaObject::invokeMethod(
+        this, [this] { emit BusyChanged(false); }, Qt::QueuedConnection);
 }
 
 bool TRadio::Busy() const
@@ -131,33 +174,27 @@ bool TRadio::Busy() const
     return fState->busy();
 }
 
+int TRadio::ReadWaitTime() const
+{
+    return fState->readWaitTime;
+}
+
 void TRadio::DropQueued()
 {
     std::deque<Job> dropped;
+    bool endLong = false;
     {
         QMutexLocker lock(&fState->mutex);
         dropped.swap(fState->queue);
+        if (!fState->running) {
+            fState->busySinceMs = -1;
+            endLong = std::exchange(fState->longTold, false);
+        }
     }
     for (Job& job : dropped)
         job(nullptr);
-    if (!dropped.empty())
-        ShowBusy();
-}
-
-void TRadio::ShowBusy()
-{
-    // Told on the radio object's own thread, with the state at that moment, so that a
-    // listener never sees the changes out of order; repeats are left out.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            const bool busy = Busy();
-            if (busy == fBusyShown)
-                return;
-            fBusyShown = busy;
-            emit BusyChanged(busy);
-        },
-        Qt::QueuedConnection);
+    if (endLong)
+        EndLongWork();
 }
 
 void TRadio::AfterJob(TQVCIVPort& port)
@@ -165,11 +202,24 @@ void TRadio::AfterJob(TQVCIVPort& port)
     auto& line = static_cast<RadioLine&>(port.Line());
     const bool readHungUp = line.TakeHangUp();
     // A hang-up met by a write or a purge closes the line with no read to tell of it.
-    if (!port.IsOpen() || (!readHungUp && line.isOpen()))
-        return;
-    const QString name = port.DeviceName();
-    port.CloseComFile();
-    emit HungUp(name);
+    if (port.IsOpen() && (readHungUp || !line.isOpen())) {
+        const QString name = port.DeviceName();
+        port.CloseComFile();
+        emit HungUp(name);
+    }
+    fState->readWaitTime = port.ReadWaitTime();
+    // The job is over: an asker that starts the next thing at once finds the radio free.
+    bool endLong = false;
+    {
+        QMutexLocker lock(&fState->mutex);
+        fState->running = false;
+        if (fState->queue.empty()) {
+            fState->busySinceMs = -1;
+            endLong = std::exchange(fState->longTold, false);
+        }
+    }
+    if (endLong)
+        EndLongWork();
 }
 
 void TRadio::Remember(Value v, const QString& value)

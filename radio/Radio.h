@@ -25,6 +25,7 @@
 
 class ISerialLine;
 class IPortRegistry;
+class QTimer;
 class TQVCIVPort;
 
 // A value as last seen from the transceiver; ageMs < 0 when never seen.
@@ -46,6 +47,8 @@ class TRadio : public QObject {
 
 public:
     using LineFactory = std::function<std::unique_ptr<ISerialLine>()>;
+    // Work without a break for this long is long work (BusyChanged).
+    static constexpr int kLongWorkMs = 300;
 
     // Without a factory the system's serial line is used; without a registry, the
     // system's port list.
@@ -65,6 +68,8 @@ public:
     bool Busy() const;
     // Jobs not yet started are dropped (their futures cancelled).
     void DropQueued();
+    // The link's ReadWaitTime as the last job left it. Any thread.
+    int ReadWaitTime() const;
 
     // Typed reads that also refresh the remembered values.
     QFuture<QString> GetFrequency();     // frequency text, "Error" on failure
@@ -76,6 +81,8 @@ public:
     TRadioReading Last(Value v) const;
 
 signals:
+    // True once the radio has worked kLongWorkMs without a break, false when that stretch
+    // of work ends. Shorter work tells nothing, so a read-out costs no events for it.
     void BusyChanged(bool busy);
     // The open port went away (hang-up); it is closed now.
     void HungUp(const QString& port);
@@ -88,16 +95,18 @@ private:
     // A job as queued: run with the port, or with null when it is dropped.
     using Job = std::function<void(TQVCIVPort*)>;
     void Enqueue(Job job);
-    // The radio's thread, after each job: notices a hang-up and gives the port back.
+    // The radio's thread, after each job: notices a hang-up, gives the port back, and is free.
     void AfterJob(TQVCIVPort& port);
-    // Tells BusyChanged on this object's thread.
-    void ShowBusy();
+    // This object's thread: looks whether the work under way has become long.
+    void CheckLongWork();
+    // Any thread: the radio has become idle; ends long work that was told.
+    void EndLongWork();
     // The radio's thread: keeps a value the transceiver gave.
     void Remember(Value v, const QString& value);
 
     std::shared_ptr<State> fState;
     Worker* fWorker = nullptr;  // lives on the radio's thread
-    bool fBusyShown = false;    // this object's thread
+    QTimer* fLongWorkCheck = nullptr;
 };
 
 template <class F>
@@ -121,7 +130,8 @@ auto TRadio::Submit(F job) -> QFuture<std::invoke_result_t<F&, TQVCIVPort&>>
             } catch (...) {
                 promise->setException(std::current_exception());
             }
-            // Before the asker hears of the result, so a hang-up is known when it does.
+            // Before the asker hears of the result, so a hang-up is known when it does,
+            // and so is the radio being free again.
             AfterJob(*port);
         }
         promise->finish();

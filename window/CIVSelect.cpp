@@ -23,6 +23,9 @@
 
 namespace {
 constexpr int kTimerIntervalMs = 25;
+// While a tick runs, Timer1 stays on but is held off this long, so that it does not wake
+// the window only to be skipped. The tick's end sets the next one due.
+constexpr int kTickHeldOffMs = 60 * 1000;
 
 // Stands in when no message boxes were given: nothing is lost, nothing blocks.
 class LoggedMessageBoxes : public IMessageBoxes {
@@ -73,13 +76,6 @@ void TCIVControl::SetUpControls()
     Timer1->setInterval(kTimerIntervalMs);
     Timer1->stop();
 
-    fBusyCursorTimer = new QTimer(this);
-    fBusyCursorTimer->setSingleShot(true);
-    fBusyCursorTimer->setInterval(kBusyCursorDelayMs);
-    connect(fBusyCursorTimer, &QTimer::timeout, this, [this] {
-        if (fRadio && fRadio->Busy())
-            setCursor(Qt::BusyCursor);
-    });
     fRunner = new THandlerRunner(this, [this] {
         const QString message = CurrentExceptionMessage();
         Guarded([&message] { throw Exception(message); });
@@ -143,9 +139,26 @@ void TCIVControl::TimerTick()
 {
     // A tick never waits behind anything: while the radio or a handler is busy, or a box
     // of the read-out is up, it is skipped.
+    // A tick held off or brought forward leaves the plain interval behind it.
+    if (Timer1->interval() != kTimerIntervalMs)
+        Timer1->setInterval(kTimerIntervalMs);
     if (!fRadio || fClosing || fRadio->Busy())
         return;
     fRunner->RunTick([this] { return Timer1Timer(); });
+}
+
+void TCIVControl::HoldOffTicks()
+{
+    if (Timer1->isActive())
+        Timer1->setInterval(kTickHeldOffMs);
+}
+
+void TCIVControl::ResumeTicks(qint64 tickMs)
+{
+    // Due one interval after the tick began, or at once when that has passed, as with a
+    // timer whose handler blocked.
+    if (!fClosing && Timer1->isActive())
+        Timer1->setInterval(static_cast<int>(std::max<qint64>(0, kTimerIntervalMs - tickMs)));
 }
 
 void TCIVControl::StopReadOut()
@@ -158,13 +171,11 @@ void TCIVControl::StopReadOut()
 
 void TCIVControl::OnBusyChanged(bool busy)
 {
-    if (busy) {
-        if (!fBusyCursorTimer->isActive())
-            fBusyCursorTimer->start();
-    } else {
-        fBusyCursorTimer->stop();
+    // Told only for long work (TRadio::kLongWorkMs), so short exchanges never flicker it.
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
         unsetCursor();
-    }
 }
 
 void TCIVControl::OnHungUp(const QString& port)
@@ -293,7 +304,7 @@ QCoro::Task<QString> TCIVControl::GetPowerLevel()
 void TCIVControl::SetTimer(bool aRept)
 {
     if (aRept)
-        Timer1->start();
+        Timer1->start(kTimerIntervalMs);
     else
         Timer1->stop();
     ui->TimerBtn->setText(Timer1->isActive() ? QStringLiteral("Auto is ON") : QStringLiteral("Auto is OFF"));

@@ -46,8 +46,6 @@ class TCIVControl : public QWidget {
 
 public:
     static constexpr const char* kNoPorts = "No Ports Active";
-    // After this long on one piece of work the window shows that it waits.
-    static constexpr int kBusyCursorDelayMs = 300;
 
     explicit TCIVControl(QWidget* parent = nullptr, TCIVControlServices services = {});
     ~TCIVControl() override;
@@ -156,6 +154,9 @@ private:
     // A button's handler, queued behind the ones clicked before it.
     void Queue(std::function<QCoro::Task<>()> handler);
     void TimerTick();
+    // A running tick holds Timer1 off; its end sets the next tick due.
+    void HoldOffTicks();
+    void ResumeTicks(qint64 tickMs);
     // Auto off now: no tick starts after this, and a running one ends after its exchange.
     void StopReadOut();
     void OnBusyChanged(bool busy);
@@ -171,7 +172,6 @@ private:
     QStringList fPorts;
     QString fComPort;
     bool fClosing = false;
-    QTimer* fBusyCursorTimer = nullptr;
     bool fIAmConnected = false;
     bool fTimerPauseState = false;
     bool fTuning = false;

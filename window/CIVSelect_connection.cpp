@@ -6,6 +6,8 @@
 #include "platform/rtl/Exception.h"
 #include "ui_CIVSelect.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTimer>
 
 QCoro::Task<> TCIVControl::OpenBtnClick()
@@ -90,8 +92,13 @@ QCoro::Task<> TCIVControl::Timer1Timer()
 {
     if (!fIAmConnected)
         co_return;
-    // The pause before each read-out is spent on the radio's thread, holding the line.
-    auto pause = Ask([](TQVCIVPort& p) { p.Line().sleep(p.ReadWaitTime()); });
+    QElapsedTimer began;
+    began.start();
+    HoldOffTicks();
+    const auto resume = qScopeGuard([this, began] { ResumeTicks(began.elapsed()); });
+    // The pause before each read-out is waited here, so the line stays free for others
+    // meanwhile and the pause costs no hand-over to the radio's thread and back.
+    auto pause = fRunner->Pause(fRadio->ReadWaitTime());
     co_await pause;
     auto refresh = RefreshDisplay();
     co_await refresh;

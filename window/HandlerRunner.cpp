@@ -1,6 +1,10 @@
 #include "window/HandlerRunner.h"
 
+#include <QPromise>
 #include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 THandlerRunner::THandlerRunner(QObject* parent, ErrorSink onError) : QObject(parent), fOnError(std::move(onError)) {}
 
@@ -83,10 +87,30 @@ void THandlerRunner::Close()
     fQueue.clear();
     while (!fSuspended.empty()) {
         const auto it = fSuspended.begin();
-        QObject* watcher = it->first;
         const std::coroutine_handle<> h = it->second;
         fSuspended.erase(it);
-        delete watcher;
         h.resume();
     }
+}
+
+void THandlerRunner::Resume(quint64 key)
+{
+    const auto it = fSuspended.find(key);
+    if (it == fSuspended.end())
+        return;  // ended already, by Close
+    const std::coroutine_handle<> h = it->second;
+    fSuspended.erase(it);
+    // Finished while Suspend was still setting up: Suspend tells the handler to go on.
+    if (key != fSuspending)
+        h.resume();
+}
+
+THandlerRunner::Awaiter<void> THandlerRunner::Pause(int milliseconds)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> done = promise->future();
+    // A promise left unfinished when the runner goes ends its future cancelled.
+    QTimer::singleShot(std::max(0, milliseconds), Qt::PreciseTimer, this, [promise] { promise->finish(); });
+    return Await(std::move(done));
 }

@@ -15,7 +15,6 @@
 // Handlers name what they await (`auto read = Await(...); co_await read;`): the compiler
 // we build with destroys some temporaries of a co_await expression twice.
 #include <QFuture>
-#include <QFutureWatcher>
 #include <QObject>
 
 #include <QCoroTask>
@@ -63,6 +62,9 @@ public:
     {
         return Awaiter<T>(*this, std::move(future));
     }
+    // co_await Pause(ms): a wait on this thread that ends like any await. The line stays
+    // free meanwhile, and the wait costs no hand-over to the radio's thread and back.
+    Awaiter<void> Pause(int milliseconds);
 
 private:
     // Thrown at an await to end a handler quietly.
@@ -71,8 +73,10 @@ private:
     QCoro::Task<> RunOne(Handler handler, bool tick);
     void StartNext();
     void ThrowIfEnded() const;
+    // False when the future finished before the handler could suspend: it goes on at once.
     template <class T>
-    void Suspend(std::coroutine_handle<> handle, const QFuture<T>& future);
+    bool Suspend(std::coroutine_handle<> handle, QFuture<T>& future);
+    void Resume(quint64 key);
 
     ErrorSink fOnError;
     std::deque<Handler> fQueue;
@@ -82,7 +86,9 @@ private:
     bool fEndRunning = false;
     bool fClosed = false;
     bool fNextPosted = false;
-    std::map<QObject*, std::coroutine_handle<>> fSuspended;  // by the watcher that resumes it
+    std::map<quint64, std::coroutine_handle<>> fSuspended;  // by the key its future resumes
+    quint64 fLastKey = 0;
+    quint64 fSuspending = 0;  // the key being set up, while Suspend runs
 };
 
 template <class T>
@@ -90,7 +96,7 @@ class THandlerRunner::Awaiter {
 public:
     Awaiter(THandlerRunner& runner, QFuture<T> future) : fRunner(runner), fFuture(std::move(future)) {}
     bool await_ready() const { return fFuture.isFinished(); }
-    void await_suspend(std::coroutine_handle<> handle) { fRunner.Suspend(handle, fFuture); }
+    bool await_suspend(std::coroutine_handle<> handle) { return fRunner.Suspend(handle, fFuture); }
     T await_resume()
     {
         fRunner.ThrowIfEnded();
@@ -106,19 +112,15 @@ private:
 };
 
 template <class T>
-void THandlerRunner::Suspend(std::coroutine_handle<> handle, const QFuture<T>& future)
+bool THandlerRunner::Suspend(std::coroutine_handle<> handle, QFuture<T>& future)
 {
-    // The watcher is the runner's child: it never resumes a handler after the window is gone.
-    auto* watcher = new QFutureWatcher<T>(this);
-    fSuspended[watcher] = handle;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        const auto it = fSuspended.find(watcher);
-        watcher->deleteLater();
-        if (it == fSuspended.end())
-            return;
-        const std::coroutine_handle<> h = it->second;
-        fSuspended.erase(it);
-        h.resume();
-    });
-    watcher->setFuture(future);
+    const quint64 key = ++fLastKey;
+    fSuspended[key] = handle;
+    fSuspending = key;
+    // The continuation runs on the runner's thread, and only while the runner lives: one
+    // event for the whole job, where a watcher takes one for each result and one for the
+    // end. It also runs when the job threw.
+    future.then(this, [this, key](const QFuture<T>&) { Resume(key); });
+    fSuspending = 0;
+    return fSuspended.count(key) != 0;
 }

@@ -1,11 +1,14 @@
 // One automatic read-out cycle of the window (Timer1's tick: the wait, the frequency
 // exchange, the power exchange) against a simulated transceiver in another process at
-// 9600 bits per second, and the CPU the window uses while the read-out runs.
+// 9600 bits per second, alone and as Auto runs it tick after tick, and the CPU the window
+// uses while the read-out runs.
 // Usage: bench_cycle CIVSIM [cycles] [cpu-seconds]
 #include "link/CIVPort.h"
 #include "radio/Radio.h"
 #include "window/CIVSelect.h"
+#include "platform/serial/ForwardingSerialLine.h"
 #include "platform/serial/PortRegistry.h"
+#include "platform/serial/SerialLine.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/OnRadio.h"
 #include "tests/support/ProcessFigures.h"
@@ -19,11 +22,35 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <sys/resource.h>
 #include <vector>
 
 namespace {
+
+// The cycle of the window before its radio had a thread of its own, measured by this
+// benchmark then (2026-12-15, this machine): the figure the read-out keeps to.
+constexpr double kBlockingCycleMs = 75.8;
+
+// Counts the frequency reads the read-out writes: one a cycle.
+class CountingLine : public ForwardingSerialLine {
+public:
+    CountingLine(std::unique_ptr<ISerialLine> line, std::shared_ptr<std::atomic<int>> reads)
+        : ForwardingSerialLine(std::move(line)), fReads(std::move(reads))
+    {
+    }
+    bool write(const quint8* data, int count, int* written) override
+    {
+        if (count == 6 && data[4] == 0x03)
+            ++*fReads;
+        return ForwardingSerialLine::write(data, count, written);
+    }
+
+private:
+    std::shared_ptr<std::atomic<int>> fReads;
+};
 
 double percentile(std::vector<double> v, double p)
 {
@@ -58,6 +85,8 @@ int main(int argc, char** argv)
     auto boxes = std::make_shared<FakeMessageBoxes>();
     boxes->echo = true;
     services.boxes = boxes;
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    services.makeLine = [reads] { return std::make_unique<CountingLine>(std::make_unique<SerialLine>(), reads); };
     TCIVControl window(nullptr, services);
     window.show();
     QCoro::waitFor(window.OpenBtnClick());
@@ -84,11 +113,17 @@ int main(int argc, char** argv)
     std::printf("FIGURE|read-out cycle at 9600 bit/s (median)|%.1f ms|at most 5 %% above %.1f ms|%s\n", median, limitMs,
                 median <= 1.05 * limitMs ? "met" : "missed");
 
-    // CPU while the automatic read-out runs.
+    // The read-out as Auto runs it, and the CPU it costs: a cycle is what lies between
+    // one frequency read and the next.
     int ticks = 0;
-    QTimer* timer = window.findChild<QTimer*>();
+    QTimer* timer = window.findChild<QTimer*>(QStringLiteral("Timer1"));
     QObject::connect(timer, &QTimer::timeout, &app, [&ticks] { ++ticks; });
     window.SetTimer(true);
+    QEventLoop settle;
+    QTimer::singleShot(500, &settle, &QEventLoop::quit);
+    settle.exec();
+    ticks = 0;
+    const int reads0 = *reads;
     const double cpu0 = CpuMilliseconds();
     QElapsedTimer wall;
     wall.start();
@@ -96,12 +131,19 @@ int main(int argc, char** argv)
     QTimer::singleShot(cpuSeconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
     const double cpu = CpuMilliseconds() - cpu0;
-    const double pct = 100.0 * cpu / static_cast<double>(wall.elapsed());
+    const auto wallMs = static_cast<double>(wall.elapsed());
+    const int autoCycles = *reads - reads0;
+    const double pct = 100.0 * cpu / wallMs;
     window.SetTimer(false);
-    std::printf("automatic read-out for %lld ms: %d cycles, CPU %.0f ms = %.2f %% of one core\n",
-                static_cast<long long>(wall.elapsed()), ticks, cpu, pct);
-    std::printf("FIGURE|CPU while the read-out runs %d s|%.2f %% of one core|under 2 %%|%s\n", cpuSeconds, pct,
-                pct < 2.0 ? "met" : "missed");
+    const double autoCycleMs = autoCycles > 0 ? wallMs / autoCycles : -1;
+    const double againstBlocking = 100.0 * (autoCycleMs - kBlockingCycleMs) / kBlockingCycleMs;
+    std::printf("automatic read-out for %.0f ms: %d cycles of %.2f ms (%+.1f %% against %.1f ms), %d ticks, "
+                "CPU %.0f ms = %.2f %% of one core\n",
+                wallMs, autoCycles, autoCycleMs, againstBlocking, kBlockingCycleMs, ticks, cpu, pct);
+    std::printf("FIGURE|read-out cycle under Auto at 9600 bit/s (mean)|%.1f ms|within 2 %% of %.1f ms|%s\n",
+                autoCycleMs, kBlockingCycleMs, autoCycleMs > 0 && std::abs(againstBlocking) <= 2.0 ? "met" : "missed");
+    std::printf("FIGURE|CPU while the read-out runs %d s|%.2f %% of one core|under 1 %%|%s\n", cpuSeconds, pct,
+                pct < 1.0 ? "met" : "missed");
 
     OnRadio(window, [](TQVCIVPort& p) { p.CloseComFile(); });
     sim.terminate();

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 using civtest::FakeSerialLine;
 using civtest::ReadGate;
@@ -141,6 +142,48 @@ TEST_F(RadioTest, BusyWhileAJobRunsOrWaitsAndDroppedJobsEndCancelled)
     EXPECT_TRUE(busySpy.at(0).at(0).toBool());
     EXPECT_FALSE(busySpy.at(1).at(0).toBool());
 }
+
+// Stretches of work, each a run of jobs of these lengths queued at once, with idle time
+// between the stretches; what BusyChanged tells.
+struct WorkCase {
+    const char* name;
+    std::vector<std::vector<int>> stretches;  // job lengths in ms
+    QList<bool> told;
+};
+void PrintTo(const WorkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LongWorkTest : public RadioTest, public testing::WithParamInterface<WorkCase> {};
+
+TEST_P(LongWorkTest, OnlyWorkWithoutABreakOfTheLongWorkTimeIsTold)
+{
+    auto radio = makeOpenRadio();
+    QSignalSpy busySpy(radio.get(), &TRadio::BusyChanged);
+    for (const std::vector<int>& stretch : GetParam().stretches) {
+        QFuture<void> last;
+        for (int ms : stretch)
+            last = radio->Submit([ms](TQVCIVPort&) { QThread::msleep(static_cast<unsigned long>(ms)); });
+        ASSERT_TRUE(settle(last));
+        ASSERT_TRUE(waitUntil([&] { return !radio->Busy(); }));
+        // Idle for longer than a look takes, so a stretch never runs into the next.
+        waitUntil([] { return false; }, TRadio::kLongWorkMs + 100);
+    }
+    QList<bool> told;
+    for (const QList<QVariant>& signal : busySpy)
+        told << signal.at(0).toBool();
+    EXPECT_EQ(told, GetParam().told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Radio, LongWorkTest,
+    testing::Values(WorkCase{"many_short_jobs", {{0, 0, 0, 0, 0, 0, 0, 0}}, {}},
+                    WorkCase{"short_stretches_apart", {{150}, {150}, {150}}, {}},
+                    WorkCase{"one_long_job", {{450}}, {true, false}},
+                    WorkCase{"short_jobs_back_to_back", {{80, 80, 80, 80, 80, 80}}, {true, false}},
+                    WorkCase{"two_long_stretches", {{400}, {100, 100, 100, 100}}, {true, false, true, false}}),
+    [](const testing::TestParamInfo<WorkCase>& row) { return std::string(row.param.name); });
 
 // What a typed read returns and remembers, for a good and a failed reply.
 struct TypedRead {

@@ -92,6 +92,8 @@ private slots:
     void closingDuringAnExchange();
     void aHangUpDuringTheReadOut();
     void aReadOutErrorShowsOneBox();
+    void aRunningTickHoldsTheTimerOff();
+    void switchingTheReadOutOffDuringThePause();
 };
 
 void TestWindowRadio::aClickDuringASilentExchangeWaitsWhileTheWindowStaysLive()
@@ -227,6 +229,50 @@ void TestWindowRadio::aReadOutErrorShowsOneBox()
     QCOMPARE(boxes->errorBoxes.size() + boxes->reports.size(), 1);
     press("TimerBtn");
     QTRY_VERIFY(window->Idle());
+}
+
+void TestWindowRadio::aRunningTickHoldsTheTimerOff()
+{
+    auto* timer = window->findChild<QTimer*>(QStringLiteral("Timer1"));
+    int fired = 0;
+    QObject::connect(timer, &QTimer::timeout, window.get(), [&fired] { ++fired; });
+    line->queueReply(kFreqReply);
+    gate.close();
+    press("TimerBtn");
+    QVERIFY(readHeld());
+    const int firedAtHold = fired;
+    runEvents(200);  // eight intervals of the timer: none wakes the window to be skipped
+    QCOMPARE(fired, firedAtHold);
+    QVERIFY(timerOn());
+    QCOMPARE(button("TimerBtn")->text(), QStringLiteral("Auto is ON"));
+
+    // Auto off and on again while the tick runs: the plain interval, not the held-off one.
+    press("TimerBtn");
+    press("TimerBtn");
+    QVERIFY(timerOn());
+    QCOMPARE(timer->interval(), 25);
+
+    // The held tick was ended by the first press; once it is over the read-out goes on.
+    const int freqReads = static_cast<int>(line->writes().count(Frame("03")));
+    gate.open();
+    QTRY_VERIFY_WITH_TIMEOUT(writes().count(Frame("03")) > freqReads, 2000);
+    press("TimerBtn");
+    QTRY_VERIFY(window->Idle());
+}
+
+void TestWindowRadio::switchingTheReadOutOffDuringThePause()
+{
+    // A pause long enough to act in: the tick that waits it out sends nothing.
+    OnRadio(*window, [](TQVCIVPort& p) { p.setReadWaitTime(400); });
+    const QStringList before = writes();
+    press("TimerBtn");
+    runEvents(150);  // the first tick has begun its pause
+    QVERIFY(!window->Idle());
+    press("TimerBtn");
+    QVERIFY(!timerOn());
+    QTRY_VERIFY(window->Idle());
+    runEvents(500);
+    QCOMPARE(writes(), before);
 }
 
 QTEST_MAIN(TestWindowRadio)
