@@ -267,7 +267,14 @@ QFuture<QString> TRadio::GetCurrentMode()
 
 QFuture<QString> TRadio::GetPowerSetting()
 {
-    return Submit([this](TQVCIVPort& port) {
+    return GetPowerSetting({});
+}
+
+QFuture<QString> TRadio::GetPowerSetting(std::function<bool()> when)
+{
+    return Submit([this, when = std::move(when)](TQVCIVPort& port) {
+        if (when && !when())
+            return QString();
         const QString power = port.GetPowerSetting();
         if (!power.isEmpty())
             Remember(Value::Power, power);

@@ -75,6 +75,9 @@ public:
     QFuture<QString> GetFrequency();     // frequency text, "Error" on failure
     QFuture<QString> GetCurrentMode();   // mode text, "" on failure
     QFuture<QString> GetPowerSetting();  // power text, "" on failure
+    // Asked for ahead: `when` is looked at on the radio's thread when the read's turn
+    // comes; if it fails, nothing is sent and the read ends in its failure value.
+    QFuture<QString> GetPowerSetting(std::function<bool()> when);
 
     enum class Value { Frequency, Mode, Power };
     // Any thread.

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 constexpr int kTimerIntervalMs = 25;
@@ -278,24 +279,63 @@ int TCIVControl::LocateBandPlan(int aFreq)
 
 QCoro::Task<> TCIVControl::RefreshDisplay()
 {
-    auto freqRead = Await(fRadio->GetFrequency());
+    const QFuture<QString> freqAsked = fRadio->GetFrequency();
+    // The power read is asked for along with the frequency read, so that the radio goes on
+    // to it without a hand-over to the window and back. It goes out only where it did when
+    // it was asked for after the frequency was shown: the frequency read found one that
+    // shows, and the handler was not ended meanwhile.
+    std::optional<QFuture<QString>> powerAsked;
+    if (fIAmConnected)
+        powerAsked = fRadio->GetPowerSetting(
+            [freqAsked, ended = fRunner->RunningEnded()] { return !*ended && ShowsFrequency(freqAsked); });
+    auto freqRead = Await(freqAsked);
     const QString freq = co_await freqRead;
-    // A field of zeros decodes to nothing: as failed a read as no reply.
-    if (freq == QLatin1String("Error") || freq.isEmpty())
+    if (!ShowsFrequency(freq))
         co_return;
     const int kHz = FrequencyKHz(freq);
     ShowReadout(ui->FrequencyLbl, TQVCIVPort::FormatFreqStr(freq));
     ShowReadout(ui->BandLbl, BandName(::LocateBandPlan(kHz)));
-    auto level = GetPowerLevel();
+    auto level = PowerLevelOf(std::move(powerAsked));
     const QString power = co_await level;
     ShowReadout(ui->PowerLbl, power);
 }
 
+bool TCIVControl::ShowsFrequency(const QString& freq)
+{
+    // A field of zeros decodes to nothing: as failed a read as no reply.
+    return freq != QLatin1String("Error") && !freq.isEmpty();
+}
+
+bool TCIVControl::ShowsFrequency(const QFuture<QString>& read)
+{
+    if (!read.isFinished() || read.isCanceled())
+        return false;
+    try {
+        const QString freq = read.result();
+        if (!ShowsFrequency(freq))
+            return false;
+        // What the window does with it before the power read must not fail either.
+        FrequencyKHz(freq);
+        TQVCIVPort::FormatFreqStr(freq);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 QCoro::Task<QString> TCIVControl::GetPowerLevel()
 {
-    if (!fIAmConnected)
+    std::optional<QFuture<QString>> asked;
+    if (fIAmConnected)
+        asked = fRadio->GetPowerSetting();
+    return PowerLevelOf(std::move(asked));
+}
+
+QCoro::Task<QString> TCIVControl::PowerLevelOf(std::optional<QFuture<QString>> asked)
+{
+    if (!asked)
         co_return QString();
-    auto powerRead = Await(fRadio->GetPowerSetting());
+    auto powerRead = Await(*asked);
     const QString power = co_await powerRead;
     const int level = rtl::StrToInt(power);
     co_return rtl::IntToStr(rtl::Round(level / 255.0 * 100.0));

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IPortRegistry;
 class ISerialLine;
@@ -160,6 +161,11 @@ private:
     // Auto off now: no tick starts after this, and a running one ends after its exchange.
     void StopReadOut();
     void OnBusyChanged(bool busy);
+    // The level of a power read asked for already; none asked: not connected, "".
+    QCoro::Task<QString> PowerLevelOf(std::optional<QFuture<QString>> asked);
+    // A frequency read that the read-out goes on from; the future's on any thread.
+    static bool ShowsFrequency(const QString& freq);
+    static bool ShowsFrequency(const QFuture<QString>& read);
     void OnHungUp(const QString& port);
     void ShowErrorBox(const QString& text);
 

@@ -27,14 +27,18 @@ bool THandlerRunner::RunTick(Handler tick)
 
 void THandlerRunner::EndTick()
 {
-    if (TickRunning())
+    if (TickRunning()) {
         fEndTick = true;
+        *fRunningEnded = true;
+    }
 }
 
 void THandlerRunner::EndRunning()
 {
-    if (fRunning)
+    if (fRunning) {
         fEndRunning = true;
+        *fRunningEnded = true;
+    }
 }
 
 void THandlerRunner::StartNext()
@@ -52,6 +56,7 @@ QCoro::Task<> THandlerRunner::RunOne(Handler handler, bool tick)
     fRunningTick = tick;
     fEndTick = false;
     fEndRunning = false;
+    fRunningEnded = std::make_shared<std::atomic<bool>>(false);
     try {
         auto running = handler();
         co_await running;
@@ -64,6 +69,8 @@ QCoro::Task<> THandlerRunner::RunOne(Handler handler, bool tick)
     }
     fRunning = false;
     fRunningTick = false;
+    // Work asked for ahead outside any handler must not find this one's end.
+    fRunningEnded = std::make_shared<std::atomic<bool>>(false);
     // The next one starts from the event loop, so a run of handlers that do not wait
     // cannot stack up.
     if (!fClosed && !fQueue.empty() && !fNextPosted) {
@@ -84,6 +91,7 @@ void THandlerRunner::ThrowIfEnded() const
 void THandlerRunner::Close()
 {
     fClosed = true;
+    *fRunningEnded = true;
     fQueue.clear();
     while (!fSuspended.empty()) {
         const auto it = fSuspended.begin();

@@ -19,11 +19,13 @@
 
 #include <QCoroTask>
 
+#include <atomic>
 #include <coroutine>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 
 class THandlerRunner : public QObject {
 public:
@@ -48,6 +50,9 @@ public:
     void EndTick();
     // The running handler, tick or not, ends at its next await.
     void EndRunning();
+    // Set, from then on, once the running handler is ended (its tick, it, or the runner);
+    // for work asked for ahead of the await that would end it. Any thread may read it.
+    std::shared_ptr<const std::atomic<bool>> RunningEnded() const { return fRunningEnded; }
     // Handlers not yet started are forgotten.
     void DropQueued() { fQueue.clear(); }
     // Nothing runs any more; every awaiting handler is ended now. The futures awaited
@@ -86,6 +91,7 @@ private:
     bool fEndRunning = false;
     bool fClosed = false;
     bool fNextPosted = false;
+    std::shared_ptr<std::atomic<bool>> fRunningEnded = std::make_shared<std::atomic<bool>>(false);
     std::map<quint64, std::coroutine_handle<>> fSuspended;  // by the key its future resumes
     quint64 fLastKey = 0;
     quint64 fSuspending = 0;  // the key being set up, while Suspend runs

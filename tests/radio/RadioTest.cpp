@@ -16,6 +16,7 @@
 #include <QCoroFuture>
 #include <QCoroTask>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -236,6 +237,25 @@ INSTANTIATE_TEST_SUITE_P(
         TypedRead{"power", power, TRadio::Value::Power, QStringLiteral("FEFEE094140A0128FD"), QStringLiteral("0128")},
         TypedRead{"power silent", power, TRadio::Value::Power, {}, QString()}),
     RowName());
+
+TEST_F(RadioTest, AReadAskedForAheadLooksAtItsConditionWhenItsTurnComes)
+{
+    auto radio = makeOpenRadio();
+    for (const bool go : {true, false}) {
+        SCOPED_TRACE(go ? "holds" : "fails");
+        const auto before = line.writes().size();
+        line.queueReply(QStringLiteral("FEFEE094140A0128FD"));
+        // Decided by the job before it, after the read was asked for.
+        auto decided = std::make_shared<std::atomic<bool>>(!go);
+        radio->Submit([decided, go](TQVCIVPort&) { *decided = go; });
+        auto f = radio->GetPowerSetting([decided] { return decided->load(); });
+        ASSERT_TRUE(settle(f));
+        EXPECT_EQ(f.result(), go ? QStringLiteral("0128") : QString());
+        ASSERT_TRUE(waitUntil([&] { return !radio->Busy(); }));
+        EXPECT_EQ(line.writes().size() - before, go ? 1 : 0) << line.writes().join(u' ').toStdString();
+        EXPECT_EQ(radio->Last(TRadio::Value::Power).value, QStringLiteral("0128")) << "a read not sent leaves it";
+    }
+}
 
 TEST_F(RadioTest, AHangUpIsToldOnceWithThePortAndThePortIsGivenBack)
 {
