@@ -57,6 +57,16 @@ doc=docs/performance.md
   echo "  read-out (frequency, then power, a 25 ms tick apart) keeps the frequency fresh,"
   echo "  so a poll is answered without an exchange. The set is timed through the server"
   echo "  and, alone, as the exchange the radio layer runs for it."
+  echo "- The read-out cycle under Auto is the time from one frequency read to the next as"
+  echo "  Timer1 runs it. 75.8 ms is the cycle of the window before its radio had a thread"
+  echo "  of its own, measured by this benchmark on this machine (75.95 ms again from that"
+  echo "  version on 2026-12-16)."
+  echo "- CPU: the radio's thread costs hand-overs that the blocking window did not have."
+  echo "  A read-out cycle now takes about 8.6 thread switches (3.8 on the window's thread,"
+  echo "  4.8 on the radio's, 1.5 of them preemptions when a result wakes the window)"
+  echo "  against 4.6 for the blocking window, and a switch costs 70 to 130 us on this"
+  echo "  virtual machine. The same read-out measures 0.9 to 1.4 % of one core from run to"
+  echo "  run; the blocking window measured 0.53 to 0.62 % in the same session."
   echo
   echo "Raw output:"
   echo
