@@ -36,7 +36,7 @@ double percentile(std::vector<double> v, double p)
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
 }
 
 // A blocking client on its own thread, as a logging program would be.
@@ -173,7 +173,8 @@ int main(int argc, char** argv)
     readOut = false;
     const qint64 busReads = server.Commands().Exchanges() - exchanges0;
     const double p50 = percentile(latencies, 0.5), p99 = percentile(latencies, 0.99);
-    const double perHundred = latencies.empty() ? 0 : 100.0 * busReads / latencies.size();
+    const double perHundred =
+        latencies.empty() ? 0 : 100.0 * static_cast<double>(busReads) / static_cast<double>(latencies.size());
     std::printf("%d clients polling f at %d/s for %d s beside the read-out at %d bit/s (%d read-outs): "
                 "%zu answers, %d failed; latency p50 %.3f ms, p99 %.3f ms, max %.3f ms; "
                 "%lld bus reads for clients\n",
@@ -196,7 +197,7 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             const bool ok = p.SetFrequency(text);
-            return ok ? t.nsecsElapsed() / 1e6 : -1.0;
+            return ok ? static_cast<double>(t.nsecsElapsed()) / 1e6 : -1.0;
         });
         runUntil([&] { return f.isFinished(); });
         direct.push_back(f.result());
