@@ -30,7 +30,8 @@ public:
     bool write(const quint8* data, int count, int* written) override
     {
         fWrites.append(QByteArray(reinterpret_cast<const char*>(data), count));
-        fLastReadBeforeWrite.append(fLastRead);
+        fReadBeforeWrite.append(fReadSinceWrite);
+        fReadSinceWrite.clear();
         *written = count;
         return fOpen;
     }
@@ -46,7 +47,7 @@ public:
         std::memcpy(buffer, fData + fPos, n);
         fPos += n;
         *got = n;
-        fLastRead = QByteArray(reinterpret_cast<const char*>(buffer), n);
+        fReadSinceWrite.append(reinterpret_cast<const char*>(buffer), n);
         return n == count ? ReadOutcome::Complete : ReadOutcome::TimedOut;
     }
     void sleep(int) override {}
@@ -54,8 +55,8 @@ public:
     QString lastErrorText() const override { return {}; }
 
     const QList<QByteArray>& writes() const { return fWrites; }
-    // For each write, the bytes of the read that came last before it.
-    const QList<QByteArray>& lastReadBeforeWrite() const { return fLastReadBeforeWrite; }
+    // For each write, every byte read since the write before it: a reply may take several reads.
+    const QList<QByteArray>& readBeforeWrite() const { return fReadBeforeWrite; }
 
 private:
     const uint8_t* fData;
@@ -63,6 +64,6 @@ private:
     size_t fPos = 0;
     bool fOpen = false;
     QList<QByteArray> fWrites;
-    QList<QByteArray> fLastReadBeforeWrite;
-    QByteArray fLastRead;
+    QList<QByteArray> fReadBeforeWrite;
+    QByteArray fReadSinceWrite;
 };

@@ -23,7 +23,17 @@ bool isBcd(quint8 b)
     return (b >> 4) <= 9 && (b & 0x0F) <= 9;
 }
 
-void checkWrites(const QList<QByteArray>& writes, const QList<QByteArray>& lastReads)
+// Whether the bytes hold a whole reply of register 05 01 whose further bytes are these.
+bool holdsRegisterReply(const QByteArray& read, const QByteArray& further)
+{
+    const QByteArray head = QByteArray::fromHex("FEFEE0941A010501");
+    for (qsizetype at = read.indexOf(head); at >= 0 && at + 23 <= read.size(); at = read.indexOf(head, at + 1))
+        if (quint8(read[at + 22]) == 0xFD && read.mid(at + 15, 7) == further)
+            return true;
+    return false;
+}
+
+void checkWrites(const QList<QByteArray>& writes, const QList<QByteArray>& readBefore)
 {
     for (qsizetype i = 0; i < writes.size(); ++i) {
         const QByteArray& w = writes[i];
@@ -33,15 +43,14 @@ void checkWrites(const QList<QByteArray>& writes, const QList<QByteArray>& lastR
         if (w.size() == 23 && b[4] == 0x1A && b[5] == 0x01) {
             const QByteArray expected = QByteArray::fromHex("00400714000101");
             require(w.mid(8, 7) == expected, "register written with another frequency or mode");
-            // The seven further bytes come from a whole reply of the same register.
-            // Retries resend the same frame; the reply that fed it came before the first.
+            // The seven further bytes come from a whole reply of the same register, read
+            // after the register's read went out. Retries resend the same frame; the reply
+            // that fed it came before the first.
             qsizetype first = i;
             while (first > 0 && writes[first - 1] == w)
                 --first;
-            const QByteArray& reply = lastReads[first];
-            require(reply.size() == 23 && reply.startsWith(QByteArray::fromHex("FEFEE0941A010501")),
-                    "register written after a short or foreign register reply");
-            require(w.mid(15, 7) == reply.mid(15, 7), "further register bytes not carried over");
+            require(holdsRegisterReply(readBefore[first], w.mid(15, 7)),
+                    "register written without a whole reply of that register carrying its further bytes");
         }
         // Frequency set: every byte packed decimal.
         if (w.size() == 11 && b[4] == 0x05)
@@ -90,6 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Conversion errors of undecodable replies are reported, not crashes.
     }
     require(port.GetRxBufferCount() >= 0 && port.GetRxBufferCount() <= TQVCIVPort::kBufferSize, "reply count");
-    checkWrites(raw->writes(), raw->lastReadBeforeWrite());
+    checkWrites(raw->writes(), raw->readBeforeWrite());
     return 0;
 }
