@@ -12,19 +12,36 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <deque>
 #include <utility>
+
+namespace {
+// A job due this close to now is due. The look at the queue that the radio arms when a
+// paced read-out ends comes a little before the next read-out's pause is over, by the
+// time its asker took to ask for it; waiting out that rest would wake the thread again.
+constexpr qint64 kEarlyMs = 2;
+}  // namespace
 
 struct TRadio::State {
     QThread thread;
     std::atomic<bool> closing{false};
     std::atomic<int> readWaitTime{0};  // as the last job left it
 
+    struct Queued {
+        Job job;
+        qint64 dueMs = -1;  // not to start before; -1 for at once
+        int pauseMs = 0;
+    };
+
     mutable QMutex mutex;  // guards what follows
-    std::deque<Job> queue;
+    std::deque<Queued> queue;
     bool running = false;
+    bool kicked = false;      // a turn is posted to the radio's thread and not yet taken
+    qint64 lookAtMs = -1;     // when the radio's thread looks at the queue by itself; -1 if not
+    int pacedPauseMs = -1;    // the pause of the paced job run since the queue was last empty
     qint64 busySinceMs = -1;  // when the present stretch of work began; -1 when idle
     bool longTold = false;    // BusyChanged(true) was told for it
     struct Seen {
@@ -47,6 +64,10 @@ public:
         std::unique_ptr<ISerialLine> line = makeLine ? makeLine() : nullptr;
         if (!line)
             line = std::make_unique<SerialLine>();
+        fLook = new QTimer(this);
+        fLook->setSingleShot(true);
+        fLook->setTimerType(Qt::PreciseTimer);
+        connect(fLook, &QTimer::timeout, this, &Worker::RunQueue);
         fPort = std::make_unique<TQVCIVPort>(nullptr, std::make_unique<RadioLine>(std::move(line), fState->closing),
                                              std::move(registry));
         // What the transceiver tells every listener unasked keeps the remembered values fresh.
@@ -56,27 +77,52 @@ public:
         });
     }
 
-    void RunNext()
+    // One turn: the job at the head of the queue, once it is due; then the next turn is
+    // asked for, or a look armed for when the head is due.
+    void RunQueue()
     {
+        fLook->stop();
         Job job;
         {
             QMutexLocker lock(&fState->mutex);
+            fState->kicked = false;
+            fState->lookAtMs = -1;
             if (fState->queue.empty())
                 return;
-            job = std::move(fState->queue.front());
+            const qint64 now = fState->clock.elapsed();
+            State::Queued& head = fState->queue.front();
+            if (head.dueMs > now + kEarlyMs) {
+                LookAt(head.dueMs, now);
+                return;
+            }
+            if (head.dueMs >= 0)
+                fState->pacedPauseMs = head.pauseMs;
+            job = std::move(head.job);
             fState->queue.pop_front();
             fState->running = true;
         }
         job(fPort.get());
+        QMutexLocker lock(&fState->mutex);
         // A job run after the port was freed ends as dropped, with no AfterJob to free the radio.
-        if (!fPort) {
-            QMutexLocker lock(&fState->mutex);
+        if (!fPort)
             fState->running = false;
+        if (!fState->queue.empty()) {
+            if (!fState->kicked) {
+                fState->kicked = true;
+                QMetaObject::invokeMethod(this, &Worker::RunQueue, Qt::QueuedConnection);
+            }
+        } else if (fState->pacedPauseMs >= 0) {
+            // Read-outs come one after another: the next one's pause begins now, and the
+            // thread looks for it when that is over instead of being woken to wait it out.
+            const qint64 now = fState->clock.elapsed();
+            LookAt(now + std::exchange(fState->pacedPauseMs, -1), now);
         }
     }
 
     void Stop()
     {
+        if (fLook)
+            fLook->stop();
         // The jobs are over; a transmitter a job keyed and nobody released is released
         // now, the one frame that may still go out. Freeing the link closes the port.
         if (fPort && fPort->IsOpen() && fPort->TransmitMayBeOn()) {
@@ -88,9 +134,17 @@ public:
     }
 
 private:
+    // With the mutex held.
+    void LookAt(qint64 atMs, qint64 nowMs)
+    {
+        fState->lookAtMs = atMs;
+        fLook->start(static_cast<int>(std::max<qint64>(0, atMs - nowMs)));
+    }
+
     TRadio* fRadio;
     std::shared_ptr<State> fState;
     std::unique_ptr<TQVCIVPort> fPort;
+    QTimer* fLook = nullptr;
 };
 
 TRadio::TRadio(QObject* parent, LineFactory makeLine, std::shared_ptr<const IPortRegistry> registry)
@@ -123,21 +177,33 @@ TRadio::~TRadio()
     delete fWorker;
 }
 
-void TRadio::Enqueue(Job job)
+void TRadio::Enqueue(Job job, int pauseMs)
 {
+    bool kick = false;
+    bool newStretch = false;
     {
         QMutexLocker lock(&fState->mutex);
-        if (!fState->busy())
-            fState->busySinceMs = fState->clock.elapsed();
-        fState->queue.push_back(std::move(job));
+        const qint64 now = fState->clock.elapsed();
+        newStretch = !fState->busy();
+        if (newStretch)
+            fState->busySinceMs = now;
+        fState->queue.push_back({std::move(job), pauseMs > 0 ? now + pauseMs : -1, pauseMs});
+        // The radio's thread looks at the queue after its running job, on a turn already
+        // posted, or at a look it armed. Only a head due before all of these needs a turn.
+        if (!fState->running && !fState->kicked) {
+            const qint64 due = std::max(now, fState->queue.front().dueMs);
+            kick = fState->lookAtMs < 0 || fState->lookAtMs > due;
+            fState->kicked = kick;
+        }
     }
-    QMetaObject::invokeMethod(fWorker, [w = fWorker] { w->RunNext(); });
-    // One look at most every kLongWorkMs however many jobs go by: a read-out's short jobs
-    // cost no event each.
-    const auto arm = [this] {
-        if (!fLongWorkCheck->isActive())
-            fLongWorkCheck->start(kLongWorkMs);
-    };
+    if (kick)
+        QMetaObject::invokeMethod(fWorker, [w = fWorker] { w->RunQueue(); });
+    // One look kLongWorkMs after a stretch of work begins, however many jobs it has. A
+    // stretch that begins puts off the look for the one before, so read-outs that follow
+    // one another, each shorter than that, cost no look at all.
+    if (!newStretch)
+        return;
+    const auto arm = [this] { fLongWorkCheck->start(kLongWorkMs); };
     if (QThread::currentThread() == thread())
         arm();
     else
@@ -181,7 +247,7 @@ int TRadio::ReadWaitTime() const
 
 void TRadio::DropQueued()
 {
-    std::deque<Job> dropped;
+    std::deque<State::Queued> dropped;
     bool endLong = false;
     {
         QMutexLocker lock(&fState->mutex);
@@ -191,8 +257,8 @@ void TRadio::DropQueued()
             endLong = std::exchange(fState->longTold, false);
         }
     }
-    for (Job& job : dropped)
-        job(nullptr);
+    for (State::Queued& q : dropped)
+        q.job(nullptr);
     if (endLong)
         EndLongWork();
 }
@@ -247,7 +313,14 @@ TRadioReading TRadio::Last(Value v) const
 
 QFuture<QString> TRadio::GetFrequency()
 {
-    return Submit([this](TQVCIVPort& port) {
+    return GetFrequency({}, 0);
+}
+
+QFuture<QString> TRadio::GetFrequency(std::function<bool()> when, int pauseMs)
+{
+    return SubmitAfter(pauseMs, [this, when = std::move(when)](TQVCIVPort& port) {
+        if (when && !when())
+            return QStringLiteral("Error");
         const QString freq = port.GetFrequency();
         if (freq != QLatin1String("Error"))
             Remember(Value::Frequency, freq);

@@ -62,7 +62,10 @@ public:
     // exception thrown by the job travels in the future. A job dropped before it
     // started ends its future cancelled.
     template <class F>
-    auto Submit(F job) -> QFuture<std::invoke_result_t<F&, TQVCIVPort&>>;
+    auto Submit(F job) -> QFuture<std::invoke_result_t<F&, TQVCIVPort&>>
+    {
+        return SubmitAfter(0, std::move(job));
+    }
 
     // A job is running or waiting. Any thread.
     bool Busy() const;
@@ -72,7 +75,11 @@ public:
     int ReadWaitTime() const;
 
     // Typed reads that also refresh the remembered values.
-    QFuture<QString> GetFrequency();     // frequency text, "Error" on failure
+    QFuture<QString> GetFrequency();  // frequency text, "Error" on failure
+    // A read that waits pauseMs from now on the radio's thread before it goes out (the
+    // jobs asked after it wait with it), and then only if `when` holds; else it ends in
+    // "Error" with nothing sent.
+    QFuture<QString> GetFrequency(std::function<bool()> when, int pauseMs);
     QFuture<QString> GetCurrentMode();   // mode text, "" on failure
     QFuture<QString> GetPowerSetting();  // power text, "" on failure
     // Asked for ahead: `when` is looked at on the radio's thread when the read's turn
@@ -97,7 +104,10 @@ private:
     struct State;
     // A job as queued: run with the port, or with null when it is dropped.
     using Job = std::function<void(TQVCIVPort*)>;
-    void Enqueue(Job job);
+    // As Submit, the job starting no sooner than pauseMs from now.
+    template <class F>
+    auto SubmitAfter(int pauseMs, F job) -> QFuture<std::invoke_result_t<F&, TQVCIVPort&>>;
+    void Enqueue(Job job, int pauseMs);
     // The radio's thread, after each job: notices a hang-up, gives the port back, and is free.
     void AfterJob(TQVCIVPort& port);
     // This object's thread: looks whether the work under way has become long.
@@ -113,7 +123,7 @@ private:
 };
 
 template <class F>
-auto TRadio::Submit(F job) -> QFuture<std::invoke_result_t<F&, TQVCIVPort&>>
+auto TRadio::SubmitAfter(int pauseMs, F job) -> QFuture<std::invoke_result_t<F&, TQVCIVPort&>>
 {
     using R = std::invoke_result_t<F&, TQVCIVPort&>;
     // Shared, since a queued job must be copyable; the promise is touched by one side at a time.
@@ -121,23 +131,25 @@ auto TRadio::Submit(F job) -> QFuture<std::invoke_result_t<F&, TQVCIVPort&>>
     auto work = std::make_shared<F>(std::move(job));
     QFuture<R> future = promise->future();
     promise->start();
-    Enqueue([this, promise, work](TQVCIVPort* port) {
-        if (!port) {
-            promise->setException(std::make_exception_ptr(TRadioDropped()));
-        } else {
-            try {
-                if constexpr (std::is_void_v<R>)
-                    (*work)(*port);
-                else
-                    promise->addResult((*work)(*port));
-            } catch (...) {
-                promise->setException(std::current_exception());
+    Enqueue(
+        [this, promise, work](TQVCIVPort* port) {
+            if (!port) {
+                promise->setException(std::make_exception_ptr(TRadioDropped()));
+            } else {
+                try {
+                    if constexpr (std::is_void_v<R>)
+                        (*work)(*port);
+                    else
+                        promise->addResult((*work)(*port));
+                } catch (...) {
+                    promise->setException(std::current_exception());
+                }
+                // Before the asker hears of the result, so a hang-up is known when it does,
+                // and so is the radio being free again.
+                AfterJob(*port);
             }
-            // Before the asker hears of the result, so a hang-up is known when it does,
-            // and so is the radio being free again.
-            AfterJob(*port);
-        }
-        promise->finish();
-    });
+            promise->finish();
+        },
+        pauseMs);
     return future;
 }

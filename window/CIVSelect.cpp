@@ -279,15 +279,27 @@ int TCIVControl::LocateBandPlan(int aFreq)
 
 QCoro::Task<> TCIVControl::RefreshDisplay()
 {
-    const QFuture<QString> freqAsked = fRadio->GetFrequency();
+    return RefreshDisplay(0);
+}
+
+QCoro::Task<> TCIVControl::RefreshDisplay(int pauseMs)
+{
+    const auto ended = fRunner->RunningEnded();
+    const QFuture<QString> freqAsked =
+        pauseMs > 0 ? fRadio->GetFrequency([ended] { return !*ended; }, pauseMs) : fRadio->GetFrequency();
     // The power read is asked for along with the frequency read, so that the radio goes on
     // to it without a hand-over to the window and back. It goes out only where it did when
     // it was asked for after the frequency was shown: the frequency read found one that
     // shows, and the handler was not ended meanwhile.
     std::optional<QFuture<QString>> powerAsked;
     if (fIAmConnected)
-        powerAsked = fRadio->GetPowerSetting(
-            [freqAsked, ended = fRunner->RunningEnded()] { return !*ended && ShowsFrequency(freqAsked); });
+        powerAsked = fRadio->GetPowerSetting([freqAsked, ended] { return !*ended && ShowsFrequency(freqAsked); });
+    // Both read-outs are shown when the power read is over, so the window wakes once for
+    // the two reads; the frequency comes first, as it always did.
+    if (powerAsked) {
+        auto both = Await(*powerAsked);
+        co_await both;
+    }
     auto freqRead = Await(freqAsked);
     const QString freq = co_await freqRead;
     if (!ShowsFrequency(freq))

@@ -60,6 +60,9 @@ public:
     void LoadPortList();
     static int LocateBandPlan(int aFreq);
     QCoro::Task<> RefreshDisplay();
+    // The same after a pause of pauseMs before the frequency read, waited on the radio's
+    // thread; the read goes out only if the handler has not been ended by then.
+    QCoro::Task<> RefreshDisplay(int pauseMs);
     QCoro::Task<QString> GetPowerLevel();
     void SetTimer(bool aRept);
     void PauseTimer(bool aState);

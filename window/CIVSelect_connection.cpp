@@ -96,11 +96,9 @@ QCoro::Task<> TCIVControl::Timer1Timer()
     began.start();
     HoldOffTicks();
     const auto resume = qScopeGuard([this, began] { ResumeTicks(began.elapsed()); });
-    // The pause before each read-out is waited here, so the line stays free for others
-    // meanwhile and the pause costs no hand-over to the radio's thread and back.
-    auto pause = fRunner->Pause(fRadio->ReadWaitTime());
-    co_await pause;
-    auto refresh = RefreshDisplay();
+    // The pause before each read-out is waited on the radio's thread, as the link waits
+    // its own, so a read-out costs the window one wake-up.
+    auto refresh = RefreshDisplay(fRadio->ReadWaitTime());
     co_await refresh;
 }
 

@@ -1,9 +1,7 @@
 #include "window/HandlerRunner.h"
 
-#include <QPromise>
 #include <QTimer>
 
-#include <algorithm>
 #include <memory>
 
 THandlerRunner::THandlerRunner(QObject* parent, ErrorSink onError) : QObject(parent), fOnError(std::move(onError)) {}
@@ -111,14 +109,4 @@ void THandlerRunner::Resume(quint64 key)
     // Finished while Suspend was still setting up: Suspend tells the handler to go on.
     if (key != fSuspending)
         h.resume();
-}
-
-THandlerRunner::Awaiter<void> THandlerRunner::Pause(int milliseconds)
-{
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> done = promise->future();
-    // A promise left unfinished when the runner goes ends its future cancelled.
-    QTimer::singleShot(std::max(0, milliseconds), Qt::PreciseTimer, this, [promise] { promise->finish(); });
-    return Await(std::move(done));
 }

@@ -67,9 +67,6 @@ public:
     {
         return Awaiter<T>(*this, std::move(future));
     }
-    // co_await Pause(ms): a wait on this thread that ends like any await. The line stays
-    // free meanwhile, and the wait costs no hand-over to the radio's thread and back.
-    Awaiter<void> Pause(int milliseconds);
 
 private:
     // Thrown at an await to end a handler quietly.

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -255,6 +256,62 @@ TEST_F(RadioTest, AReadAskedForAheadLooksAtItsConditionWhenItsTurnComes)
         EXPECT_EQ(line.writes().size() - before, go ? 1 : 0) << line.writes().join(u' ').toStdString();
         EXPECT_EQ(radio->Last(TRadio::Value::Power).value, QStringLiteral("0128")) << "a read not sent leaves it";
     }
+}
+
+TEST_F(RadioTest, APacedReadWaitsItsPauseHoldsBackWhatIsAskedAfterItAndThenLooksAtItsCondition)
+{
+    constexpr int kPauseMs = 300;
+    auto radio = makeOpenRadio();
+    for (const bool go : {true, false}) {
+        SCOPED_TRACE(go ? "holds" : "fails");
+        const auto before = line.writes().size();
+        line.queueReply(QStringLiteral("FEFEE094030040071400FD"));
+        QElapsedTimer asked;
+        asked.start();
+        auto decided = std::make_shared<std::atomic<bool>>(!go);
+        auto f = radio->GetFrequency([decided] { return decided->load(); }, kPauseMs);
+        qint64 afterRanAt = -1;
+        auto after = radio->Submit([&](TQVCIVPort&) { afterRanAt = asked.elapsed(); });
+        // Decided during the pause, after the read was asked for.
+        waitUntil([] { return false; }, kPauseMs / 2);
+        EXPECT_EQ(line.writes().size(), before) << "sent before its pause was over";
+        EXPECT_TRUE(radio->Busy());
+        *decided = go;
+        ASSERT_TRUE(settle(f));
+        ASSERT_TRUE(settle(after));
+        EXPECT_EQ(f.result(), go ? QStringLiteral("1407400") : QStringLiteral("Error"));
+        EXPECT_EQ(line.writes().size() - before, go ? 1 : 0) << line.writes().join(u' ').toStdString();
+        EXPECT_GE(afterRanAt, kPauseMs - 2) << "a job asked after the paced read went first";
+        ASSERT_TRUE(waitUntil([&] { return !radio->Busy(); }));
+    }
+}
+
+TEST_F(RadioTest, AfterAPacedReadOutWhatIsAskedNextKeepsItsOwnTime)
+{
+    // A paced read-out ends; the radio then expects the next one a pause later. Neither a
+    // plain job nor a read with a shorter pause may wait for that.
+    constexpr int kPauseMs = 600;
+    auto radio = makeOpenRadio();
+    line.queueReply(QStringLiteral("FEFEE094030040071400FD"));
+    line.queueReply(QStringLiteral("FEFEE094140A0128FD"));
+    auto freqRead = radio->GetFrequency({}, kPauseMs);
+    auto powerRead = radio->GetPowerSetting();
+    ASSERT_TRUE(settle(powerRead));
+    ASSERT_EQ(freqRead.result(), QStringLiteral("1407400"));
+
+    QElapsedTimer asked;
+    asked.start();
+    auto plain = radio->Submit([&](TQVCIVPort&) { return asked.elapsed(); });
+    ASSERT_TRUE(settle(plain));
+    EXPECT_LT(plain.result(), kPauseMs / 3);
+
+    line.queueReply(QStringLiteral("FEFEE094030040071400FD"));
+    asked.restart();
+    auto shorter = radio->GetFrequency({}, kPauseMs / 6);
+    ASSERT_TRUE(settle(shorter));
+    EXPECT_EQ(shorter.result(), QStringLiteral("1407400"));
+    EXPECT_GE(asked.elapsed(), kPauseMs / 6 - 2);
+    EXPECT_LT(asked.elapsed(), kPauseMs / 2);
 }
 
 TEST_F(RadioTest, AHangUpIsToldOnceWithThePortAndThePortIsGivenBack)
