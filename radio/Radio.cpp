@@ -90,15 +90,20 @@ public:
             if (fState->queue.empty())
                 return;
             const qint64 now = fState->clock.elapsed();
-            State::Queued& head = fState->queue.front();
-            if (head.dueMs > now + kEarlyMs) {
-                LookAt(head.dueMs, now);
+            // The first job that is due: one whose pause still runs lets those after it go first.
+            const auto due = std::find_if(fState->queue.begin(), fState->queue.end(),
+                                          [now](const State::Queued& q) { return q.dueMs <= now + kEarlyMs; });
+            if (due == fState->queue.end()) {
+                const auto soonest =
+                    std::min_element(fState->queue.begin(), fState->queue.end(),
+                                     [](const State::Queued& a, const State::Queued& b) { return a.dueMs < b.dueMs; });
+                LookAt(soonest->dueMs, now);
                 return;
             }
-            if (head.dueMs >= 0)
-                fState->pacedPauseMs = head.pauseMs;
-            job = std::move(head.job);
-            fState->queue.pop_front();
+            if (due->dueMs >= 0)
+                fState->pacedPauseMs = due->pauseMs;
+            job = std::move(due->job);
+            fState->queue.erase(due);
             fState->running = true;
         }
         job(fPort.get());
@@ -189,9 +194,9 @@ void TRadio::Enqueue(Job job, int pauseMs)
             fState->busySinceMs = now;
         fState->queue.push_back({std::move(job), pauseMs > 0 ? now + pauseMs : -1, pauseMs});
         // The radio's thread looks at the queue after its running job, on a turn already
-        // posted, or at a look it armed. Only a head due before all of these needs a turn.
+        // posted, or at a look it armed. Only a job due before all of these needs a turn.
         if (!fState->running && !fState->kicked) {
-            const qint64 due = std::max(now, fState->queue.front().dueMs);
+            const qint64 due = std::max(now, fState->queue.back().dueMs);
             kick = fState->lookAtMs < 0 || fState->lookAtMs > due;
             fState->kicked = kick;
         }
@@ -340,17 +345,42 @@ QFuture<QString> TRadio::GetCurrentMode()
 
 QFuture<QString> TRadio::GetPowerSetting()
 {
-    return GetPowerSetting({});
-}
-
-QFuture<QString> TRadio::GetPowerSetting(std::function<bool()> when)
-{
-    return Submit([this, when = std::move(when)](TQVCIVPort& port) {
-        if (when && !when())
-            return QString();
+    return Submit([this](TQVCIVPort& port) {
         const QString power = port.GetPowerSetting();
         if (!power.isEmpty())
             Remember(Value::Power, power);
         return power;
     });
+}
+
+TRadio::ReadOutFutures TRadio::ReadOut(int pauseMs, std::function<bool()> go, std::function<bool(const QString&)> shows)
+{
+    // The frequency is told when its read ends, the power with the job's end.
+    auto freqPromise = std::make_shared<QPromise<QString>>();
+    freqPromise->start();
+    ReadOutFutures futures;
+    futures.frequency = freqPromise->future();
+    futures.power =
+        SubmitAfter(pauseMs, [this, freqPromise, go = std::move(go), shows = std::move(shows)](TQVCIVPort& port) {
+            QString freq = QStringLiteral("Error");
+            try {
+                if (!go || go()) {
+                    freq = port.GetFrequency();
+                    if (freq != QLatin1String("Error"))
+                        Remember(Value::Frequency, freq);
+                }
+                freqPromise->addResult(freq);
+            } catch (...) {
+                freqPromise->setException(std::current_exception());
+                freq = QStringLiteral("Error");
+            }
+            freqPromise->finish();
+            if ((go && !go()) || (shows && !shows(freq)) || freq == QLatin1String("Error"))
+                return QString();
+            const QString power = port.GetPowerSetting();
+            if (!power.isEmpty())
+                Remember(Value::Power, power);
+            return power;
+        });
+    return futures;
 }

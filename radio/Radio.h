@@ -1,7 +1,8 @@
 #pragma once
 // TRadio: the one owner of the link. It keeps the one TQVCIVPort, and the serial line
 // under it, on a thread of its own and runs the jobs it is given there, one at a time,
-// in the order they were asked for. The window and the network server ask; neither
+// in the order they were asked for (a job with a pause counts as asked for when its
+// pause ends). The window and the network server ask; neither
 // ever touches the link. Results come back as QFutures, which the asking thread
 // awaits (QCoro), so no caller blocks on the transceiver.
 //
@@ -76,15 +77,22 @@ public:
 
     // Typed reads that also refresh the remembered values.
     QFuture<QString> GetFrequency();  // frequency text, "Error" on failure
-    // A read that waits pauseMs from now on the radio's thread before it goes out (the
-    // jobs asked after it wait with it), and then only if `when` holds; else it ends in
-    // "Error" with nothing sent.
+    // A read that waits pauseMs from now on the radio's thread before it goes out, and
+    // then only if `when` holds; else it ends in "Error" with nothing sent. Jobs asked
+    // while its pause runs go first, as if it had been asked for when the pause ends.
     QFuture<QString> GetFrequency(std::function<bool()> when, int pauseMs);
     QFuture<QString> GetCurrentMode();   // mode text, "" on failure
     QFuture<QString> GetPowerSetting();  // power text, "" on failure
-    // Asked for ahead: `when` is looked at on the radio's thread when the read's turn
-    // comes; if it fails, nothing is sent and the read ends in its failure value.
-    QFuture<QString> GetPowerSetting(std::function<bool()> when);
+
+    // The read-out as one job, paced as the frequency read above: the frequency read if
+    // `go` holds, then the power read if `go` still holds and `shows(frequency)`. Both
+    // are looked at on the radio's thread when their turn comes; a read not sent ends in
+    // its failure value.
+    struct ReadOutFutures {
+        QFuture<QString> frequency;
+        QFuture<QString> power;
+    };
+    ReadOutFutures ReadOut(int pauseMs, std::function<bool()> go, std::function<bool(const QString&)> shows);
 
     enum class Value { Frequency, Mode, Power };
     // Any thread.

@@ -285,15 +285,21 @@ QCoro::Task<> TCIVControl::RefreshDisplay()
 QCoro::Task<> TCIVControl::RefreshDisplay(int pauseMs)
 {
     const auto ended = fRunner->RunningEnded();
-    const QFuture<QString> freqAsked =
-        pauseMs > 0 ? fRadio->GetFrequency([ended] { return !*ended; }, pauseMs) : fRadio->GetFrequency();
-    // The power read is asked for along with the frequency read, so that the radio goes on
-    // to it without a hand-over to the window and back. It goes out only where it did when
-    // it was asked for after the frequency was shown: the frequency read found one that
-    // shows, and the handler was not ended meanwhile.
+    const auto go = [ended] { return !*ended; };
+    // The power read is asked for along with the frequency read, in one job, so that the
+    // radio goes on to it without a hand-over to the window and back. It goes out only
+    // where it did when it was asked for after the frequency was shown: the frequency
+    // read found one that shows, and the handler was not ended meanwhile.
+    QFuture<QString> freqAsked;
     std::optional<QFuture<QString>> powerAsked;
-    if (fIAmConnected)
-        powerAsked = fRadio->GetPowerSetting([freqAsked, ended] { return !*ended && ShowsFrequency(freqAsked); });
+    if (fIAmConnected) {
+        TRadio::ReadOutFutures asked =
+            fRadio->ReadOut(pauseMs, go, [](const QString& freq) { return ShowsWholly(freq); });
+        freqAsked = asked.frequency;
+        powerAsked = asked.power;
+    } else {
+        freqAsked = fRadio->GetFrequency(go, pauseMs);
+    }
     // Both read-outs are shown when the power read is over, so the window wakes once for
     // the two reads; the frequency comes first, as it always did.
     if (powerAsked) {
@@ -318,14 +324,11 @@ bool TCIVControl::ShowsFrequency(const QString& freq)
     return freq != QLatin1String("Error") && !freq.isEmpty();
 }
 
-bool TCIVControl::ShowsFrequency(const QFuture<QString>& read)
+bool TCIVControl::ShowsWholly(const QString& freq)
 {
-    if (!read.isFinished() || read.isCanceled())
+    if (!ShowsFrequency(freq))
         return false;
     try {
-        const QString freq = read.result();
-        if (!ShowsFrequency(freq))
-            return false;
         // What the window does with it before the power read must not fail either.
         FrequencyKHz(freq);
         TQVCIVPort::FormatFreqStr(freq);

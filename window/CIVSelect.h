@@ -168,7 +168,8 @@ private:
     QCoro::Task<QString> PowerLevelOf(std::optional<QFuture<QString>> asked);
     // A frequency read that the read-out goes on from; the future's on any thread.
     static bool ShowsFrequency(const QString& freq);
-    static bool ShowsFrequency(const QFuture<QString>& read);
+    // Shows, and converts as the read-out does.
+    static bool ShowsWholly(const QString& freq);
     void OnHungUp(const QString& port);
     void ShowErrorBox(const QString& text);
 

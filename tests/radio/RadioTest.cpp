@@ -239,26 +239,56 @@ INSTANTIATE_TEST_SUITE_P(
         TypedRead{"power silent", power, TRadio::Value::Power, {}, QString()}),
     RowName());
 
-TEST_F(RadioTest, AReadAskedForAheadLooksAtItsConditionWhenItsTurnComes)
+// A read-out asked for ahead: its two conditions are looked at when their turn comes.
+struct ReadOutCase {
+    const char* name;
+    bool go;     // decided by the job before it, after the read-out was asked for
+    bool shows;  // what the asker makes of the frequency read
+    QString freq, power;
+    int sent;
+};
+void PrintTo(const ReadOutCase& c, std::ostream* os)
 {
-    auto radio = makeOpenRadio();
-    for (const bool go : {true, false}) {
-        SCOPED_TRACE(go ? "holds" : "fails");
-        const auto before = line.writes().size();
-        line.queueReply(QStringLiteral("FEFEE094140A0128FD"));
-        // Decided by the job before it, after the read was asked for.
-        auto decided = std::make_shared<std::atomic<bool>>(!go);
-        radio->Submit([decided, go](TQVCIVPort&) { *decided = go; });
-        auto f = radio->GetPowerSetting([decided] { return decided->load(); });
-        ASSERT_TRUE(settle(f));
-        EXPECT_EQ(f.result(), go ? QStringLiteral("0128") : QString());
-        ASSERT_TRUE(waitUntil([&] { return !radio->Busy(); }));
-        EXPECT_EQ(line.writes().size() - before, go ? 1 : 0) << line.writes().join(u' ').toStdString();
-        EXPECT_EQ(radio->Last(TRadio::Value::Power).value, QStringLiteral("0128")) << "a read not sent leaves it";
-    }
+    *os << c.name;
 }
 
-TEST_F(RadioTest, APacedReadWaitsItsPauseHoldsBackWhatIsAskedAfterItAndThenLooksAtItsCondition)
+class RadioReadOutTest : public RadioTest, public testing::WithParamInterface<ReadOutCase> {};
+
+TEST_P(RadioReadOutTest, LooksAtItsConditionsWhenTheirTurnComes)
+{
+    const ReadOutCase& c = GetParam();
+    auto radio = makeOpenRadio();
+    line.queueReply(QStringLiteral("FEFEE094030040071400FD"));
+    line.queueReply(QStringLiteral("FEFEE094140A0128FD"));
+    auto decided = std::make_shared<std::atomic<bool>>(!c.go);
+    radio->Submit([decided, go = c.go](TQVCIVPort&) { *decided = go; });
+    QString seen;
+    const TRadio::ReadOutFutures f = radio->ReadOut(
+        0, [decided] { return decided->load(); },
+        [&seen, shows = c.shows](const QString& read) {
+            seen = read;
+            return shows;
+        });
+    ASSERT_TRUE(settle(f.power));
+    ASSERT_TRUE(f.frequency.isFinished());
+    EXPECT_EQ(f.frequency.result(), c.freq);
+    EXPECT_EQ(f.power.result(), c.power);
+    EXPECT_EQ(line.writes().size(), c.sent) << line.writes().join(u' ').toStdString();
+    if (c.go) {
+        EXPECT_EQ(seen, QStringLiteral("1407400")) << "the power read is judged by the frequency read";
+    }
+    ASSERT_TRUE(waitUntil([&] { return !radio->Busy(); }));
+    EXPECT_EQ(radio->Last(TRadio::Value::Power).value.isEmpty(), c.power.isEmpty()) << "a read not sent leaves it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Radio, RadioReadOutTest,
+    testing::Values(ReadOutCase{"both_read", true, true, QStringLiteral("1407400"), QStringLiteral("0128"), 2},
+                    ReadOutCase{"frequency_does_not_show", true, false, QStringLiteral("1407400"), QString(), 1},
+                    ReadOutCase{"ended_before_its_turn", false, true, QStringLiteral("Error"), QString(), 0}),
+    [](const testing::TestParamInfo<ReadOutCase>& row) { return std::string(row.param.name); });
+
+TEST_F(RadioTest, APacedReadWaitsItsPauseLetsWhatIsAskedMeanwhileGoFirstAndThenLooksAtItsCondition)
 {
     constexpr int kPauseMs = 300;
     auto radio = makeOpenRadio();
@@ -281,7 +311,8 @@ TEST_F(RadioTest, APacedReadWaitsItsPauseHoldsBackWhatIsAskedAfterItAndThenLooks
         ASSERT_TRUE(settle(after));
         EXPECT_EQ(f.result(), go ? QStringLiteral("1407400") : QStringLiteral("Error"));
         EXPECT_EQ(line.writes().size() - before, go ? 1 : 0) << line.writes().join(u' ').toStdString();
-        EXPECT_GE(afterRanAt, kPauseMs - 2) << "a job asked after the paced read went first";
+        EXPECT_LT(afterRanAt, kPauseMs / 2) << "a job asked during the pause waited for it";
+        EXPECT_GE(asked.elapsed(), kPauseMs - 2);
         ASSERT_TRUE(waitUntil([&] { return !radio->Busy(); }));
     }
 }
@@ -294,10 +325,10 @@ TEST_F(RadioTest, AfterAPacedReadOutWhatIsAskedNextKeepsItsOwnTime)
     auto radio = makeOpenRadio();
     line.queueReply(QStringLiteral("FEFEE094030040071400FD"));
     line.queueReply(QStringLiteral("FEFEE094140A0128FD"));
-    auto freqRead = radio->GetFrequency({}, kPauseMs);
-    auto powerRead = radio->GetPowerSetting();
-    ASSERT_TRUE(settle(powerRead));
-    ASSERT_EQ(freqRead.result(), QStringLiteral("1407400"));
+    const TRadio::ReadOutFutures readOut = radio->ReadOut(kPauseMs, {}, {});
+    ASSERT_TRUE(settle(readOut.power));
+    ASSERT_EQ(readOut.frequency.result(), QStringLiteral("1407400"));
+    ASSERT_EQ(readOut.power.result(), QStringLiteral("0128"));
 
     QElapsedTimer asked;
     asked.start();
