@@ -1,5 +1,8 @@
 #include "app/ServerBeside.h"
 
+#include "server/TransmitGuard.h"
+
+#include <QTextStream>
 #include <QWidget>
 
 bool ParseServerArguments(const QStringList& arguments, TServerBesideOptions* options, QString* error)
@@ -40,19 +43,28 @@ bool ParseServerArguments(const QStringList& arguments, TServerBesideOptions* op
 TServerBeside::TServerBeside(TRadio& radio, QWidget& window, const TServerBesideOptions& options)
     : fWindow(window), fOptions(options), fServer(std::make_unique<TRigServer>(radio, options.maxTxSeconds))
 {
-    // The title says who transmits; the form itself stays as it is.
+    // The title says who transmits, naming only a client that still keys it; the form
+    // itself stays as it is.
     connect(fServer.get(), &TRigServer::TransmitChanged, this, [this](bool on, const QString& client) {
         if (fTitle.isNull())
             fTitle = fWindow.windowTitle();
-        fWindow.setWindowTitle(on ? QStringLiteral("%1 - transmitting for %2").arg(fTitle, client) : fTitle);
+        if (!on)
+            fWindow.setWindowTitle(fTitle);
+        else if (client.isEmpty())
+            fWindow.setWindowTitle(QStringLiteral("%1 - transmitter may be keyed").arg(fTitle));
+        else
+            fWindow.setWindowTitle(QStringLiteral("%1 - transmitting for %2").arg(fTitle, client));
     });
+    connect(fServer.get(), &TRigServer::FoundKeyed, this,
+            [this] { QTextStream(stderr) << "civcontrol: " << FoundKeyedMessage(fOptions.maxTxSeconds) << Qt::endl; });
     // A quit signal closes the window, the usual way out, which ends the server first.
     connect(&fQuit, &StopSignals::received, &fWindow, [this](int) { fWindow.close(); });
 }
 
 TServerBeside::~TServerBeside()
 {
-    fServer->Stop();
+    if (!fServer->Stop())
+        QTextStream(stderr) << "civcontrol: " << MayStillBeKeyedMessage() << Qt::endl;
 }
 
 bool TServerBeside::Start(QTextStream& err)

@@ -8,6 +8,7 @@
 #include "radio/Radio.h"
 #include "server/PortKeeper.h"
 #include "server/RigServer.h"
+#include "server/TransmitGuard.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -88,19 +89,21 @@ int Serve(const QStringList& args, const QString& settings, const QString& path,
         err << "listening on " << host.toString() << ':' << server.Port() << Qt::endl;
 
         // A hang-up closes the port; it is opened again once the device is back, and a
-        // transmitter that may have stayed keyed meanwhile is released.
+        // release owed meanwhile goes out then (the server's guard sees the port open).
         QObject::connect(&keeper, &TPortKeeper::Lost, &server, [&err](const QString& device) {
             err << device << ": the device went away; opening it again when it is back" << Qt::endl;
         });
-        QObject::connect(&keeper, &TPortKeeper::Reopened, &server, [&err, &server] {
-            err << "the port is open again" << Qt::endl;
-            server.Commands().ReleaseIfKeyed();
-        });
+        QObject::connect(&keeper, &TPortKeeper::Reopened, &server,
+                         [&err] { err << "the port is open again" << Qt::endl; });
+        QObject::connect(&server, &TRigServer::FoundKeyed, &server,
+                         [&err, maxTx] { err << FoundKeyedMessage(maxTx) << Qt::endl; });
+        server.Commands().Guard().CheckAtStart();
         QObject::connect(&quitSignals, &StopSignals::received, QCoreApplication::instance(),
                          [](int) { QCoreApplication::exit(0); });
         status = QCoreApplication::exec();
         // The server's end releases the transmitter before the radio closes the port.
-        server.Stop();
+        if (!server.Stop())
+            err << "civctl: " << MayStillBeKeyedMessage() << Qt::endl;
     }
     return status;
 }

@@ -28,7 +28,8 @@ constexpr qint64 kEarlyMs = 2;
 struct TRadio::State {
     QThread thread;
     std::atomic<bool> closing{false};
-    std::atomic<int> readWaitTime{0};  // as the last job left it
+    std::atomic<int> readWaitTime{0};   // as the last job left it
+    std::atomic<bool> portOpen{false};  // as the last job left it
 
     struct Queued {
         Job job;
@@ -279,6 +280,10 @@ void TRadio::AfterJob(TQVCIVPort& port)
         emit HungUp(name);
     }
     fState->readWaitTime = port.ReadWaitTime();
+    const bool open = port.IsOpen();
+    if (open && !fState->portOpen.exchange(open))
+        emit PortOpened(port.DeviceName());
+    fState->portOpen = open;
     // The job is over: an asker that starts the next thing at once finds the radio free.
     bool endLong = false;
     {
@@ -316,12 +321,43 @@ TRadioReading TRadio::Last(Value v) const
     return {seen.value, fState->clock.elapsed() - seen.atMs};
 }
 
-QFuture<QString> TRadio::GetFrequency()
+bool TRadio::PortOpen() const
+{
+    return fState->portOpen;
+}
+
+TRadioFuture<TRadio::Reply> TRadio::Read(Value v)
+{
+    return Submit([this, v](TQVCIVPort& port) {
+        Reply r;
+        switch (v) {
+        case Value::Frequency:
+            r.text = port.GetFrequency();
+            if (r.text != QLatin1String("Error"))
+                Remember(v, r.text);
+            break;
+        case Value::Mode:
+            r.text = port.GetCurrentMode();
+            if (!r.text.isEmpty())
+                Remember(v, r.text);
+            break;
+        case Value::Power:
+            r.text = port.GetPowerSetting();
+            if (!r.text.isEmpty())
+                Remember(v, r.text);
+            break;
+        }
+        r.refused = port.LastReplyRefused();
+        return r;
+    });
+}
+
+TRadioFuture<QString> TRadio::GetFrequency()
 {
     return GetFrequency({}, 0);
 }
 
-QFuture<QString> TRadio::GetFrequency(std::function<bool()> when, int pauseMs)
+TRadioFuture<QString> TRadio::GetFrequency(std::function<bool()> when, int pauseMs)
 {
     return SubmitAfter(pauseMs, [this, when = std::move(when)](TQVCIVPort& port) {
         if (when && !when())
@@ -333,7 +369,7 @@ QFuture<QString> TRadio::GetFrequency(std::function<bool()> when, int pauseMs)
     });
 }
 
-QFuture<QString> TRadio::GetCurrentMode()
+TRadioFuture<QString> TRadio::GetCurrentMode()
 {
     return Submit([this](TQVCIVPort& port) {
         const QString mode = port.GetCurrentMode();
@@ -343,7 +379,7 @@ QFuture<QString> TRadio::GetCurrentMode()
     });
 }
 
-QFuture<QString> TRadio::GetPowerSetting()
+TRadioFuture<QString> TRadio::GetPowerSetting()
 {
     return Submit([this](TQVCIVPort& port) {
         const QString power = port.GetPowerSetting();
@@ -356,10 +392,9 @@ QFuture<QString> TRadio::GetPowerSetting()
 TRadio::ReadOutFutures TRadio::ReadOut(int pauseMs, std::function<bool()> go, std::function<bool(const QString&)> shows)
 {
     // The frequency is told when its read ends, the power with the job's end.
-    auto freqPromise = std::make_shared<QPromise<QString>>();
-    freqPromise->start();
+    auto freqPromise = std::make_shared<TRadioPromise<QString>>(this, &TRadio::DroppedError);
     ReadOutFutures futures;
-    futures.frequency = freqPromise->future();
+    futures.frequency = freqPromise->Future();
     futures.power =
         SubmitAfter(pauseMs, [this, freqPromise, go = std::move(go), shows = std::move(shows)](TQVCIVPort& port) {
             QString freq = QStringLiteral("Error");
@@ -369,12 +404,12 @@ TRadio::ReadOutFutures TRadio::ReadOut(int pauseMs, std::function<bool()> go, st
                     if (freq != QLatin1String("Error"))
                         Remember(Value::Frequency, freq);
                 }
-                freqPromise->addResult(freq);
+                freqPromise->Promise().addResult(freq);
             } catch (...) {
-                freqPromise->setException(std::current_exception());
+                freqPromise->Promise().setException(std::current_exception());
                 freq = QStringLiteral("Error");
             }
-            freqPromise->finish();
+            freqPromise->Finish();
             if ((go && !go()) || (shows && !shows(freq)) || freq == QLatin1String("Error"))
                 return QString();
             const QString power = port.GetPowerSetting();

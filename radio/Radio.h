@@ -3,8 +3,12 @@
 // under it, on a thread of its own and runs the jobs it is given there, one at a time,
 // in the order they were asked for (a job with a pause counts as asked for when its
 // pause ends). The window and the network server ask; neither
-// ever touches the link. Results come back as QFutures, which the asking thread
-// awaits (QCoro), so no caller blocks on the transceiver.
+// ever touches the link. Results come back as TRadioFutures, which the asking thread
+// awaits, so no caller blocks on the transceiver.
+//
+// The rule for hearing that a job is over: TRadioFuture::OnFinished, or an await built on
+// it, or a blocking wait (result(), waitForFinished()) where blocking is meant. Never
+// QFuture::then() on a job's future: attached while the job ends, it can run twice.
 //
 // It also remembers the last values the transceiver gave (from reads made through the
 // typed helpers below, and from its unasked broadcasts), so that a client can be
@@ -12,6 +16,7 @@
 //
 // The names and meanings below are what the window and the server are written against.
 #include "platform/rtl/Exception.h"
+#include "radio/RadioFuture.h"
 
 #include <QDeadlineTimer>
 #include <QFuture>
@@ -63,7 +68,7 @@ public:
     // exception thrown by the job travels in the future. A job dropped before it
     // started ends its future cancelled.
     template <class F>
-    auto Submit(F job) -> QFuture<std::invoke_result_t<F&, TQVCIVPort&>>
+    auto Submit(F job) -> TRadioFuture<std::invoke_result_t<F&, TQVCIVPort&>>
     {
         return SubmitAfter(0, std::move(job));
     }
@@ -76,21 +81,21 @@ public:
     int ReadWaitTime() const;
 
     // Typed reads that also refresh the remembered values.
-    QFuture<QString> GetFrequency();  // frequency text, "Error" on failure
+    TRadioFuture<QString> GetFrequency();  // frequency text, "Error" on failure
     // A read that waits pauseMs from now on the radio's thread before it goes out, and
     // then only if `when` holds; else it ends in "Error" with nothing sent. Jobs asked
     // while its pause runs go first, as if it had been asked for when the pause ends.
-    QFuture<QString> GetFrequency(std::function<bool()> when, int pauseMs);
-    QFuture<QString> GetCurrentMode();   // mode text, "" on failure
-    QFuture<QString> GetPowerSetting();  // power text, "" on failure
+    TRadioFuture<QString> GetFrequency(std::function<bool()> when, int pauseMs);
+    TRadioFuture<QString> GetCurrentMode();   // mode text, "" on failure
+    TRadioFuture<QString> GetPowerSetting();  // power text, "" on failure
 
     // The read-out as one job, paced as the frequency read above: the frequency read if
     // `go` holds, then the power read if `go` still holds and `shows(frequency)`. Both
     // are looked at on the radio's thread when their turn comes; a read not sent ends in
     // its failure value.
     struct ReadOutFutures {
-        QFuture<QString> frequency;
-        QFuture<QString> power;
+        TRadioFuture<QString> frequency;
+        TRadioFuture<QString> power;
     };
     ReadOutFutures ReadOut(int pauseMs, std::function<bool()> go, std::function<bool(const QString&)> shows);
 
@@ -98,12 +103,27 @@ public:
     // Any thread.
     TRadioReading Last(Value v) const;
 
+    // A typed read as above, of Frequency, Mode or Power, that also tells whether the
+    // transceiver refused it (FA) rather than stayed silent. A failed read's text is its
+    // failure value.
+    struct Reply {
+        QString text;
+        bool refused = false;
+    };
+    TRadioFuture<Reply> Read(Value v);
+
+    // The port was open when the last job ended. Any thread.
+    bool PortOpen() const;
+
 signals:
     // True once the radio has worked kLongWorkMs without a break, false when that stretch
     // of work ends. Shorter work tells nothing, so a read-out costs no events for it.
     void BusyChanged(bool busy);
     // The open port went away (hang-up); it is closed now.
     void HungUp(const QString& port);
+    // A job left the port open that was closed before it (Connect, or opened again after
+    // a hang-up). Told before the job's asker hears of its end.
+    void PortOpened(const QString& port);
     // A remembered value changed (from a read or a broadcast).
     void ValueSeen(TRadio::Value v, const QString& value);
 
@@ -114,8 +134,9 @@ private:
     using Job = std::function<void(TQVCIVPort*)>;
     // As Submit, the job starting no sooner than pauseMs from now.
     template <class F>
-    auto SubmitAfter(int pauseMs, F job) -> QFuture<std::invoke_result_t<F&, TQVCIVPort&>>;
+    auto SubmitAfter(int pauseMs, F job) -> TRadioFuture<std::invoke_result_t<F&, TQVCIVPort&>>;
     void Enqueue(Job job, int pauseMs);
+    static std::exception_ptr DroppedError() { return std::make_exception_ptr(TRadioDropped()); }
     // The radio's thread, after each job: notices a hang-up, gives the port back, and is free.
     void AfterJob(TQVCIVPort& port);
     // This object's thread: looks whether the work under way has become long.
@@ -131,32 +152,31 @@ private:
 };
 
 template <class F>
-auto TRadio::SubmitAfter(int pauseMs, F job) -> QFuture<std::invoke_result_t<F&, TQVCIVPort&>>
+auto TRadio::SubmitAfter(int pauseMs, F job) -> TRadioFuture<std::invoke_result_t<F&, TQVCIVPort&>>
 {
     using R = std::invoke_result_t<F&, TQVCIVPort&>;
     // Shared, since a queued job must be copyable; the promise is touched by one side at a time.
-    auto promise = std::make_shared<QPromise<R>>();
+    auto promise = std::make_shared<TRadioPromise<R>>(this, &TRadio::DroppedError);
     auto work = std::make_shared<F>(std::move(job));
-    QFuture<R> future = promise->future();
-    promise->start();
+    TRadioFuture<R> future = promise->Future();
     Enqueue(
         [this, promise, work](TQVCIVPort* port) {
             if (!port) {
-                promise->setException(std::make_exception_ptr(TRadioDropped()));
+                promise->Promise().setException(DroppedError());
             } else {
                 try {
                     if constexpr (std::is_void_v<R>)
                         (*work)(*port);
                     else
-                        promise->addResult((*work)(*port));
+                        promise->Promise().addResult((*work)(*port));
                 } catch (...) {
-                    promise->setException(std::current_exception());
+                    promise->Promise().setException(std::current_exception());
                 }
                 // Before the asker hears of the result, so a hang-up is known when it does,
                 // and so is the radio being free again.
                 AfterJob(*port);
             }
-            promise->finish();
+            promise->Finish();
         },
         pauseMs);
     return future;

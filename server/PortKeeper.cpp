@@ -28,7 +28,7 @@ void TPortKeeper::Retry()
     if (fTrying)
         return;
     fTrying = true;
-    fRadio.Submit(fOpen).then(this, [this](QFuture<QString> done) {
+    fRadio.Submit(fOpen).OnFinished(this, [this](const QFuture<QString>& done) {
         fTrying = false;
         QString why = QStringLiteral("not opened");
         try {

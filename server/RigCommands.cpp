@@ -29,9 +29,9 @@ int codeOf(const std::exception_ptr& e)
 // Calls done(value, code) on `context`'s thread once `future` has finished: the value
 // when the job returned one, otherwise the code its exception stands for.
 template <class R, class F>
-void whenDone(QFuture<R> future, QObject* context, F done)
+void whenDone(const TRadioFuture<R>& future, QObject* context, F done)
 {
-    future.then(context, [done](QFuture<R> f) {
+    future.OnFinished(context, [done](QFuture<R> f) {
         try {
             f.waitForFinished();
         } catch (...) {
@@ -81,11 +81,12 @@ TRigAnswer one(const QString& name, const QString& value)
 }  // namespace
 
 TRigCommands::TRigCommands(TRadio& radio, int maxTxSeconds, QObject* parent)
-    : QObject(parent), fRadio(radio), fMaxTxSeconds(maxTxSeconds)
+    : QObject(parent), fRadio(radio),
+      fGuard(radio, maxTxSeconds, [this](TTransmitGuard::Job job, std::function<void(int)> done) {
+          RunSet({Transmit}, std::move(job), [done = std::move(done)](const TRigAnswer& a) { done(a.code); });
+      })
 {
     fClock.start();
-    fMaxTx.setSingleShot(true);
-    connect(&fMaxTx, &QTimer::timeout, this, &TRigCommands::Release);
 }
 
 TRigCommands::~TRigCommands()
@@ -130,11 +131,10 @@ void TRigCommands::Read(Shared which, Waiter waiter)
     batch->waiters.push_back(std::move(waiter));
     r.joinable = batch;
     ++fExchanges;
-    whenDone(StartRead(which), this, [this, which, batch](const Result& result, int code) {
+    StartRead(which, [this, which, batch](const Result& got) {
         SharedRead& sr = fReads[which];
         if (sr.joinable == batch)
             sr.joinable.reset();
-        const Result got = code == rigerr::Ok ? result : Result{QString(), code};
         if (got.code == rigerr::Ok && (which == Data || which == Transmit || which == Meter)) {
             sr.own = got;
             sr.ownAtMs = fClock.elapsed();
@@ -144,38 +144,47 @@ void TRigCommands::Read(Shared which, Waiter waiter)
     });
 }
 
-QFuture<TRigCommands::Result> TRigCommands::StartRead(Shared which)
+void TRigCommands::StartRead(Shared which, std::function<void(const Result&)> done)
 {
-    auto failed = [](TQVCIVPort& port, const QString& text) {
-        return Result{text,
-                      text.isEmpty() ? (port.LastReplyRefused() ? rigerr::Refused : rigerr::NoAnswer) : rigerr::Ok};
+    // A read that fails is refused when the transceiver said FA, else unanswered.
+    const auto failure = [](bool refused) { return Result{QString(), refused ? rigerr::Refused : rigerr::NoAnswer}; };
+    // Frequency, mode and power go through the radio's typed reads, so the window and the
+    // next client see them too; `valid` tells a reading this server can serve.
+    const auto typed = [this, done, failure](TRadio::Value v, auto failed, auto valid) {
+        whenDone(fRadio.Read(v), this, [done, failure, failed, valid](const TRadio::Reply& r, int code) {
+            if (code != rigerr::Ok)
+                return done(Result{QString(), code});
+            if (failed(r.text))
+                return done(failure(r.refused));
+            done(valid(r.text) ? Result{r.text, rigerr::Ok} : Result{QString(), rigerr::Refused});
+        });
     };
+    const auto direct = [this, done, failure](QString (*read)(TQVCIVPort&)) {
+        whenDone(fRadio.Submit([read, failure](TQVCIVPort& port) {
+            const QString text = read(port);
+            return text.isEmpty() ? failure(port.LastReplyRefused()) : Result{text, rigerr::Ok};
+        }),
+                 this, [done](const Result& r, int code) {
+                     done(code == rigerr::Ok ? r : Result{QString(), code});
+                 });
+    };
+    const auto isEmpty = [](const QString& t) { return t.isEmpty(); };
     switch (which) {
     case Frequency:
-        // Through the radio's typed reads, so the window and the next client see them too.
-        return fRadio.GetFrequency().then([](const QString& text) {
-            if (text == u"Error")
-                return Result{QString(), rigerr::NoAnswer};
-            return rigvalues::HzFromFrequencyText(text) ? Result{text, rigerr::Ok} : Result{QString(), rigerr::Refused};
-        });
+        return typed(
+            TRadio::Value::Frequency, [](const QString& t) { return t == u"Error"; },
+            [](const QString& t) { return rigvalues::HzFromFrequencyText(t).has_value(); });
     case Mode:
-        return fRadio.GetCurrentMode().then([](const QString& text) {
-            if (text.isEmpty())
-                return Result{QString(), rigerr::NoAnswer};
-            return rigmodes::ParseModeText(text) ? Result{text, rigerr::Ok} : Result{QString(), rigerr::Refused};
-        });
+        return typed(TRadio::Value::Mode, isEmpty,
+                     [](const QString& t) { return rigmodes::ParseModeText(t).has_value(); });
     case Power:
-        return fRadio.GetPowerSetting().then([](const QString& text) {
-            if (text.isEmpty())
-                return Result{QString(), rigerr::NoAnswer};
-            return rigvalues::PowerLevel(text) ? Result{text, rigerr::Ok} : Result{QString(), rigerr::Refused};
-        });
-    case Data: return fRadio.Submit([failed](TQVCIVPort& port) { return failed(port, port.GetDataMode()); });
-    case Transmit: return fRadio.Submit([failed](TQVCIVPort& port) { return failed(port, port.GetTransmit()); });
-    case Meter: return fRadio.Submit([failed](TQVCIVPort& port) { return failed(port, port.GetSMeter()); });
+        return typed(TRadio::Value::Power, isEmpty,
+                     [](const QString& t) { return rigvalues::PowerLevel(t).has_value(); });
+    case Data: return direct([](TQVCIVPort& port) { return port.GetDataMode(); });
+    case Transmit: return direct([](TQVCIVPort& port) { return port.GetTransmit(); });
+    case Meter: return direct([](TQVCIVPort& port) { return port.GetSMeter(); });
     case kShared: break;
     }
-    return {};
 }
 
 template <class Job>
@@ -200,53 +209,6 @@ void TRigCommands::RunSet(std::initializer_list<Shared> values, Job job, Reply r
 
 // --- the transmitter ---
 
-void TRigCommands::Keyed(QObject* client)
-{
-    fKeyers.insert(client);
-    fMayTransmit = true;
-    if (fMaxTxSeconds > 0 && !fMaxTx.isActive())
-        fMaxTx.start(fMaxTxSeconds * 1000);
-}
-
-void TRigCommands::Release()
-{
-    fKeyers.clear();
-    fMaxTx.stop();
-    if (!fMayTransmit)
-        return;
-    RunSet(
-        {Transmit}, [](TQVCIVPort& port) { return setOutcome(port, port.ReleaseTransmit()); },
-        [this](const TRigAnswer& a) {
-            if (a.code == rigerr::Ok && fKeyers.isEmpty()) {
-                fMayTransmit = false;
-                emit TransmitChanged(false, nullptr);
-            }
-        });
-}
-
-void TRigCommands::ClientGone(QObject* client)
-{
-    if (fKeyers.contains(client))
-        Release();
-}
-
-void TRigCommands::ReleaseAndWait()
-{
-    fKeyers.clear();
-    fMaxTx.stop();
-    if (!fMayTransmit)
-        return;
-    fMayTransmit = false;
-    ++fExchanges;
-    QFuture<bool> done = fRadio.Submit([](TQVCIVPort& port) { return port.ReleaseTransmit(); });
-    try {
-        done.waitForFinished();
-    } catch (...) {
-        // No port any more: nothing can be sent, and a closed port keys nothing.
-    }
-    emit TransmitChanged(false, nullptr);
-}
-
 void TRigCommands::SetPtt(const TRigRequest& request, QObject* client, Reply reply)
 {
     QStringList args = request.args;
@@ -255,34 +217,11 @@ void TRigCommands::SetPtt(const TRigRequest& request, QObject* client, Reply rep
     const auto ptt = rigvalues::ParseInt(args.first(), 0, 3);
     if (!ptt)
         return reply(TRigAnswer::Error(rigerr::BadArgument));
-    if (*ptt == 0) {
-        RunSet(
-            {Transmit}, [](TQVCIVPort& port) { return setOutcome(port, port.ReleaseTransmit()); },
-            [this, reply](const TRigAnswer& a) {
-                if (a.code == rigerr::Ok) {
-                    fKeyers.clear();
-                    fMaxTx.stop();
-                    fMayTransmit = false;
-                    emit TransmitChanged(false, nullptr);
-                }
-                reply(a);
-            });
-        return;
-    }
-    // Counted as keyed before it is sent: a lost FB may still have keyed it.
-    Keyed(client);
-    QPointer<QObject> who(client);
-    RunSet(
-        {Transmit}, [](TQVCIVPort& port) { return setOutcome(port, port.SetTransmit(true)); },
-        [this, reply, who](const TRigAnswer& a) {
-            if (a.code == rigerr::Ok && fMayTransmit) {
-                if (who)
-                    emit TransmitChanged(true, who);
-                else
-                    Release();  // gone while its key went out
-            }
-            reply(a);
-        });
+    auto answer = [reply](int code) { reply(TRigAnswer::Error(code)); };
+    if (*ptt == 0)
+        fGuard.Unkey(answer);
+    else
+        fGuard.Key(client, answer);
 }
 
 // --- commands ---
@@ -380,7 +319,8 @@ void TRigCommands::Execute(const TRigRequest& request, QObject* client, Reply re
         if (const int e = takeVfo(args, 1); e != rigerr::Ok)
             return bad(e);
         const auto hz = rigvalues::ParseHz(args.first());
-        if (!hz || *hz <= 0 || *hz >= rigvalues::kMaxSettableHz)
+        // Below 10 Hz the field would be all zeros, which is never sent.
+        if (!hz || *hz < 10 || *hz >= rigvalues::kMaxSettableHz)
             return bad(rigerr::BadArgument);
         const QString text = rigvalues::FrequencyText(*hz);
         return RunSet(

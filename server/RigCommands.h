@@ -2,13 +2,13 @@
 // TRigCommands: carries out the protocol's commands through the radio layer. Gets are
 // answered from a value seen within kFreshMs when one is there, and gets of one value
 // that are waiting together share one exchange; sets always go to the transceiver.
-// It also owns the transmitter's safety: it knows who keyed it and releases it.
+// The transmitter's safety is its guard's (TTransmitGuard), whose sets run through here.
 #include "radio/Radio.h"
 #include "server/RigAnswer.h"
 #include "server/RigRequest.h"
+#include "server/TransmitGuard.h"
 
 #include <QElapsedTimer>
-#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -35,19 +35,17 @@ public:
     void Execute(const TRigRequest& request, QObject* client, Reply reply);
 
     // The client went away: if it keyed the transmitter, the transmitter is released.
-    void ClientGone(QObject* client);
-    // Releases the transmitter now if it may be keyed, and waits for the release.
-    void ReleaseAndWait();
+    void ClientGone(QObject* client) { fGuard.ClientGone(client); }
+    // Releases the transmitter now if it may be keyed, and waits for the release; false
+    // when it may still be keyed.
+    bool ReleaseAndWait() { return fGuard.ReleaseAndWait(); }
     // Releases the transmitter if it may be keyed, without waiting.
-    void ReleaseIfKeyed() { Release(); }
-    bool MayBeTransmitting() const { return fMayTransmit; }
+    void ReleaseIfKeyed() { fGuard.ReleaseIfKeyed(); }
+    bool MayBeTransmitting() const { return fGuard.MayBeTransmitting(); }
+    TTransmitGuard& Guard() { return fGuard; }
 
     // How many exchanges the server itself asked for (for the benchmarks).
     qint64 Exchanges() const { return fExchanges; }
-
-signals:
-    // Keyed by `client` (its description), or released.
-    void TransmitChanged(bool on, QObject* client);
 
 private:
     enum Shared { Frequency, Mode, Data, Power, Transmit, Meter, kShared };
@@ -68,13 +66,11 @@ private:
     };
 
     void Read(Shared which, Waiter waiter);
-    QFuture<Result> StartRead(Shared which);
+    void StartRead(Shared which, std::function<void(const Result&)> done);
     std::optional<Result> Fresh(Shared which) const;
     // A set of `values`, run as one job; the reply is its answer.
     template <class Job>
     void RunSet(std::initializer_list<Shared> values, Job job, Reply reply);
-    void Release();
-    void Keyed(QObject* client);
 
     void GetMode(Reply reply);
     void SetMode(const TRigRequest& request, Reply reply);
@@ -82,11 +78,8 @@ private:
     void GetPowerStat(Reply reply);
 
     TRadio& fRadio;
-    int fMaxTxSeconds;
     QElapsedTimer fClock;
     std::array<SharedRead, kShared> fReads;
-    QSet<QObject*> fKeyers;
-    bool fMayTransmit = false;
-    QTimer fMaxTx;
     qint64 fExchanges = 0;
+    TTransmitGuard fGuard;  // its sets run through RunSet, so it is made after what that uses
 };

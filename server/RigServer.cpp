@@ -9,10 +9,11 @@ TRigServer::TRigServer(TRadio& radio, int maxTxSeconds, QObject* parent)
 {
     fListener.setMaxPendingConnections(kMaxClients);
     connect(&fListener, &QTcpServer::newConnection, this, &TRigServer::Accept);
-    connect(&fCommands, &TRigCommands::TransmitChanged, this, [this](bool on, QObject* client) {
+    connect(&fCommands.Guard(), &TTransmitGuard::TransmitChanged, this, [this](bool on, QObject* client) {
         auto* session = qobject_cast<TRigSession*>(client);
         emit TransmitChanged(on, on && session ? session->Peer() : QString());
     });
+    connect(&fCommands.Guard(), &TTransmitGuard::FoundKeyed, this, &TRigServer::FoundKeyed);
 }
 
 TRigServer::~TRigServer()
@@ -28,14 +29,14 @@ bool TRigServer::Listen(const QHostAddress& address, quint16 port)
     return fListener.listen(address, port);
 }
 
-void TRigServer::Stop()
+bool TRigServer::Stop()
 {
     fListener.close();
     const QList<TRigSession*> sessions = fSessions;
     fSessions.clear();
     for (TRigSession* s : sessions)
         delete s;
-    fCommands.ReleaseAndWait();
+    return fCommands.ReleaseAndWait();
 }
 
 void TRigServer::Accept()

@@ -27,15 +27,19 @@ public:
     QHostAddress Address() const { return fListener.serverAddress(); }
     quint16 Port() const { return fListener.serverPort(); }
     // Closes every connection and stops listening; releases the transmitter and waits
-    // until the release has been sent.
-    void Stop();
+    // until the release has been sent. False when the release could not be confirmed:
+    // the transmitter may still be keyed.
+    bool Stop();
 
     int Clients() const { return static_cast<int>(fSessions.size()); }
     TRigCommands& Commands() { return fCommands; }
 
 signals:
-    // A client keyed the transmitter (its address and port), or it was released ("").
+    // A client keyed the transmitter (its address and port); it may be keyed with no
+    // keying client present (on, ""); or it was released (off).
     void TransmitChanged(bool on, const QString& client);
+    // The transmitter was found keyed when the port opened, by nobody this server knows.
+    void FoundKeyed();
 
 private:
     void Accept();

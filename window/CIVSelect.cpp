@@ -217,7 +217,7 @@ void TCIVControl::FormCreate()
         QString defaultPort;
         QStringList ports;
     };
-    QFuture<Start> start = fRadio->Submit([](TQVCIVPort& p) {
+    TRadioFuture<Start> start = fRadio->Submit([](TQVCIVPort& p) {
         p.SetupDefaults(QString::fromLatin1(TQVCIVPort::kDefaultSettings));
         Start s{p.DefaultComPort(), {}};
         for (int i = 0; i < p.PortCount(); ++i)
@@ -290,8 +290,8 @@ QCoro::Task<> TCIVControl::RefreshDisplay(int pauseMs)
     // radio goes on to it without a hand-over to the window and back. It goes out only
     // where it did when it was asked for after the frequency was shown: the frequency
     // read found one that shows, and the handler was not ended meanwhile.
-    QFuture<QString> freqAsked;
-    std::optional<QFuture<QString>> powerAsked;
+    TRadioFuture<QString> freqAsked;
+    std::optional<TRadioFuture<QString>> powerAsked;
     if (fIAmConnected) {
         TRadio::ReadOutFutures asked =
             fRadio->ReadOut(pauseMs, go, [](const QString& freq) { return ShowsWholly(freq); });
@@ -340,13 +340,13 @@ bool TCIVControl::ShowsWholly(const QString& freq)
 
 QCoro::Task<QString> TCIVControl::GetPowerLevel()
 {
-    std::optional<QFuture<QString>> asked;
+    std::optional<TRadioFuture<QString>> asked;
     if (fIAmConnected)
         asked = fRadio->GetPowerSetting();
     return PowerLevelOf(std::move(asked));
 }
 
-QCoro::Task<QString> TCIVControl::PowerLevelOf(std::optional<QFuture<QString>> asked)
+QCoro::Task<QString> TCIVControl::PowerLevelOf(std::optional<TRadioFuture<QString>> asked)
 {
     if (!asked)
         co_return QString();

@@ -146,7 +146,7 @@ private:
         return Await(Submitted(std::move(job)));
     }
     template <class T>
-    THandlerRunner::Awaiter<T> Await(QFuture<T> future)
+    THandlerRunner::Awaiter<T> Await(TRadioFuture<T> future)
     {
         return fRunner->Await(std::move(future));
     }
@@ -165,7 +165,7 @@ private:
     void StopReadOut();
     void OnBusyChanged(bool busy);
     // The level of a power read asked for already; none asked: not connected, "".
-    QCoro::Task<QString> PowerLevelOf(std::optional<QFuture<QString>> asked);
+    QCoro::Task<QString> PowerLevelOf(std::optional<TRadioFuture<QString>> asked);
     // A frequency read that the read-out goes on from; the future's on any thread.
     static bool ShowsFrequency(const QString& freq);
     // Shows, and converts as the read-out does.

@@ -43,7 +43,12 @@ QCoro::Task<> TCIVControl::CloseBtnClick()
     auto store = StoreCurrentBand();
     co_await store;
     fIAmConnected = false;
-    auto closing = Ask([](TQVCIVPort& p) { p.CloseComFile(); });
+    auto closing = Ask([](TQVCIVPort& p) {
+        // A transmitter a network client keyed is not left keyed behind a closed port.
+        if (p.IsOpen() && p.TransmitMayBeOn())
+            p.ReleaseTransmit();
+        p.CloseComFile();
+    });
     co_await closing;
 }
 

@@ -106,7 +106,5 @@ void THandlerRunner::Resume(quint64 key)
         return;  // ended already, by Close
     const std::coroutine_handle<> h = it->second;
     fSuspended.erase(it);
-    // Finished while Suspend was still setting up: Suspend tells the handler to go on.
-    if (key != fSuspending)
-        h.resume();
+    h.resume();
 }

@@ -14,7 +14,8 @@
 //
 // Handlers name what they await (`auto read = Await(...); co_await read;`): the compiler
 // we build with destroys some temporaries of a co_await expression twice.
-#include <QFuture>
+#include "radio/RadioFuture.h"
+
 #include <QObject>
 
 #include <QCoroTask>
@@ -63,7 +64,7 @@ public:
     class Awaiter;
     // co_await Await(future): the future's result, or the end of the handler.
     template <class T>
-    Awaiter<T> Await(QFuture<T> future)
+    Awaiter<T> Await(TRadioFuture<T> future)
     {
         return Awaiter<T>(*this, std::move(future));
     }
@@ -75,9 +76,8 @@ private:
     QCoro::Task<> RunOne(Handler handler, bool tick);
     void StartNext();
     void ThrowIfEnded() const;
-    // False when the future finished before the handler could suspend: it goes on at once.
     template <class T>
-    bool Suspend(std::coroutine_handle<> handle, QFuture<T>& future);
+    void Suspend(std::coroutine_handle<> handle, const TRadioFuture<T>& future);
     void Resume(quint64 key);
 
     ErrorSink fOnError;
@@ -91,15 +91,14 @@ private:
     std::shared_ptr<std::atomic<bool>> fRunningEnded = std::make_shared<std::atomic<bool>>(false);
     std::map<quint64, std::coroutine_handle<>> fSuspended;  // by the key its future resumes
     quint64 fLastKey = 0;
-    quint64 fSuspending = 0;  // the key being set up, while Suspend runs
 };
 
 template <class T>
 class THandlerRunner::Awaiter {
 public:
-    Awaiter(THandlerRunner& runner, QFuture<T> future) : fRunner(runner), fFuture(std::move(future)) {}
+    Awaiter(THandlerRunner& runner, TRadioFuture<T> future) : fRunner(runner), fFuture(std::move(future)) {}
     bool await_ready() const { return fFuture.isFinished(); }
-    bool await_suspend(std::coroutine_handle<> handle) { return fRunner.Suspend(handle, fFuture); }
+    void await_suspend(std::coroutine_handle<> handle) { fRunner.Suspend(handle, fFuture); }
     T await_resume()
     {
         fRunner.ThrowIfEnded();
@@ -111,19 +110,16 @@ public:
 
 private:
     THandlerRunner& fRunner;
-    QFuture<T> fFuture;
+    TRadioFuture<T> fFuture;
 };
 
 template <class T>
-bool THandlerRunner::Suspend(std::coroutine_handle<> handle, QFuture<T>& future)
+void THandlerRunner::Suspend(std::coroutine_handle<> handle, const TRadioFuture<T>& future)
 {
     const quint64 key = ++fLastKey;
     fSuspended[key] = handle;
-    fSuspending = key;
-    // The continuation runs on the runner's thread, and only while the runner lives: one
-    // event for the whole job, where a watcher takes one for each result and one for the
-    // end. It also runs when the job threw.
-    future.then(this, [this, key](const QFuture<T>&) { Resume(key); });
-    fSuspending = 0;
-    return fSuspended.count(key) != 0;
+    // Told once, from the event loop, on the runner's thread and only while the runner
+    // lives; also when the job threw. Never from inside this call, so the handler has
+    // suspended by the time it is resumed.
+    future.OnFinished(this, [this, key](const QFuture<T>&) { Resume(key); });
 }

@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the program and that a user or a service manager
+// sends on purpose: each ends it the same way, releasing what it holds first.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 // The write ends of the live instances' pipes; -1 marks a free slot.
 constexpr int kSlots = 4;
 std::atomic<int> gWriteEnds[kSlots] = {-1, -1, -1, -1};

@@ -1,7 +1,8 @@
 #pragma once
-// SIGINT, SIGTERM and SIGHUP as an event: the handler only writes the signal's number
-// to a pipe, and the event loop reads it and emits received(), so a program can quit
-// the way it always does, closing its devices and removing its files.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM as an event: the handler
+// only writes the signal's number to a pipe, and the event loop reads it and emits
+// received(), so a program can quit the way it always does, releasing the transmitter,
+// closing its devices and removing its files.
 #include <QObject>
 
 #include <memory>
