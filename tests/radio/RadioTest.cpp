@@ -429,6 +429,119 @@ TEST_F(RadioTest, ACoroutineAwaitsJobsInTurn)
     EXPECT_EQ(resumedOn, QThread::currentThread());
 }
 
+// --- hearing that a job is over ---
+
+// Each waiter is told once, from the event loop, whether it came before the job ended or
+// after; a waiter whose context is gone hears nothing.
+TEST_F(RadioTest, EveryWaiterHearsTheEndOnceWhenItComesBeforeOrAfter)
+{
+    auto radio = makeOpenRadio();
+    line.queueReply(QStringLiteral("FEFEE094030040071400FD"));
+    QObject context;
+    int before = 0, after = 0, gone = 0;
+    gate.close();
+    auto read = radio->GetFrequency();
+    ASSERT_TRUE(gate.waitForHeldRead(5000));
+    read.OnFinished(&context, [&](const QFuture<QString>& f) {
+        EXPECT_EQ(f.result(), QStringLiteral("1407400"));
+        ++before;
+    });
+    auto goneContext = std::make_unique<QObject>();
+    read.OnFinished(goneContext.get(), [&](const QFuture<QString>&) { ++gone; });
+    goneContext.reset();
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return before == 1; }));
+    read.OnFinished(&context, [&](const QFuture<QString>&) { ++after; });
+    EXPECT_EQ(after, 0);  // never from inside the call
+    ASSERT_TRUE(waitUntil([&] { return after == 1; }));
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(gone, 0);
+}
+
+// With no port every job ends at once, while its asker attaches: each is told once.
+TEST_F(RadioTest, JobsThatEndAtOnceAreEachToldOnce)
+{
+    auto radio = makeRadio();
+    QObject context;
+    constexpr int kJobs = 3000;
+    int told = 0, failed = 0;
+    for (int i = 0; i < kJobs; ++i) {
+        auto job = radio->Submit([](TQVCIVPort& p) { return p.GetFrequency(); });
+        job.OnFinished(&context, [&](QFuture<QString> f) {
+            ++told;
+            try {
+                f.waitForFinished();
+            } catch (const Exception&) {
+                ++failed;  // "Communication is not open"
+            }
+        });
+    }
+    ASSERT_TRUE(waitUntil([&] { return told == kJobs; }, 20000));
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(told, kJobs);
+    EXPECT_EQ(failed, kJobs);
+}
+
+// A job dropped before it started tells its waiters too, with the drop; so does the
+// frequency of a read-out that never ran.
+TEST_F(RadioTest, ADroppedJobTellsItsWaiters)
+{
+    auto radio = makeOpenRadio();
+    line.queueReply(QStringLiteral("FEFEE094030040071400FD"));
+    QObject context;
+    gate.close();
+    auto running = radio->GetFrequency();
+    ASSERT_TRUE(gate.waitForHeldRead(5000));
+    auto dropped = radio->GetCurrentMode();
+    auto readOut = radio->ReadOut(0, {}, {});
+    QStringList heard;
+    const auto listen = [&](const TRadioFuture<QString>& f, const QString& name) {
+        f.OnFinished(&context, [&heard, name](QFuture<QString> done) {
+            try {
+                done.waitForFinished();
+                heard << name + QStringLiteral(" ended");
+            } catch (const TRadioDropped&) {
+                heard << name + QStringLiteral(" dropped");
+            }
+        });
+    };
+    listen(dropped, QStringLiteral("mode"));
+    listen(readOut.frequency, QStringLiteral("read-out frequency"));
+    listen(readOut.power, QStringLiteral("read-out power"));
+    radio->DropQueued();
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return heard.size() == 3; }));
+    heard.sort();
+    EXPECT_EQ(heard, (QStringList{"mode dropped", "read-out frequency dropped", "read-out power dropped"}));
+    EXPECT_TRUE(settle(running));
+}
+
+// A coroutine awaits a job's future directly, and goes on on its own thread.
+QCoro::Task<QString> awaitRead(TRadio& radio)
+{
+    auto read = radio.GetFrequency();
+    co_return co_await read;
+}
+
+TEST_F(RadioTest, ACoroutineAwaitsAJobOfAClosedPort)
+{
+    auto radio = makeRadio();
+    bool threw = false;
+    bool done = false;
+    [](TRadio& r, bool& hasThrown, bool& hasEnded) -> QCoro::Task<> {
+        try {
+            co_await awaitRead(r);
+        } catch (const Exception&) {
+            hasThrown = true;
+        }
+        hasEnded = true;
+    }(*radio, threw, done);
+    EXPECT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(threw);
+}
+
 }  // namespace
 
 namespace {

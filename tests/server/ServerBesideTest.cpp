@@ -48,6 +48,26 @@ TEST_F(BesideTest, TheTitleShowsWhoTransmits)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("CIV Control"));
 }
 
+TEST_F(BesideTest, TheTitleNamesOnlyAClientStillKeyingAndTheOwedReleaseGoesOutAtConnect)
+{
+    auto cl = besideClient();
+    ASSERT_EQ(cl->ask("T 1", 1), QStringList{"RPRT 0"});
+    closePort();  // the port hung up under the keyed transmitter
+    cl.reset();
+    EXPECT_TRUE(waitUntil([&] { return window.windowTitle() == u"CIV Control - transmitter may be keyed"; }));
+    EXPECT_TRUE(sim->isTransmitting());
+    sim->clearLog();
+    const QString path = sim->portPath();
+    auto opened = radio->Submit([path](TQVCIVPort& p) {
+        p.SetupDefaults(QStringLiteral("COM3;9600;8;0;0;25"));
+        return p.OpenComFile(path) && p.SetupSerialPort();
+    });
+    ASSERT_TRUE(waitUntil([&] { return opened.isFinished(); }));
+    EXPECT_TRUE(waitUntil([&] { return !sim->isTransmitting(); }));
+    EXPECT_EQ(sim->frameLog().value(0), QStringLiteral("FEFE94E01C0000FD"));
+    EXPECT_TRUE(waitUntil([&] { return window.windowTitle() == u"CIV Control"; }));
+}
+
 TEST_F(BesideTest, ReleasedWhenTheWindowCloses)
 {
     auto cl = besideClient();

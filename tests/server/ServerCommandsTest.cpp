@@ -179,6 +179,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"not text", nothing, "f\x01", Bad, unchanged},
         Case{"return before the newline", nothing, "f\r", {"14074000"}, nothing},
         Case{"no answer", fault(civsim::Fault::Silence), "f", {"RPRT -5"}, nothing},
+        // A refusal is -9 for reads as for sets; an answer at all says the transceiver is on.
+        Case{"get_freq refused", fault(civsim::Fault::RefuseAll), "f", {"RPRT -9"}, nothing},
+        Case{"get_mode refused", fault(civsim::Fault::RefuseAll), "m", {"RPRT -9"}, nothing},
+        Case{"get_ptt refused", fault(civsim::Fault::RefuseAll), "t", {"RPRT -9"}, nothing},
+        Case{"get_level refused", fault(civsim::Fault::RefuseAll), "l RFPOWER", {"RPRT -9"}, nothing},
+        Case{"get_powerstat refused", fault(civsim::Fault::RefuseAll), "\\get_powerstat", {"1"}, nothing},
+        // Below 10 Hz the field is all zeros: a bad argument, and nothing goes out.
+        Case{"set_freq 1 Hz", nothing, "F 1", Bad, unchanged}, Case{"set_freq 9 Hz", nothing, "F 9", Bad, unchanged},
+        Case{"set_freq 10 Hz", nothing, "F 10", R0, frequencyIs(10)},
         Case{"window not connected, get", nothing, "f", NA, unchanged, true},
         Case{"window not connected, set", nothing, "T 1", NA, unchanged, true},
         Case{"window not connected, powerstat", nothing, "\\get_powerstat", {"0"}, unchanged, true}),

@@ -1,0 +1,194 @@
+// The transmitter released on every way out, also once the port went away: a release
+// owed until the port opens again, the time limit going on meanwhile, the end that says
+// when it could not release, and a transmitter found keyed when the port opens. Also
+// many clients against a closed port, where every job ends at once.
+#include "tests/server/ServerFixture.h"
+
+#include <QSignalSpy>
+
+namespace civtest {
+namespace {
+
+constexpr const char* kRelease = "FEFE94E01C0000FD";
+
+class GuardTest : public ServerTest {
+protected:
+    TTransmitGuard& guard() { return server->Commands().Guard(); }
+    // Opens the port again, as Connect does after a Disconnect.
+    void openPort()
+    {
+        const QString path = sim->portPath();
+        auto opened = radio->Submit([path](TQVCIVPort& p) {
+            p.SetupDefaults(QStringLiteral("COM3;9600;8;0;0;25"));
+            return p.OpenComFile(path) && p.SetupSerialPort();
+        });
+        ASSERT_TRUE(waitUntil([&] { return opened.isFinished(); }));
+        ASSERT_TRUE(opened.result());
+    }
+    int releasesSent() const { return static_cast<int>(sim->frameLog().count(QString::fromLatin1(kRelease))); }
+};
+
+// The fault that crashed the server: with no port every job ends within microseconds
+// of being asked, while its asker is still attaching to its end.
+TEST_F(GuardTest, ManyClientsPollingAClosedPortAllGetTheirAnswers)
+{
+    closePort();
+    constexpr int kClients = 8;
+    constexpr int kPolls = 250;
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.push_back(client());
+    QByteArray polls;
+    for (int i = 0; i < kPolls; ++i)
+        polls += i % 2 ? "m\n" : "f\n";
+    for (auto& c : clients)
+        c->send(polls);
+    for (auto& c : clients) {
+        const QStringList got = c->lines(kPolls, 30000);
+        ASSERT_EQ(got.size(), kPolls);
+        EXPECT_EQ(got.count(QStringLiteral("RPRT -11")), kPolls);
+    }
+    EXPECT_EQ(server->Clients(), kClients);
+}
+
+TEST_F(GuardTest, AReleaseOwedGoesOutWhenThePortOpensAgain)
+{
+    auto keyer = client();
+    ASSERT_EQ(keyer->ask("T 1", 1), QStringList{"RPRT 0"});
+    closePort();  // Disconnect, or a hang-up: the transmitter stays keyed
+    keyer.reset();
+    ASSERT_TRUE(waitUntil([&] { return guard().ReleaseOwed(); }));
+    EXPECT_TRUE(sim->isTransmitting());
+    sim->clearLog();
+    openPort();
+    EXPECT_TRUE(waitUntil([&] { return !sim->isTransmitting(); }));
+    // The first frame after the port opened is the release.
+    ASSERT_FALSE(sim->frameLog().isEmpty());
+    EXPECT_EQ(sim->frameLog().first(), QString::fromLatin1(kRelease));
+    EXPECT_TRUE(waitUntil([&] { return !guard().MayBeTransmitting() && !guard().ReleaseOwed(); }));
+}
+
+TEST_F(GuardTest, TheTimeLimitGoesOnWhileThePortIsClosed)
+{
+    start(1);
+    auto keyer = client();
+    ASSERT_EQ(keyer->ask("T 1", 1), QStringList{"RPRT 0"});
+    closePort();
+    // The keyer stays; at the limit the release is tried, fails, and is owed.
+    EXPECT_TRUE(waitUntil([&] { return guard().ReleaseOwed(); }, 5000));
+    EXPECT_TRUE(guard().Keyers().isEmpty());
+    openPort();
+    EXPECT_TRUE(waitUntil([&] { return !sim->isTransmitting(); }));
+}
+
+TEST_F(GuardTest, TheTitleSignalNamesOnlyAClientStillKeying)
+{
+    QStringList told;
+    QObject::connect(server.get(), &TRigServer::TransmitChanged, [&](bool on, const QString& who) {
+        told << (on ? QStringLiteral("on ") + who : QStringLiteral("off"));
+    });
+    auto keyer = client();
+    ASSERT_EQ(keyer->ask("T 1", 1), QStringList{"RPRT 0"});
+    const QString me = QStringLiteral("on 127.0.0.1:%1").arg(keyer->socket().localPort());
+    closePort();
+    keyer.reset();
+    ASSERT_TRUE(waitUntil([&] { return guard().ReleaseOwed(); }));
+    EXPECT_EQ(told.first(), me);
+    EXPECT_EQ(told.last(), QStringLiteral("on "));  // keyed, by nobody present
+    openPort();
+    EXPECT_TRUE(waitUntil([&] { return told.last() == u"off"; }));
+}
+
+struct EndCase {
+    const char* name;
+    bool portOpen;
+    bool silent;
+    bool confirmed;
+};
+
+class GuardEndTest : public GuardTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(GuardEndTest, TheEndTriesOnceMoreAndSaysWhetherItReleased)
+{
+    const EndCase& c = GetParam();
+    auto keyer = client();
+    ASSERT_EQ(keyer->ask("T 1", 1), QStringList{"RPRT 0"});
+    if (!c.portOpen)
+        closePort();
+    sim->setFault(civsim::Fault::Silence, c.silent);
+    sim->clearLog();
+    EXPECT_EQ(server->Stop(), c.confirmed);
+    EXPECT_EQ(releasesSent() > 0, c.portOpen);
+    if (c.confirmed) {
+        EXPECT_FALSE(sim->isTransmitting());
+    }
+    if (!c.portOpen) {
+        EXPECT_TRUE(sim->isTransmitting());
+    }
+    // Said once: a second end does not try again.
+    sim->clearLog();
+    EXPECT_EQ(server->Stop(), c.confirmed);
+    EXPECT_EQ(releasesSent(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, GuardEndTest,
+                         ::testing::Values(EndCase{"port_open", true, false, true},
+                                           EndCase{"port_closed", false, false, false},
+                                           EndCase{"transceiver_silent", true, true, false}),
+                         [](const ::testing::TestParamInfo<EndCase>& row) { return std::string(row.param.name); });
+
+TEST_F(GuardTest, FoundKeyedIsReleasedOnlyByTZeroNotByAClientLeaving)
+{
+    server.reset();
+    sim->setTransmitting(true);  // left so by a server that crashed
+    server = std::make_unique<TRigServer>(*radio, 180);
+    ASSERT_TRUE(server->Listen(QHostAddress::LocalHost, 0));
+    QSignalSpy found(server.get(), &TRigServer::FoundKeyed);
+    guard().CheckAtStart();
+    ASSERT_TRUE(waitUntil([&] { return found.count() == 1; }));
+    EXPECT_TRUE(guard().MayBeTransmitting());
+    auto passer = client();
+    EXPECT_EQ(passer->ask("t", 1), QStringList{"1"});
+    passer.reset();
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(sim->isTransmitting());
+    auto releaser = client();
+    EXPECT_EQ(releaser->ask("T 0", 1), QStringList{"RPRT 0"});
+    EXPECT_FALSE(sim->isTransmitting());
+    EXPECT_FALSE(guard().MayBeTransmitting());
+}
+
+TEST_F(GuardTest, FoundKeyedIsReleasedAtTheTimeLimitCountedFromTheStart)
+{
+    server.reset();
+    sim->setTransmitting(true);
+    server = std::make_unique<TRigServer>(*radio, 1);
+    QSignalSpy found(server.get(), &TRigServer::FoundKeyed);
+    guard().CheckAtStart();
+    ASSERT_TRUE(waitUntil([&] { return found.count() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return !sim->isTransmitting(); }, 5000));
+}
+
+TEST_F(GuardTest, FoundKeyedWhenThePortOpens)
+{
+    closePort();
+    sim->setTransmitting(true);  // keyed meanwhile by something else on the line
+    QSignalSpy found(server.get(), &TRigServer::FoundKeyed);
+    openPort();
+    EXPECT_TRUE(waitUntil([&] { return found.count() == 1; }));
+    EXPECT_TRUE(guard().MayBeTransmitting());
+    EXPECT_TRUE(sim->isTransmitting());
+}
+
+TEST_F(GuardTest, NothingIsFoundWhenTheTransmitterIsNotKeyed)
+{
+    QSignalSpy found(server.get(), &TRigServer::FoundKeyed);
+    guard().CheckAtStart();
+    auto cl = client();
+    EXPECT_EQ(cl->ask("t", 1), QStringList{"0"});
+    EXPECT_EQ(found.count(), 0);
+    EXPECT_FALSE(guard().MayBeTransmitting());
+}
+
+}  // namespace
+}  // namespace civtest
