@@ -62,7 +62,9 @@ TEST_P(StopSignalsTest, OneGoingLeavesTheOtherListening)
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalsTest,
                          ::testing::Values(SignalCase{"SIGINT", SIGINT}, SignalCase{"SIGTERM", SIGTERM},
-                                           SignalCase{"SIGHUP", SIGHUP}),
+                                           SignalCase{"SIGHUP", SIGHUP}, SignalCase{"SIGQUIT", SIGQUIT},
+                                           SignalCase{"SIGUSR1", SIGUSR1}, SignalCase{"SIGUSR2", SIGUSR2},
+                                           SignalCase{"SIGALRM", SIGALRM}),
                          RowName{});
 
 TEST(StopSignalsDefault, ComesBackWithTheLast)

@@ -102,7 +102,9 @@ TEST_P(BesideSignalTest, AQuitSignalClosesTheWindowAndReleases)
 
 INSTANTIATE_TEST_SUITE_P(Signals, BesideSignalTest,
                          ::testing::Values(SignalCase{"SIGINT", SIGINT}, SignalCase{"SIGTERM", SIGTERM},
-                                           SignalCase{"SIGHUP", SIGHUP}),
+                                           SignalCase{"SIGHUP", SIGHUP}, SignalCase{"SIGQUIT", SIGQUIT},
+                                           SignalCase{"SIGUSR1", SIGUSR1}, SignalCase{"SIGUSR2", SIGUSR2},
+                                           SignalCase{"SIGALRM", SIGALRM}),
                          RowName());
 
 TEST(ServerArgumentsTest, ListenAndMaxTx)

@@ -34,7 +34,7 @@ TEST_F(GuardTest, ManyClientsPollingAClosedPortAllGetTheirAnswers)
 {
     closePort();
     constexpr int kClients = 8;
-    constexpr int kPolls = 250;
+    constexpr int kPolls = 1000;
     std::vector<std::unique_ptr<Client>> clients;
     for (int i = 0; i < kClients; ++i)
         clients.push_back(client());

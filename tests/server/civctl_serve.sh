@@ -34,7 +34,7 @@ start_serve() {
   return 1
 }
 
-for sig in INT TERM HUP; do
+for sig in INT TERM HUP QUIT USR1 USR2 ALRM; do
   : >"$work/frames"
   start_serve "$work/serve.err" || { bad "serve did not start: $(cat "$work/serve.err")"; continue; }
   grep -qx "listening on 127.0.0.1:$tcp" "$work/serve.err" && ok "SIG$sig: says where it listens" \
@@ -50,6 +50,33 @@ for sig in INT TERM HUP; do
   last=$(tail -n1 "$work/frames")
   [ "$last" = "FEFE94E01C0000FD" ] && ok "SIG$sig: released before it ended" || bad "SIG$sig: last frame '$last'"
 done
+
+# A server that died keyed (SIGKILL releases nothing): the next one says so at its start,
+# and a client that comes and goes does not release it; T 0 does.
+start_serve "$work/first.err" || bad "first serve did not start"
+exec 3<>"/dev/tcp/127.0.0.1/$tcp"
+printf 'T 1\n' >&3
+read -r -t 5 answer <&3
+exec 3<&- 3>&-
+kill -KILL $serve_pid; wait $serve_pid 2>/dev/null
+start_serve "$work/second.err" || bad "second serve did not start"
+for _ in $(seq 100); do grep -q "transmitter is keyed" "$work/second.err" && break; sleep 0.05; done
+grep -q "warning: the transmitter is keyed, and no client of this server keyed it" "$work/second.err" \
+  && ok "found keyed at start: says so" || bad "found keyed: stderr '$(cat "$work/second.err")'"
+exec 3<>"/dev/tcp/127.0.0.1/$tcp"
+printf 't\n' >&3
+read -r -t 5 answer <&3
+exec 3<&- 3>&-
+sleep 0.3
+: >"$work/frames"
+exec 3<>"/dev/tcp/127.0.0.1/$tcp"
+printf 'T 0\n' >&3
+read -r -t 5 answer <&3
+exec 3<&- 3>&-
+[ "${answer%$'\r'}" = "RPRT 0" ] && [ "$(head -n1 "$work/frames")" = "FEFE94E01C0000FD" ] \
+  && ok "found keyed: the first frame after a client came and went is T 0's release" \
+  || bad "found keyed: T 0 answered '$answer', frames '$(cat "$work/frames")'"
+kill -TERM $serve_pid; wait $serve_pid
 
 # Anything but loopback: the warning comes before the listening line.
 tcp=$(( 20000 + RANDOM % 20000 ))
