@@ -66,6 +66,9 @@ int replyLength(const QString& length)
     return n;
 }
 
+// A mode text the transceiver has: its modes are 00 to 08 but for 06, its filters 01 to 03.
+// Checked here, as the transceiver may take another code all the same and a band register
+// would keep it.
 QString modeText(const QString& mode, bool filterRequired)
 {
     static const QRegularExpression re(QStringLiteral("^[0-9]{2}([0-9]{2})?$"));
@@ -73,6 +76,14 @@ QString modeText(const QString& mode, bool filterRequired)
         throw UsageError{filterRequired
                              ? QStringLiteral("Mode must be four digits, mode and filter: '%1'").arg(mode)
                              : QStringLiteral("Mode must be two digits, or four with the filter: '%1'").arg(mode)};
+    const int code = mode.left(2).toInt();
+    if (code > 8 || code == 6)
+        throw UsageError{QStringLiteral("Mode %1 in '%2' is not one the transceiver has (00 to 05, 07 or 08)")
+                             .arg(mode.left(2), mode)};
+    const int filter = mode.size() == 4 ? mode.mid(2).toInt() : 1;
+    if (filter < 1 || filter > 3)
+        throw UsageError{
+            QStringLiteral("Filter %1 in '%2' is not one the transceiver has (01 to 03)").arg(mode.mid(2), mode)};
     return mode;
 }
 
@@ -288,8 +299,10 @@ const Command kCommands[] = {
      "read the frequency (display form, 14.074.00), or set it\n"
      "(display form or tens of hertz: 14.074.00 or 1407400)",
      freqCommand, checkFreq},
-    {"mode", "mode [MODE]", "read the mode text (mode and filter, 0101), or set it (01 or 0101)", modeCommand,
-     checkMode},
+    {"mode", "mode [MODE]",
+     "read the mode text (mode and filter, 0101), or set it (01 or 0101;\n"
+     "modes 00 to 05, 07, 08; filters 01 to 03)",
+     modeCommand, checkMode},
     {"power", "power [LEVEL]", "read the power text (0000 to 0255), or set a level 0 to 255", powerCommand, checkPower},
     {"smeter", "smeter", "read the signal meter", smeterCommand, checkSmeter},
     {"on", "on | off", "switch the transceiver on or off", onCommand, checkOn},

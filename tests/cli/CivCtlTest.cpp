@@ -68,26 +68,32 @@ const QString kRegister5 = QStringLiteral("FEFE94E01A010501FD");
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, CivCtlCommands,
-    ::testing::Values(Case{"freq_read", {"freq"}, 0, "14.074.00\n", {"FEFE94E003FD"}},
-                      Case{"freq_set_display", {"freq", "7.023.50"}, 0, "", {"FEFE94E0050035020700FD"}},
-                      Case{"freq_set_text", {"freq", "702350"}, 0, "", {"FEFE94E0050035020700FD"}},
-                      Case{"mode_read", {"mode"}, 0, "0101\n", {"FEFE94E004FD"}},
-                      Case{"mode_set_alone", {"mode", "03"}, 0, "", {"FEFE94E00603FD"}},
-                      Case{"mode_set_filter", {"mode", "0502"}, 0, "", {"FEFE94E0060502FD"}},
-                      Case{"power_read", {"power"}, 0, "0255\n", {"FEFE94E0140AFD"}},
-                      Case{"power_set", {"power", "128"}, 0, "", {"FEFE94E0140A0128FD"}},
-                      Case{"smeter", {"smeter"}, 0, "47\n", {"FEFE94E01502FD"}},
-                      Case{"off", {"off"}, 0, "", {"FEFE94E01800FD"}},
-                      // Bad input never reaches the transceiver.
-                      Case{"freq_not_digits", {"freq", "14.07x"}, 2, "", {}},
-                      Case{"freq_too_high", {"freq", "10000.000.00"}, 2, "", {}},
-                      Case{"freq_set_144", {"freq", "144.300.00"}, 0, "", {"FEFE94E0050000304401FD"}},
-                      Case{"mode_three_digits", {"mode", "123"}, 2, "", {}},
-                      Case{"power_too_high", {"power", "256"}, 2, "", {}},
-                      Case{"band_unknown", {"band", "12"}, 2, "", {}},
-                      Case{"store_bad_mode", {"store", "05", "1407400", "01"}, 2, "", {}},
-                      Case{"send_odd_hex", {"send", "FEFE9", "6"}, 2, "", {}},
-                      Case{"unknown_command", {"tune"}, 2, "", {}}, Case{"missing_argument", {"band"}, 2, "", {}}),
+    ::testing::Values(
+        Case{"freq_read", {"freq"}, 0, "14.074.00\n", {"FEFE94E003FD"}},
+        Case{"freq_set_display", {"freq", "7.023.50"}, 0, "", {"FEFE94E0050035020700FD"}},
+        Case{"freq_set_text", {"freq", "702350"}, 0, "", {"FEFE94E0050035020700FD"}},
+        Case{"mode_read", {"mode"}, 0, "0101\n", {"FEFE94E004FD"}},
+        Case{"mode_set_alone", {"mode", "03"}, 0, "", {"FEFE94E00603FD"}},
+        Case{"mode_set_filter", {"mode", "0502"}, 0, "", {"FEFE94E0060502FD"}},
+        Case{"power_read", {"power"}, 0, "0255\n", {"FEFE94E0140AFD"}},
+        Case{"power_set", {"power", "128"}, 0, "", {"FEFE94E0140A0128FD"}},
+        Case{"smeter", {"smeter"}, 0, "47\n", {"FEFE94E01502FD"}}, Case{"off", {"off"}, 0, "", {"FEFE94E01800FD"}},
+        // Bad input never reaches the transceiver.
+        Case{"freq_not_digits", {"freq", "14.07x"}, 2, "", {}},
+        Case{"freq_too_high", {"freq", "10000.000.00"}, 2, "", {}},
+        Case{"freq_set_144", {"freq", "144.300.00"}, 0, "", {"FEFE94E0050000304401FD"}},
+        Case{"mode_three_digits", {"mode", "123"}, 2, "", {}},
+        // Only the modes and filters the transceiver has go out.
+        Case{"mode_set_last", {"mode", "08"}, 0, "", {"FEFE94E00608FD"}},
+        Case{"mode_set_cw_r_filter_3", {"mode", "0703"}, 0, "", {"FEFE94E0060703FD"}},
+        Case{"mode_not_there", {"mode", "09"}, 2, "", {}}, Case{"mode_06_not_there", {"mode", "06"}, 2, "", {}},
+        Case{"filter_not_there", {"mode", "0104"}, 2, "", {}}, Case{"filter_zero", {"mode", "0100"}, 2, "", {}},
+        Case{"store_mode_not_there", {"store", "05", "14.074.00", "0901"}, 2, "", {}},
+        Case{"store_filter_not_there", {"store", "05", "14.074.00", "0104"}, 2, "", {}},
+        Case{"power_too_high", {"power", "256"}, 2, "", {}}, Case{"band_unknown", {"band", "12"}, 2, "", {}},
+        Case{"store_bad_mode", {"store", "05", "1407400", "01"}, 2, "", {}},
+        Case{"send_odd_hex", {"send", "FEFE9", "6"}, 2, "", {}}, Case{"unknown_command", {"tune"}, 2, "", {}},
+        Case{"missing_argument", {"band"}, 2, "", {}}),
     RowName{});
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -243,7 +249,14 @@ INSTANTIATE_TEST_SUITE_P(
         Checked{"send_bad_hex", {"send", "FEFE9G", "6"}, "character 6, 'G', is not a hex digit"},
         Checked{"send_odd_hex", {"send", "FEFE9", "6"}, "whole bytes"},
         Checked{"send_bad_length", {"send", "FEFE94E003FD", "many"}, "Reply length must be 0 to 120 bytes: 'many'"},
-        Checked{"mode_extra_argument", {"mode", "01", "02"}, "Usage: civctl mode [MODE]"}),
+        Checked{"mode_extra_argument", {"mode", "01", "02"}, "Usage: civctl mode [MODE]"},
+        Checked{
+            "mode_not_there", {"mode", "09"}, "Mode 09 in '09' is not one the transceiver has (00 to 05, 07 or 08)"},
+        Checked{"mode_06_with_filter", {"mode", "0601"}, "Mode 06 in '0601' is not one the transceiver has"},
+        Checked{"filter_not_there", {"mode", "0104"}, "Filter 04 in '0104' is not one the transceiver has (01 to 03)"},
+        Checked{"store_mode_not_there", {"store", "05", "14.074.00", "0901"}, "Mode 09 in '0901' is not one"},
+        Checked{"store_filter_not_there", {"store", "05", "14.074.00", "0100"}, "Filter 00 in '0100' is not one"},
+        Checked{"store_needs_the_filter", {"store", "05", "14.074.00", "01"}, "Mode must be four digits"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CivCtlTest, RefusedReadsAreStatusOneAndSaySo)
