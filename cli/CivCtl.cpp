@@ -113,13 +113,22 @@ struct Session {
         return NoAnswer;
     }
 
-    // Why a read gave nothing: the port went away, the transceiver refused, or silence.
+    // Why no answer came, when the transceiver did not refuse.
+    QString lostReply() const
+    {
+        return port.LastReplyUnclear() ? QStringLiteral("the reply was broken off on the bus or came late")
+                                       : QStringLiteral("no valid reply came in time");
+    }
+
+    // Why a read gave nothing: the port went away, the transceiver refused, or no answer.
     int noReply()
     {
         if (!port.Line().isOpen())
             return fail(QStringLiteral("The port went away (hung up): %1").arg(port.DeviceName()));
         if (port.LastReplyRefused())
             return fail(QStringLiteral("The transceiver refused the command"));
+        if (port.LastReplyUnclear())
+            return fail(QStringLiteral("No valid reply from the transceiver: %1").arg(lostReply()));
         return fail(QStringLiteral("No valid reply from the transceiver"));
     }
 };
@@ -144,13 +153,17 @@ int printRead(Session& s, const QString& text)
     return Ok;
 }
 
-int setResult(Session& s, bool accepted, const QString& failure)
+// A set not accepted: only a refusal says it was not done. With no answer (silence, or
+// a reply lost in a collision or come late) the transceiver may have done it all the same.
+int setResult(Session& s, bool accepted, const QString& refused, const QString& change)
 {
     if (accepted)
         return Ok;
     if (!s.port.Line().isOpen())
         return s.noReply();
-    return s.fail(failure);
+    if (s.port.LastReplyRefused())
+        return s.fail(refused);
+    return s.fail(QStringLiteral("%1 not confirmed: %2; the transceiver may have done it").arg(change, s.lostReply()));
 }
 
 int freqCommand(Session& s, const QStringList& args)
@@ -158,7 +171,8 @@ int freqCommand(Session& s, const QStringList& args)
     if (args.size() == 1)
         return readFrequency(s);
     needArgs(args, 1, QStringLiteral("freq [FREQ]"));
-    return setResult(s, s.port.SetFrequency(frequencyText(args[1])), QStringLiteral("Frequency Did not Update"));
+    return setResult(s, s.port.SetFrequency(frequencyText(args[1])), QStringLiteral("Frequency Did not Update"),
+                     QStringLiteral("Frequency change"));
 }
 
 int modeCommand(Session& s, const QStringList& args)
@@ -166,7 +180,8 @@ int modeCommand(Session& s, const QStringList& args)
     if (args.size() == 1)
         return printRead(s, s.port.GetCurrentMode());
     needArgs(args, 1, QStringLiteral("mode [MODE]"));
-    return setResult(s, s.port.SetCurrentMode(modeText(args[1], false)), QStringLiteral("Mode did not set"));
+    return setResult(s, s.port.SetCurrentMode(modeText(args[1], false)), QStringLiteral("Mode did not set"),
+                     QStringLiteral("Mode change"));
 }
 
 int powerCommand(Session& s, const QStringList& args)
@@ -174,7 +189,8 @@ int powerCommand(Session& s, const QStringList& args)
     if (args.size() == 1)
         return printRead(s, s.port.GetPowerSetting());
     needArgs(args, 1, QStringLiteral("power [LEVEL]"));
-    return setResult(s, s.port.SetPower(powerText(args[1])), QStringLiteral("Power did not set"));
+    return setResult(s, s.port.SetPower(powerText(args[1])), QStringLiteral("Power did not set"),
+                     QStringLiteral("Power change"));
 }
 
 int smeterCommand(Session& s, const QStringList& args)
@@ -190,20 +206,22 @@ int smeterCommand(Session& s, const QStringList& args)
 int onCommand(Session& s, const QStringList& args)
 {
     needArgs(args, 0, QStringLiteral("on"));
-    return setResult(s, s.port.RigON(), QStringLiteral("The transceiver did not switch on"));
+    return setResult(s, s.port.RigON(), QStringLiteral("The transceiver did not switch on"),
+                     QStringLiteral("Switching on"));
 }
 
 int offCommand(Session& s, const QStringList& args)
 {
     needArgs(args, 0, QStringLiteral("off"));
-    return setResult(s, s.port.RigOFF(), QStringLiteral("The transceiver did not switch off"));
+    return setResult(s, s.port.RigOFF(), QStringLiteral("The transceiver did not switch off"),
+                     QStringLiteral("Switching off"));
 }
 
 int bandCommand(Session& s, const QStringList& args)
 {
     needArgs(args, 1, QStringLiteral("band BAND"));
     return setResult(s, s.port.ChangeBand(bandCode(args[1]), QStringLiteral("01")),
-                     QStringLiteral("Band did not change"));
+                     QStringLiteral("Band did not change"), QStringLiteral("Band change"));
 }
 
 int storeCommand(Session& s, const QStringList& args)
@@ -213,7 +231,7 @@ int storeCommand(Session& s, const QStringList& args)
     const QString freq = frequencyText(args[2]);
     const QString mode = modeText(args[3], true);
     return setResult(s, s.port.UpdateBandStack(band, QStringLiteral("01"), freq, mode),
-                     QStringLiteral("Band register not updated"));
+                     QStringLiteral("Band register not updated"), QStringLiteral("Band register update"));
 }
 
 int sendCommand(Session& s, const QStringList& args)
@@ -384,7 +402,8 @@ QString HelpText()
                .arg(QLatin1String(TQVCIVPort::kDefaultSettings)) +
            commandsHelp() +
            QStringLiteral("\n"
-                          "Exit status: 0 success; 1 the transceiver refused or did not answer;\n"
+                          "Exit status: 0 success; 1 the transceiver refused (\"did not ...\"), did not answer,\n"
+                          "or did not confirm a set (\"not confirmed\": it may have been done; read it back);\n"
                           "2 bad usage, bad input, or a port that cannot be opened or set up.\n");
 }
 

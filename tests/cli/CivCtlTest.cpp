@@ -2,6 +2,7 @@
 // exit status and the exact frames that reached the transceiver.
 #include "cli/CivCtl.h"
 #include "sim/SimulatedTransceiver.h"
+#include "tests/support/FakeSerialLine.h"
 #include "tests/support/TestPrinters.h"
 
 #include <QTemporaryDir>
@@ -209,6 +210,7 @@ TEST_F(CivCtlTest, HelpAndUsage)
     Result r = run({"--help"}, false);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.contains("store BAND FREQ MODE"));
+    EXPECT_TRUE(r.out.contains("\"not confirmed\": it may have been done")) << r.out.toStdString();
     r = run({}, false);
     EXPECT_EQ(r.status, 2);
     r = run({"--bogus", "freq"}, false);
@@ -293,6 +295,17 @@ TEST_F(CivCtlTest, AHangUpSaysThePortWentAway)
     EXPECT_TRUE(r.err.contains("The port went away (hung up)")) << r.err.toStdString();
 }
 
+// The transceiver switches off, but its FB comes after the link stopped waiting.
+TEST_F(CivCtlTest, ALateReplyIsNotConfirmedThoughTheTransceiverDidIt)
+{
+    sim->setFault(civsim::Fault::LateReply, true);
+    const Result r = run({"off"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("Switching off not confirmed")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("did not")) << r.err.toStdString();
+    EXPECT_FALSE(sim->isOn());
+}
+
 TEST_F(CivCtlTest, SwitchOffThenOn)
 {
     ASSERT_EQ(run({"off"}).status, 0);
@@ -302,6 +315,102 @@ TEST_F(CivCtlTest, SwitchOffThenOn)
     EXPECT_EQ(run({"on"}).status, 0);
     EXPECT_TRUE(sim->isOn());
     EXPECT_EQ(sim->frameLog(), QStringList{QStringLiteral("FE").repeated(16) + "94E01801FD"});
+}
+
+// ---- outcomes a set leaves open, over a scripted line --------------------------------
+
+const QString kFA = QStringLiteral("FEFEE094FAFD");
+const QString kBroken = QStringLiteral("FEFEE094FBFEFEFE");  // jam bytes break it off
+const QString kCutOff = QStringLiteral("FEFEE094FB");        // its FD after the time-out
+const QString kRegisterReply = QStringLiteral("FEFEE0941A010501"
+                                              "0040071400"
+                                              "0101"
+                                              "0501A55AC33C50"
+                                              "FD");
+
+struct Outcome {
+    const char* name;
+    QStringList args;
+    QStringList replies;  // one for each attempt; "" is silence
+    QString message;      // part of what standard error says
+    bool refused;         // the transceiver answered no: only then may it say it was not done
+};
+void PrintTo(const Outcome& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+Result runOnScriptedLine(const QStringList& args, const QStringList& replies)
+{
+    auto line = std::make_unique<civtest::FakeSerialLine>();
+    for (const QString& reply : replies) {
+        if (reply.isEmpty())
+            line->queueSilence();
+        else
+            line->queueReply(reply);
+    }
+    civctl::Environment env;
+    env.makeLine = [&line]() -> std::unique_ptr<ISerialLine> { return std::move(line); };
+    env.registry = std::make_shared<ListPortRegistry>(QStringList{});
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    const int status =
+        civctl::Run(QStringList{QStringLiteral("--port"), QStringLiteral("/dev/ttyUSB0")} + args, o, e, env);
+    o.flush();
+    e.flush();
+    return {status, out, err};
+}
+
+class CivCtlOutcomes : public ::testing::TestWithParam<Outcome> {};
+
+// Without an answer the transceiver may have done it: never "did not" then.
+TEST_P(CivCtlOutcomes, OnlyARefusalSaysDidNot)
+{
+    const Outcome& c = GetParam();
+    const Result r = runOnScriptedLine(c.args, c.replies);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    if (!c.refused) {
+        EXPECT_FALSE(r.err.contains(QStringLiteral("did not"), Qt::CaseInsensitive)) << r.err.toStdString();
+    }
+    EXPECT_EQ(r.err.contains(QStringLiteral("not confirmed")), !c.refused) << r.err.toStdString();
+}
+
+const QString kSilentWhy =
+    QStringLiteral("not confirmed: no valid reply came in time; the transceiver may have done it");
+const QString kBrokenWhy = QStringLiteral("not confirmed: the reply was broken off on the bus or came late");
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, CivCtlOutcomes,
+    ::testing::Values(
+        Outcome{"off_silent", {"off"}, {"", "", ""}, "Switching off " + kSilentWhy, false},
+        Outcome{"off_broken_every_time", {"off"}, {kBroken, kBroken, kBroken}, "Switching off " + kBrokenWhy, false},
+        Outcome{"off_refused", {"off"}, {kFA}, "The transceiver did not switch off", true},
+        Outcome{"on_broken_then_silent", {"on"}, {kBroken}, "Switching on " + kBrokenWhy, false},
+        Outcome{"mode_late", {"mode", "0301"}, {kCutOff, kCutOff, kCutOff}, "Mode change " + kBrokenWhy, false},
+        Outcome{"mode_refused_after_a_collision", {"mode", "03"}, {kBroken, kFA}, "Mode did not set", true},
+        Outcome{"freq_silent", {"freq", "7.074.00"}, {}, "Frequency change " + kSilentWhy, false},
+        Outcome{"power_broken", {"power", "100"}, {kBroken, "", kBroken}, "Power change " + kBrokenWhy, false},
+        Outcome{"band_silent", {"band", "05"}, {}, "Band change " + kSilentWhy, false},
+        Outcome{"store_write_lost",
+                {"store", "05", "14.074.00", "0101"},
+                {kRegisterReply, kBroken, "", ""},
+                "Band register update " + kBrokenWhy,
+                false},
+        Outcome{"store_write_refused",
+                {"store", "05", "14.074.00", "0101"},
+                {kRegisterReply, kFA},
+                "Band register not updated",
+                true}),
+    RowName{});
+
+TEST(CivCtlReads, AReplyLostOnTheBusIsSaidSo)
+{
+    const Result r = runOnScriptedLine({"freq"}, {kBroken, kCutOff, ""});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, QString());
+    EXPECT_TRUE(r.err.contains("No valid reply from the transceiver: the reply was broken off on the bus or came late"))
+        << r.err.toStdString();
 }
 
 }  // namespace
