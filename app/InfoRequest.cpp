@@ -22,3 +22,19 @@ std::optional<int> AnswerInfoRequest(int argc, char** argv, const char* program,
     }
     return std::nullopt;
 }
+
+std::string WindowProgramHelp(const char* program, const char* about)
+{
+    // runApplication takes --listen and --max-tx for every window program.
+    static constexpr char kOptions[] =
+        "Options:\n"
+        "  --listen [HOST:]PORT  also serve the network rig-control protocol there\n"
+        "                        (default address 127.0.0.1:4532; no authentication)\n"
+        "  --max-tx SECONDS      longest transmission a network client may make\n"
+        "                        (default 180; 0: no limit)\n"
+        "  -h, --help            show this text and exit\n"
+        "  -v, --version         show the program's name and version and exit\n"
+        "\n"
+        "The window also takes the Qt toolkit's own options, such as -platform offscreen.\n";
+    return std::string("Usage: ") + program + " [OPTION]...\n" + about + "\n" + kOptions;
+}

@@ -66,6 +66,9 @@ int replyLength(const QString& length)
     return n;
 }
 
+// A mode text the transceiver has: its modes are 00 to 08 but for 06, its filters 01 to 03.
+// Checked here, as the transceiver may take another code all the same and a band register
+// would keep it.
 QString modeText(const QString& mode, bool filterRequired)
 {
     static const QRegularExpression re(QStringLiteral("^[0-9]{2}([0-9]{2})?$"));
@@ -73,6 +76,14 @@ QString modeText(const QString& mode, bool filterRequired)
         throw UsageError{filterRequired
                              ? QStringLiteral("Mode must be four digits, mode and filter: '%1'").arg(mode)
                              : QStringLiteral("Mode must be two digits, or four with the filter: '%1'").arg(mode)};
+    const int code = mode.left(2).toInt();
+    if (code > 8 || code == 6)
+        throw UsageError{QStringLiteral("Mode %1 in '%2' is not one the transceiver has (00 to 05, 07 or 08)")
+                             .arg(mode.left(2), mode)};
+    const int filter = mode.size() == 4 ? mode.mid(2).toInt() : 1;
+    if (filter < 1 || filter > 3)
+        throw UsageError{
+            QStringLiteral("Filter %1 in '%2' is not one the transceiver has (01 to 03)").arg(mode.mid(2), mode)};
     return mode;
 }
 
@@ -102,13 +113,22 @@ struct Session {
         return NoAnswer;
     }
 
-    // Why a read gave nothing: the port went away, the transceiver refused, or silence.
+    // Why no answer came, when the transceiver did not refuse.
+    QString lostReply() const
+    {
+        return port.LastReplyUnclear() ? QStringLiteral("the reply was broken off on the bus or came late")
+                                       : QStringLiteral("no valid reply came in time");
+    }
+
+    // Why a read gave nothing: the port went away, the transceiver refused, or no answer.
     int noReply()
     {
         if (!port.Line().isOpen())
             return fail(QStringLiteral("The port went away (hung up): %1").arg(port.DeviceName()));
         if (port.LastReplyRefused())
             return fail(QStringLiteral("The transceiver refused the command"));
+        if (port.LastReplyUnclear())
+            return fail(QStringLiteral("No valid reply from the transceiver: %1").arg(lostReply()));
         return fail(QStringLiteral("No valid reply from the transceiver"));
     }
 };
@@ -133,13 +153,17 @@ int printRead(Session& s, const QString& text)
     return Ok;
 }
 
-int setResult(Session& s, bool accepted, const QString& failure)
+// A set not accepted: only a refusal says it was not done. With no answer (silence, or
+// a reply lost in a collision or come late) the transceiver may have done it all the same.
+int setResult(Session& s, bool accepted, const QString& refused, const QString& change)
 {
     if (accepted)
         return Ok;
     if (!s.port.Line().isOpen())
         return s.noReply();
-    return s.fail(failure);
+    if (s.port.LastReplyRefused())
+        return s.fail(refused);
+    return s.fail(QStringLiteral("%1 not confirmed: %2; the transceiver may have done it").arg(change, s.lostReply()));
 }
 
 int freqCommand(Session& s, const QStringList& args)
@@ -147,7 +171,8 @@ int freqCommand(Session& s, const QStringList& args)
     if (args.size() == 1)
         return readFrequency(s);
     needArgs(args, 1, QStringLiteral("freq [FREQ]"));
-    return setResult(s, s.port.SetFrequency(frequencyText(args[1])), QStringLiteral("Frequency Did not Update"));
+    return setResult(s, s.port.SetFrequency(frequencyText(args[1])), QStringLiteral("Frequency Did not Update"),
+                     QStringLiteral("Frequency change"));
 }
 
 int modeCommand(Session& s, const QStringList& args)
@@ -155,7 +180,8 @@ int modeCommand(Session& s, const QStringList& args)
     if (args.size() == 1)
         return printRead(s, s.port.GetCurrentMode());
     needArgs(args, 1, QStringLiteral("mode [MODE]"));
-    return setResult(s, s.port.SetCurrentMode(modeText(args[1], false)), QStringLiteral("Mode did not set"));
+    return setResult(s, s.port.SetCurrentMode(modeText(args[1], false)), QStringLiteral("Mode did not set"),
+                     QStringLiteral("Mode change"));
 }
 
 int powerCommand(Session& s, const QStringList& args)
@@ -163,7 +189,8 @@ int powerCommand(Session& s, const QStringList& args)
     if (args.size() == 1)
         return printRead(s, s.port.GetPowerSetting());
     needArgs(args, 1, QStringLiteral("power [LEVEL]"));
-    return setResult(s, s.port.SetPower(powerText(args[1])), QStringLiteral("Power did not set"));
+    return setResult(s, s.port.SetPower(powerText(args[1])), QStringLiteral("Power did not set"),
+                     QStringLiteral("Power change"));
 }
 
 int smeterCommand(Session& s, const QStringList& args)
@@ -179,20 +206,22 @@ int smeterCommand(Session& s, const QStringList& args)
 int onCommand(Session& s, const QStringList& args)
 {
     needArgs(args, 0, QStringLiteral("on"));
-    return setResult(s, s.port.RigON(), QStringLiteral("The transceiver did not switch on"));
+    return setResult(s, s.port.RigON(), QStringLiteral("The transceiver did not switch on"),
+                     QStringLiteral("Switching on"));
 }
 
 int offCommand(Session& s, const QStringList& args)
 {
     needArgs(args, 0, QStringLiteral("off"));
-    return setResult(s, s.port.RigOFF(), QStringLiteral("The transceiver did not switch off"));
+    return setResult(s, s.port.RigOFF(), QStringLiteral("The transceiver did not switch off"),
+                     QStringLiteral("Switching off"));
 }
 
 int bandCommand(Session& s, const QStringList& args)
 {
     needArgs(args, 1, QStringLiteral("band BAND"));
     return setResult(s, s.port.ChangeBand(bandCode(args[1]), QStringLiteral("01")),
-                     QStringLiteral("Band did not change"));
+                     QStringLiteral("Band did not change"), QStringLiteral("Band change"));
 }
 
 int storeCommand(Session& s, const QStringList& args)
@@ -202,7 +231,7 @@ int storeCommand(Session& s, const QStringList& args)
     const QString freq = frequencyText(args[2]);
     const QString mode = modeText(args[3], true);
     return setResult(s, s.port.UpdateBandStack(band, QStringLiteral("01"), freq, mode),
-                     QStringLiteral("Band register not updated"));
+                     QStringLiteral("Band register not updated"), QStringLiteral("Band register update"));
 }
 
 int sendCommand(Session& s, const QStringList& args)
@@ -288,8 +317,10 @@ const Command kCommands[] = {
      "read the frequency (display form, 14.074.00), or set it\n"
      "(display form or tens of hertz: 14.074.00 or 1407400)",
      freqCommand, checkFreq},
-    {"mode", "mode [MODE]", "read the mode text (mode and filter, 0101), or set it (01 or 0101)", modeCommand,
-     checkMode},
+    {"mode", "mode [MODE]",
+     "read the mode text (mode and filter, 0101), or set it (01 or 0101;\n"
+     "modes 00 to 05, 07, 08; filters 01 to 03)",
+     modeCommand, checkMode},
     {"power", "power [LEVEL]", "read the power text (0000 to 0255), or set a level 0 to 255", powerCommand, checkPower},
     {"smeter", "smeter", "read the signal meter", smeterCommand, checkSmeter},
     {"on", "on | off", "switch the transceiver on or off", onCommand, checkOn},
@@ -371,7 +402,8 @@ QString HelpText()
                .arg(QLatin1String(TQVCIVPort::kDefaultSettings)) +
            commandsHelp() +
            QStringLiteral("\n"
-                          "Exit status: 0 success; 1 the transceiver refused or did not answer;\n"
+                          "Exit status: 0 success; 1 the transceiver refused (\"did not ...\"), did not answer,\n"
+                          "or did not confirm a set (\"not confirmed\": it may have been done; read it back);\n"
                           "2 bad usage, bad input, or a port that cannot be opened or set up.\n");
 }
 

@@ -59,6 +59,7 @@ namespace {
 constexpr int kBitRates[] = {50,     75,     110,    134,    150,     200,     300,     600,    1200,
                              1800,   2400,   4800,   9600,   19200,   38400,   57600,   115200, 230400,
                              460800, 500000, 576000, 921600, 1000000, 1152000, 1500000, 2000000};
+const char* const kBitRatesAllowed = "50 to 2000000, a standard rate such as 9600";
 constexpr int kFieldCount = 6;
 const char* const kFieldNames[kFieldCount] = {"port", "bit rate", "data bits", "parity", "stop bits", "read wait"};
 
@@ -87,11 +88,10 @@ void TQVCIVPort::SetupDefaults(const QString& aDefault)
     if (fields.Count() == 0)
         throw Exception(QStringLiteral("Settings text has no port (field 1 of %1)").arg(kFieldCount));
     fDefComPort = fields.Strings(0);
-    const int rate = settingsNumber(fields, 1, 0, INT_MAX, QString());
+    const int rate = settingsNumber(fields, 1, 0, INT_MAX, QLatin1String(kBitRatesAllowed));
     if (std::find(std::begin(kBitRates), std::end(kBitRates), rate) == std::end(kBitRates))
-        throw Exception(QStringLiteral("Settings text: bit rate '%1' is not one the line supports (50 to 2000000, "
-                                       "a standard rate such as 9600)")
-                            .arg(fields.Strings(1)));
+        throw Exception(QStringLiteral("Settings text: bit rate '%1' is not one the line supports (%2)")
+                            .arg(fields.Strings(1), QLatin1String(kBitRatesAllowed)));
     fBaudRate = rate;
     fByteSize = static_cast<quint8>(settingsNumber(fields, 2, 5, 8, QStringLiteral("5 to 8")));
     fParity = static_cast<quint8>(settingsNumber(fields, 3, 0, 4, QStringLiteral("0 to 4")));

@@ -69,6 +69,10 @@ public:
     // True when the last exchange ended with the transceiver's FA: to a read (an answer,
     // so not tried again, and a failure) or to a set (SendReceive true, FB not there).
     bool LastReplyRefused() const { return fRefused || (fRxBufferCount >= 6 && fRxBuffer[4] == 0xFA); }
+    // True when the last exchange got no answer but met a frame broken off on the bus (a
+    // collision) or still coming in when an attempt's time ran out (a late reply): the
+    // transceiver may have heard the command and answered it.
+    bool LastReplyUnclear() const { return fUnclear; }
     // How long an attempt reads: the base time-out and the wire time, at the configured
     // line format, of the frame's echo and of the reply.
     int ReadTimeoutMs(int sentBytes, int replyBytes) const;
@@ -162,6 +166,7 @@ private:
     int fWaitTime = 0;
     THandle fComFile = INVALID_HANDLE_VALUE;
     bool fRefused = false;
+    bool fUnclear = false;
     // Set when a key-down is sent (its FB may be lost), cleared by an accepted release.
     bool fTransmitMayBeOn = false;
     std::function<void(quint8, const QString&)> fBroadcastObserver;

@@ -153,8 +153,10 @@ public:
         }
         if (b == kPreambleByte) {
             // More preamble, or a broken frame whose FE starts the next.
-            if (fFrame.size() > 2)
+            if (fFrame.size() > 2) {
+                fBroken = true;
                 fFrame.resize(1);
+            }
             return Verdict::More;
         }
         if (fFrame.size() == 2 && b == kEndOfFrame) {
@@ -163,8 +165,10 @@ public:
         }
         fFrame.append(char(b));
         if (b != kEndOfFrame) {
-            if (fFrame.size() >= TQVCIVPort::kBufferSize)
+            if (fFrame.size() >= TQVCIVPort::kBufferSize) {
+                fBroken = true;  // its FD was lost
                 fFrame.clear();  // longer than any reply: not one
+            }
             return Verdict::More;
         }
         const Verdict v = judge();
@@ -177,6 +181,10 @@ public:
     }
 
     const QByteArray& answer() const { return fAnswer; }
+
+    // A frame broke off, or one was still coming in when the reading stopped: the
+    // answer may have been among them.
+    bool unclear() const { return fBroken || fFrame.size() > 2; }
 
     // The fewest bytes that can complete an answer from here, so that a read never waits
     // past the answer's FD.
@@ -225,6 +233,7 @@ private:
     Skipped fSkipped;
     QByteArray fFrame;
     QByteArray fAnswer;
+    bool fBroken = false;
 };
 
 int bitsPerCharacter(int byteSize, int parity, int stopBits)
@@ -261,6 +270,7 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes)
         throw Exception(QStringLiteral("Reply length out of range (%1 bytes; 0 to %2)").arg(rBytes).arg(kBufferSize));
 
     fRefused = false;
+    fUnclear = false;
     const quint8 radio = static_cast<quint8>(MyHexStrToInt(fPreamble.mid(4, 2)));
     const quint8 controller = static_cast<quint8>(MyHexStrToInt(fPreamble.mid(6, 2)));
     const auto skipped = [this, radio](const QByteArray& frame) {
@@ -315,8 +325,11 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes)
         }
         if (verdict == ReplyReader::Verdict::More) {
             fRxBufferCount = 0;
+            fUnclear = fUnclear || reader.unclear();
             continue;
         }
+        // An answer settles what any earlier attempt left open.
+        fUnclear = false;
         const QByteArray& reply = reader.answer();
         std::copy(reply.cbegin(), reply.cend(), fRxBuffer.begin());
         if (verdict == ReplyReader::Verdict::Refusal) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace civsim {
@@ -21,6 +22,15 @@ std::atomic<int> gInstanceCounter{0};
 QString systemError(const char* what)
 {
     return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+bool makeRaw(int fd)
+{
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0)
+        return false;
+    ::cfmakeraw(&tio);
+    return ::tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
 }  // namespace
@@ -64,14 +74,20 @@ bool PtyPort::open(QString* error)
         ::close(m);
         return false;
     }
-    // The master's termios would be the slave's: left alone, the serial side meets the
-    // line as the kernel gives it and must set raw mode itself.
-    //
     // A slave held open here keeps the master from reporting a hang-up of its own each
     // time the serial side closes, which poll() would report without end.
     const int held = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (held < 0) {
         *error = systemError("open slave");
+        ::close(m);
+        return false;
+    }
+    // Raw from the start: a line left as the kernel gives it echoes what the simulator
+    // sends while no controller has set it up, and the simulator would read its own
+    // frames back as received.
+    if (!makeRaw(held)) {
+        *error = systemError("raw mode");
+        ::close(held);
         ::close(m);
         return false;
     }

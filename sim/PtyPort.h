@@ -1,7 +1,8 @@
 #pragma once
 // The master side of a pseudo-terminal, and a stable path to its slave side.
 // The path is a symlink in a private directory; it is re-pointed when the master is
-// reopened, so the serial side can open the same name again after a hang-up.
+// reopened, so the serial side can open the same name again after a hang-up. The line
+// is raw from the start, as a serial line is.
 #include <QString>
 
 namespace civsim {

@@ -2,6 +2,7 @@
 // exit status and the exact frames that reached the transceiver.
 #include "cli/CivCtl.h"
 #include "sim/SimulatedTransceiver.h"
+#include "tests/support/FakeSerialLine.h"
 #include "tests/support/TestPrinters.h"
 
 #include <QTemporaryDir>
@@ -68,26 +69,32 @@ const QString kRegister5 = QStringLiteral("FEFE94E01A010501FD");
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, CivCtlCommands,
-    ::testing::Values(Case{"freq_read", {"freq"}, 0, "14.074.00\n", {"FEFE94E003FD"}},
-                      Case{"freq_set_display", {"freq", "7.023.50"}, 0, "", {"FEFE94E0050035020700FD"}},
-                      Case{"freq_set_text", {"freq", "702350"}, 0, "", {"FEFE94E0050035020700FD"}},
-                      Case{"mode_read", {"mode"}, 0, "0101\n", {"FEFE94E004FD"}},
-                      Case{"mode_set_alone", {"mode", "03"}, 0, "", {"FEFE94E00603FD"}},
-                      Case{"mode_set_filter", {"mode", "0502"}, 0, "", {"FEFE94E0060502FD"}},
-                      Case{"power_read", {"power"}, 0, "0255\n", {"FEFE94E0140AFD"}},
-                      Case{"power_set", {"power", "128"}, 0, "", {"FEFE94E0140A0128FD"}},
-                      Case{"smeter", {"smeter"}, 0, "47\n", {"FEFE94E01502FD"}},
-                      Case{"off", {"off"}, 0, "", {"FEFE94E01800FD"}},
-                      // Bad input never reaches the transceiver.
-                      Case{"freq_not_digits", {"freq", "14.07x"}, 2, "", {}},
-                      Case{"freq_too_high", {"freq", "10000.000.00"}, 2, "", {}},
-                      Case{"freq_set_144", {"freq", "144.300.00"}, 0, "", {"FEFE94E0050000304401FD"}},
-                      Case{"mode_three_digits", {"mode", "123"}, 2, "", {}},
-                      Case{"power_too_high", {"power", "256"}, 2, "", {}},
-                      Case{"band_unknown", {"band", "12"}, 2, "", {}},
-                      Case{"store_bad_mode", {"store", "05", "1407400", "01"}, 2, "", {}},
-                      Case{"send_odd_hex", {"send", "FEFE9", "6"}, 2, "", {}},
-                      Case{"unknown_command", {"tune"}, 2, "", {}}, Case{"missing_argument", {"band"}, 2, "", {}}),
+    ::testing::Values(
+        Case{"freq_read", {"freq"}, 0, "14.074.00\n", {"FEFE94E003FD"}},
+        Case{"freq_set_display", {"freq", "7.023.50"}, 0, "", {"FEFE94E0050035020700FD"}},
+        Case{"freq_set_text", {"freq", "702350"}, 0, "", {"FEFE94E0050035020700FD"}},
+        Case{"mode_read", {"mode"}, 0, "0101\n", {"FEFE94E004FD"}},
+        Case{"mode_set_alone", {"mode", "03"}, 0, "", {"FEFE94E00603FD"}},
+        Case{"mode_set_filter", {"mode", "0502"}, 0, "", {"FEFE94E0060502FD"}},
+        Case{"power_read", {"power"}, 0, "0255\n", {"FEFE94E0140AFD"}},
+        Case{"power_set", {"power", "128"}, 0, "", {"FEFE94E0140A0128FD"}},
+        Case{"smeter", {"smeter"}, 0, "47\n", {"FEFE94E01502FD"}}, Case{"off", {"off"}, 0, "", {"FEFE94E01800FD"}},
+        // Bad input never reaches the transceiver.
+        Case{"freq_not_digits", {"freq", "14.07x"}, 2, "", {}},
+        Case{"freq_too_high", {"freq", "10000.000.00"}, 2, "", {}},
+        Case{"freq_set_144", {"freq", "144.300.00"}, 0, "", {"FEFE94E0050000304401FD"}},
+        Case{"mode_three_digits", {"mode", "123"}, 2, "", {}},
+        // Only the modes and filters the transceiver has go out.
+        Case{"mode_set_last", {"mode", "08"}, 0, "", {"FEFE94E00608FD"}},
+        Case{"mode_set_cw_r_filter_3", {"mode", "0703"}, 0, "", {"FEFE94E0060703FD"}},
+        Case{"mode_not_there", {"mode", "09"}, 2, "", {}}, Case{"mode_06_not_there", {"mode", "06"}, 2, "", {}},
+        Case{"filter_not_there", {"mode", "0104"}, 2, "", {}}, Case{"filter_zero", {"mode", "0100"}, 2, "", {}},
+        Case{"store_mode_not_there", {"store", "05", "14.074.00", "0901"}, 2, "", {}},
+        Case{"store_filter_not_there", {"store", "05", "14.074.00", "0104"}, 2, "", {}},
+        Case{"power_too_high", {"power", "256"}, 2, "", {}}, Case{"band_unknown", {"band", "12"}, 2, "", {}},
+        Case{"store_bad_mode", {"store", "05", "1407400", "01"}, 2, "", {}},
+        Case{"send_odd_hex", {"send", "FEFE9", "6"}, 2, "", {}}, Case{"unknown_command", {"tune"}, 2, "", {}},
+        Case{"missing_argument", {"band"}, 2, "", {}}),
     RowName{});
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -203,6 +210,7 @@ TEST_F(CivCtlTest, HelpAndUsage)
     Result r = run({"--help"}, false);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.contains("store BAND FREQ MODE"));
+    EXPECT_TRUE(r.out.contains("\"not confirmed\": it may have been done")) << r.out.toStdString();
     r = run({}, false);
     EXPECT_EQ(r.status, 2);
     r = run({"--bogus", "freq"}, false);
@@ -243,7 +251,14 @@ INSTANTIATE_TEST_SUITE_P(
         Checked{"send_bad_hex", {"send", "FEFE9G", "6"}, "character 6, 'G', is not a hex digit"},
         Checked{"send_odd_hex", {"send", "FEFE9", "6"}, "whole bytes"},
         Checked{"send_bad_length", {"send", "FEFE94E003FD", "many"}, "Reply length must be 0 to 120 bytes: 'many'"},
-        Checked{"mode_extra_argument", {"mode", "01", "02"}, "Usage: civctl mode [MODE]"}),
+        Checked{"mode_extra_argument", {"mode", "01", "02"}, "Usage: civctl mode [MODE]"},
+        Checked{
+            "mode_not_there", {"mode", "09"}, "Mode 09 in '09' is not one the transceiver has (00 to 05, 07 or 08)"},
+        Checked{"mode_06_with_filter", {"mode", "0601"}, "Mode 06 in '0601' is not one the transceiver has"},
+        Checked{"filter_not_there", {"mode", "0104"}, "Filter 04 in '0104' is not one the transceiver has (01 to 03)"},
+        Checked{"store_mode_not_there", {"store", "05", "14.074.00", "0901"}, "Mode 09 in '0901' is not one"},
+        Checked{"store_filter_not_there", {"store", "05", "14.074.00", "0100"}, "Filter 00 in '0100' is not one"},
+        Checked{"store_needs_the_filter", {"store", "05", "14.074.00", "01"}, "Mode must be four digits"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CivCtlTest, RefusedReadsAreStatusOneAndSaySo)
@@ -280,6 +295,17 @@ TEST_F(CivCtlTest, AHangUpSaysThePortWentAway)
     EXPECT_TRUE(r.err.contains("The port went away (hung up)")) << r.err.toStdString();
 }
 
+// The transceiver switches off, but its FB comes after the link stopped waiting.
+TEST_F(CivCtlTest, ALateReplyIsNotConfirmedThoughTheTransceiverDidIt)
+{
+    sim->setFault(civsim::Fault::LateReply, true);
+    const Result r = run({"off"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("Switching off not confirmed")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("did not")) << r.err.toStdString();
+    EXPECT_FALSE(sim->isOn());
+}
+
 TEST_F(CivCtlTest, SwitchOffThenOn)
 {
     ASSERT_EQ(run({"off"}).status, 0);
@@ -289,6 +315,102 @@ TEST_F(CivCtlTest, SwitchOffThenOn)
     EXPECT_EQ(run({"on"}).status, 0);
     EXPECT_TRUE(sim->isOn());
     EXPECT_EQ(sim->frameLog(), QStringList{QStringLiteral("FE").repeated(16) + "94E01801FD"});
+}
+
+// ---- outcomes a set leaves open, over a scripted line --------------------------------
+
+const QString kFA = QStringLiteral("FEFEE094FAFD");
+const QString kBroken = QStringLiteral("FEFEE094FBFEFEFE");  // jam bytes break it off
+const QString kCutOff = QStringLiteral("FEFEE094FB");        // its FD after the time-out
+const QString kRegisterReply = QStringLiteral("FEFEE0941A010501"
+                                              "0040071400"
+                                              "0101"
+                                              "0501A55AC33C50"
+                                              "FD");
+
+struct Outcome {
+    const char* name;
+    QStringList args;
+    QStringList replies;  // one for each attempt; "" is silence
+    QString message;      // part of what standard error says
+    bool refused;         // the transceiver answered no: only then may it say it was not done
+};
+void PrintTo(const Outcome& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+Result runOnScriptedLine(const QStringList& args, const QStringList& replies)
+{
+    auto line = std::make_unique<civtest::FakeSerialLine>();
+    for (const QString& reply : replies) {
+        if (reply.isEmpty())
+            line->queueSilence();
+        else
+            line->queueReply(reply);
+    }
+    civctl::Environment env;
+    env.makeLine = [&line]() -> std::unique_ptr<ISerialLine> { return std::move(line); };
+    env.registry = std::make_shared<ListPortRegistry>(QStringList{});
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    const int status =
+        civctl::Run(QStringList{QStringLiteral("--port"), QStringLiteral("/dev/ttyUSB0")} + args, o, e, env);
+    o.flush();
+    e.flush();
+    return {status, out, err};
+}
+
+class CivCtlOutcomes : public ::testing::TestWithParam<Outcome> {};
+
+// Without an answer the transceiver may have done it: never "did not" then.
+TEST_P(CivCtlOutcomes, OnlyARefusalSaysDidNot)
+{
+    const Outcome& c = GetParam();
+    const Result r = runOnScriptedLine(c.args, c.replies);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    if (!c.refused) {
+        EXPECT_FALSE(r.err.contains(QStringLiteral("did not"), Qt::CaseInsensitive)) << r.err.toStdString();
+    }
+    EXPECT_EQ(r.err.contains(QStringLiteral("not confirmed")), !c.refused) << r.err.toStdString();
+}
+
+const QString kSilentWhy =
+    QStringLiteral("not confirmed: no valid reply came in time; the transceiver may have done it");
+const QString kBrokenWhy = QStringLiteral("not confirmed: the reply was broken off on the bus or came late");
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, CivCtlOutcomes,
+    ::testing::Values(
+        Outcome{"off_silent", {"off"}, {"", "", ""}, "Switching off " + kSilentWhy, false},
+        Outcome{"off_broken_every_time", {"off"}, {kBroken, kBroken, kBroken}, "Switching off " + kBrokenWhy, false},
+        Outcome{"off_refused", {"off"}, {kFA}, "The transceiver did not switch off", true},
+        Outcome{"on_broken_then_silent", {"on"}, {kBroken}, "Switching on " + kBrokenWhy, false},
+        Outcome{"mode_late", {"mode", "0301"}, {kCutOff, kCutOff, kCutOff}, "Mode change " + kBrokenWhy, false},
+        Outcome{"mode_refused_after_a_collision", {"mode", "03"}, {kBroken, kFA}, "Mode did not set", true},
+        Outcome{"freq_silent", {"freq", "7.074.00"}, {}, "Frequency change " + kSilentWhy, false},
+        Outcome{"power_broken", {"power", "100"}, {kBroken, "", kBroken}, "Power change " + kBrokenWhy, false},
+        Outcome{"band_silent", {"band", "05"}, {}, "Band change " + kSilentWhy, false},
+        Outcome{"store_write_lost",
+                {"store", "05", "14.074.00", "0101"},
+                {kRegisterReply, kBroken, "", ""},
+                "Band register update " + kBrokenWhy,
+                false},
+        Outcome{"store_write_refused",
+                {"store", "05", "14.074.00", "0101"},
+                {kRegisterReply, kFA},
+                "Band register not updated",
+                true}),
+    RowName{});
+
+TEST(CivCtlReads, AReplyLostOnTheBusIsSaidSo)
+{
+    const Result r = runOnScriptedLine({"freq"}, {kBroken, kCutOff, ""});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, QString());
+    EXPECT_TRUE(r.err.contains("No valid reply from the transceiver: the reply was broken off on the bus or came late"))
+        << r.err.toStdString();
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ struct Condition {
     std::function<std::vector<QString>(const Command&)> attempts;
     bool answered;  // the command gets its reply (else its failure value)
     int writes;     // attempts made
+    bool unclear;   // LastReplyUnclear: no answer, but one may have been lost
 };
 
 // The reply with its sender changed, as another device on the bus would send it.
@@ -69,39 +70,58 @@ QString fromDevice(const QString& reply, const QString& sender)
 }
 
 const std::vector<Condition> kConditions = {
-    {"clean", [](const Command& c) { return std::vector<QString>{c.reply}; }, true, 1},
-    {"echo", [](const Command& c) { return std::vector<QString>{c.request + c.reply}; }, true, 1},
-    {"noise", [](const Command& c) { return std::vector<QString>{QStringLiteral("00FE17A5") + c.reply}; }, true, 1},
+    {"clean", [](const Command& c) { return std::vector<QString>{c.reply}; }, true, 1, false},
+    {"echo", [](const Command& c) { return std::vector<QString>{c.request + c.reply}; }, true, 1, false},
+    {"noise", [](const Command& c) { return std::vector<QString>{QStringLiteral("00FE17A5") + c.reply}; }, true, 1,
+     false},
     {"broadcast_before",
-     [](const Command& c) { return std::vector<QString>{kBroadcastFreq + kBroadcastMode + c.reply}; }, true, 1},
+     [](const Command& c) { return std::vector<QString>{kBroadcastFreq + kBroadcastMode + c.reply}; }, true, 1, false},
     {"broadcast_between", [](const Command& c) { return std::vector<QString>{c.request + kBroadcastFreq + c.reply}; },
-     true, 1},
-    {"broadcast_after", [](const Command& c) { return std::vector<QString>{c.reply + kBroadcastFreq}; }, true, 1},
-    {"stale_answer", [](const Command& c) { return std::vector<QString>{c.stale + c.reply}; }, true, 1},
+     true, 1, false},
+    {"broadcast_after", [](const Command& c) { return std::vector<QString>{c.reply + kBroadcastFreq}; }, true, 1,
+     false},
+    {"stale_answer", [](const Command& c) { return std::vector<QString>{c.stale + c.reply}; }, true, 1, false},
     {"foreign_sender_first",
      [](const Command& c) { return std::vector<QString>{fromDevice(c.reply, QStringLiteral("98")) + c.reply}; }, true,
-     1},
+     1, false},
     {"foreign_sender_only",
      [](const Command& c) {
          const QString foreign = fromDevice(c.reply, QStringLiteral("98"));
          return std::vector<QString>{foreign, foreign, foreign};
      },
-     false, 3},
+     false, 3, false},
     {"other_controller",
      [](const Command& c) {
          return std::vector<QString>{c.reply.left(4) + QStringLiteral("E1") + c.reply.mid(6) + c.reply};
      },
-     true, 1},
+     true, 1, false},
     // Jam bytes break the reply; the next attempt gets it whole.
     {"collision",
      [](const Command& c) {
          return std::vector<QString>{c.reply.left(10) + QStringLiteral("FEFEFE"), c.reply};
      },
-     true, 2},
-    {"refused", [](const Command&) { return std::vector<QString>{FA}; }, false, 1},
+     true, 2, false},
+    {"refused", [](const Command&) { return std::vector<QString>{FA}; }, false, 1, false},
     {"short_reply", [](const Command& c) { return std::vector<QString>(3, c.reply.left(8) + QStringLiteral("FD")); },
-     false, 3},
-    {"silent", [](const Command&) { return std::vector<QString>{}; }, false, 3},
+     false, 3, false},
+    {"silent", [](const Command&) { return std::vector<QString>{}; }, false, 3, false},
+    // The reply broken off every time, or once before silence: the transceiver may have
+    // heard the command all the same.
+    {"collision_every_attempt",
+     [](const Command& c) { return std::vector<QString>(3, c.reply.left(10) + QStringLiteral("FEFEFE")); }, false, 3,
+     true},
+    {"collision_then_silence",
+     [](const Command& c) { return std::vector<QString>{c.reply.left(10) + QStringLiteral("FEFEFE")}; }, false, 3,
+     true},
+    // Still coming in when the time ran out: a late reply.
+    {"cut_off_by_the_time_out", [](const Command& c) { return std::vector<QString>(3, c.reply.left(10)); }, false, 3,
+     true},
+    // A refusal is an answer, whatever came before it.
+    {"collision_then_refused",
+     [](const Command& c) {
+         return std::vector<QString>{c.reply.left(10) + QStringLiteral("FEFEFE"), FA};
+     },
+     false, 2, false},
 };
 
 class BusConditionTest : public LinkTest, public ::testing::WithParamInterface<std::tuple<Command, Condition>> {};
@@ -114,6 +134,7 @@ TEST_P(BusConditionTest, ResultAndAttempts)
         fake->queueReply(line);
     EXPECT_EQ(command.action(*port), condition.answered ? command.result : command.failed);
     EXPECT_EQ(fake->writes(), QStringList(condition.writes, command.request));
+    EXPECT_EQ(port->LastReplyUnclear(), condition.unclear);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bus, BusConditionTest,
@@ -129,6 +150,21 @@ void PrintTo(const Command& c, std::ostream* os)
 void PrintTo(const Condition& c, std::ostream* os)
 {
     *os << c.name;
+}
+
+// Each exchange starts clear: a lost reply is not held against the next command.
+TEST_F(LinkTest, AnUnclearExchangeLeavesTheNextOneClear)
+{
+    openPort();
+    fake->queueReply(QStringLiteral("FEFEE094FBFEFE"));
+    ASSERT_FALSE(port->RigOFF());
+    ASSERT_TRUE(port->LastReplyUnclear());
+    fake->queueReply(FB);
+    EXPECT_TRUE(port->RigOFF());
+    EXPECT_FALSE(port->LastReplyUnclear());
+    fake->queueSilence(3);
+    EXPECT_FALSE(port->RigOFF());
+    EXPECT_FALSE(port->LastReplyUnclear());
 }
 
 TEST_F(LinkTest, BroadcastsSkippedAreReportedWithTheirTexts)

@@ -159,7 +159,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 "standard rate such as 9600)")},
         Settings{"rate zero", QStringLiteral("COM3;0;8;0;0;25"), QStringLiteral("COM3"), 9600, 8, 0, 0, 25,
                  QStringLiteral("Settings text: bit rate '0' is not one the line supports (50 to 2000000, a "
-                                "standard rate such as 9600)")}),
+                                "standard rate such as 9600)")},
+        // Every field's message says what it takes, a negative value too.
+        Settings{"negative rate", QStringLiteral("COM3;-9600;8;0;0;25"), QStringLiteral("COM3"), 9600, 8, 0, 0, 25,
+                 QStringLiteral("Settings text: bit rate '-9600' out of range (50 to 2000000, a standard rate such "
+                                "as 9600)")},
+        Settings{"rate past the fastest", QStringLiteral("COM3;4000000;8;0;0;25"), QStringLiteral("COM3"), 9600, 8, 0,
+                 0, 25,
+                 QStringLiteral("Settings text: bit rate '4000000' is not one the line supports (50 to 2000000, a "
+                                "standard rate such as 9600)")},
+        Settings{"negative data bits", QStringLiteral("COM3;9600;-8;0;0;25"), QStringLiteral("COM3"), 9600, 8, 0, 0, 25,
+                 QStringLiteral("Settings text: data bits '-8' out of range (5 to 8)")},
+        Settings{"negative stop bits", QStringLiteral("COM3;9600;8;0;-1;25"), QStringLiteral("COM3"), 9600, 8, 0, 0, 25,
+                 QStringLiteral("Settings text: stop bits '-1' out of range (0 to 2)")}),
     RowName{});
 
 // --- Opening ---

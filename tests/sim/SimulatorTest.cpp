@@ -541,17 +541,37 @@ TEST_F(SimTest, PacedBytesArriveSpreadOut)
 
 // ---- the port -------------------------------------------------------------------------
 
-// The simulator never sets the line up: the serial side must make it raw itself.
-TEST(SimPort, FreshLineIsCooked)
+// Raw from the start, as a serial line is. (That the serial side sets a cooked line up
+// itself is the serial line's own tests' business.)
+TEST(SimPort, FreshLineIsRaw)
 {
     SimulatedTransceiver sim;
     ASSERT_TRUE(sim.start());
-    RawSlave cooked(sim.portPath(), false);
-    ASSERT_TRUE(cooked.isOpen());
+    RawSlave untouched(sim.portPath(), false);
+    ASSERT_TRUE(untouched.isOpen());
     termios tio{};
-    ASSERT_EQ(::tcgetattr(cooked.fd(), &tio), 0);
-    EXPECT_NE(tio.c_lflag & ICANON, 0u);
-    EXPECT_NE(tio.c_iflag & ICRNL, 0u);
+    ASSERT_EQ(::tcgetattr(untouched.fd(), &tio), 0);
+    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(tio.c_iflag & (ICRNL | IXON), 0u);
+    EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+}
+
+// While nobody has set the line up, what the simulator sends must not come back to it
+// as received: its log holds only what a controller sent.
+TEST(SimPort, ItsOwnBroadcastsAreNotLoggedAsReceived)
+{
+    SimulatedTransceiver sim;
+    ASSERT_TRUE(sim.start());
+    sim.setTransceive(20);
+    // Opened without touching the line's settings, as if nobody held it.
+    RawSlave untouched(sim.portPath(), false);
+    ASSERT_TRUE(untouched.isOpen());
+    EXPECT_EQ(untouched.read(5, 3000), fromHex("FEFE009400"));  // a broadcast went out
+    sim.setTransceive(0);
+    // The controller's frame comes in after any echo of the broadcasts before it.
+    ASSERT_TRUE(untouched.writeHex("FEFE94E003FD"));
+    ASSERT_TRUE(sim.waitForFrames(1, 3000));
+    EXPECT_EQ(sim.frameLog(), QStringList{QStringLiteral("FEFE94E003FD")});
 }
 
 TEST(SimPort, PathIsAStableLinkUniquePerInstance)
