@@ -1,11 +1,12 @@
 #include "server/RigServer.h"
 
+#include "radio/Radio.h"
 #include "server/RigSession.h"
 
 #include <QTcpSocket>
 
 TRigServer::TRigServer(TRadio& radio, int maxTxSeconds, QObject* parent)
-    : QObject(parent), fCommands(radio, maxTxSeconds)
+    : QObject(parent), fRadio(radio), fCommands(radio, maxTxSeconds)
 {
     fListener.setMaxPendingConnections(kMaxClients);
     connect(&fListener, &QTcpServer::newConnection, this, &TRigServer::Accept);
@@ -36,6 +37,9 @@ bool TRigServer::Stop()
     fSessions.clear();
     for (TRigSession* s : sessions)
         delete s;
+    // What the clients asked and the radio has not begun is not waited for: the release
+    // comes right after the exchange under way, so a stop takes one exchange and a release.
+    fRadio.DropQueued();
     return fCommands.ReleaseAndWait();
 }
 

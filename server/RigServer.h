@@ -44,6 +44,7 @@ signals:
 private:
     void Accept();
 
+    TRadio& fRadio;
     TRigCommands fCommands;
     QTcpServer fListener;
     QList<TRigSession*> fSessions;

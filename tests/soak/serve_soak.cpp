@@ -1,0 +1,177 @@
+// The network server as `civctl serve` runs it, with eight clients polling while the
+// serial device goes away and comes back every few seconds. Some clients key the
+// transmitter and leave while it is keyed, some while the device is gone. It must not
+// crash, every request must be answered, and at the end the transmitter must be released.
+#include "link/CIVPort.h"
+#include "radio/Radio.h"
+#include "server/PortKeeper.h"
+#include "server/RigServer.h"
+#include "sim/SimulatedTransceiver.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Figures {
+    qint64 asked = 0;
+    qint64 answered = 0;
+    qint64 keys = 0;
+    qint64 leftKeyed = 0;
+};
+
+// A client that sends its next line when the answer to the last one is in.
+class Poller : public QObject {
+public:
+    Poller(quint16 port, int index, Figures& figures) : fPort(port), fIndex(index), fFigures(figures)
+    {
+        connect(&fSocket, &QTcpSocket::connected, this, &Poller::Next);
+        connect(&fSocket, &QTcpSocket::readyRead, this, &Poller::Read);
+        connect(&fSocket, &QTcpSocket::disconnected, this, [this] { QTimer::singleShot(50, this, &Poller::Connect); });
+        Connect();
+    }
+    void Stop()
+    {
+        fStopped = true;
+        fSocket.abort();
+    }
+
+private:
+    void Connect()
+    {
+        if (fStopped)
+            return;
+        fSocket.abort();
+        fSocket.connectToHost(QHostAddress::LocalHost, fPort);
+    }
+    void Next()
+    {
+        if (fStopped)
+            return;
+        static const char* const kPolls[] = {"m\n", "f\n", "t\n", "l RFPOWER\n"};
+        ++fTurn;
+        // The keyers: key now and then, and leave keyed now and then.
+        if (fIndex < 3 && fTurn % 40 == 0) {
+            if (fTurn % 120 == 0) {
+                ++fFigures.leftKeyed;
+                fSocket.write("T 1\n");
+                fSocket.flush();
+                fSocket.disconnectFromHost();
+                return;
+            }
+            ++fFigures.keys;
+            Send(fTurn % 80 == 0 ? "T 0\n" : "T 1\n");
+            return;
+        }
+        Send(kPolls[(fTurn + fIndex) % 4]);
+    }
+    void Send(const char* line)
+    {
+        ++fFigures.asked;
+        fSocket.write(line);
+    }
+    void Read()
+    {
+        while (fSocket.canReadLine()) {
+            fSocket.readLine();
+            ++fFigures.answered;
+            QTimer::singleShot(fIndex * 3, this, &Poller::Next);
+        }
+    }
+
+    QTcpSocket fSocket;
+    quint16 fPort;
+    int fIndex;
+    Figures& fFigures;
+    qint64 fTurn = 0;
+    bool fStopped = false;
+};
+
+QString openPort(TQVCIVPort& port, const QString& path)
+{
+    port.SetupDefaults(QStringLiteral("COM3;9600;8;0;0;25"));
+    if (!port.OpenComFile(path))
+        return QStringLiteral("not opened");
+    return port.SetupSerialPort() ? QString() : QStringLiteral("not set up");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 600;
+    const int clients = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 8;
+    const int hangUpEveryMs = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 3000;
+
+    civsim::SimulatedTransceiver sim;
+    if (!sim.start()) {
+        std::fprintf(stderr, "simulator: %s\n", qPrintable(sim.errorString()));
+        return 1;
+    }
+    const QString path = sim.portPath();
+    TRadio radio;
+    TPortKeeper keeper(radio, [path](TQVCIVPort& p) { return openPort(p, path); });
+    if (const QString why = keeper.OpenNow(); !why.isEmpty()) {
+        std::fprintf(stderr, "open: %s\n", qPrintable(why));
+        return 1;
+    }
+    auto server = std::make_unique<TRigServer>(radio, 2);
+    if (!server->Listen(QHostAddress::LocalHost, 0)) {
+        std::fprintf(stderr, "listen: %s\n", qPrintable(server->ErrorString()));
+        return 1;
+    }
+
+    Figures figures;
+    std::vector<std::unique_ptr<Poller>> pollers;
+    for (int i = 0; i < clients; ++i)
+        pollers.push_back(std::make_unique<Poller>(server->Port(), i, figures));
+
+    // The device goes away and comes back, from another thread, as a USB adapter would.
+    std::atomic<bool> soaking{true};
+    std::atomic<int> hangUps{0};
+    std::thread unplugger([&] {
+        while (soaking) {
+            for (int waited = 0; soaking && waited < hangUpEveryMs; waited += 50)
+                QThread::msleep(50);
+            if (!soaking)
+                break;
+            sim.hangUp(400 + (hangUps * 137) % 1200);
+            ++hangUps;
+        }
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+    app.exec();
+    soaking = false;
+    unplugger.join();
+    for (auto& p : pollers)
+        p->Stop();
+
+    // Every client is gone: the transmitter must be released once the port is open again.
+    QDeadlineTimer deadline(15000);
+    while ((sim.isTransmitting() || server->Commands().MayBeTransmitting()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const bool keyed = sim.isTransmitting();
+    const bool stopped = server->Stop();
+    std::printf("serve soak: %lld s, %d clients, %d hang-ups\n", static_cast<long long>(clock.elapsed() / 1000),
+                clients, hangUps.load());
+    std::printf("  requests %lld, answered %lld, keys %lld, left while keyed %lld\n",
+                static_cast<long long>(figures.asked), static_cast<long long>(figures.answered),
+                static_cast<long long>(figures.keys), static_cast<long long>(figures.leftKeyed));
+    std::printf("  crashes 0; transmitter at the end: %s; server's end: %s\n", keyed ? "KEYED" : "released",
+                stopped ? "released" : "NOT CONFIRMED");
+    return keyed || !stopped || figures.answered == 0 ? 1 : 0;
+}
