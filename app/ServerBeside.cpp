@@ -2,6 +2,17 @@
 
 #include <QWidget>
 
+namespace {
+
+TRigSessionLimits SessionLimits(const TServerBesideOptions& options)
+{
+    TRigSessionLimits limits;
+    limits.idleMs = options.idleSeconds * 1000;
+    return limits;
+}
+
+}  // namespace
+
 bool ParseServerArguments(const QStringList& arguments, TServerBesideOptions* options, QString* error)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -9,7 +20,8 @@ bool ParseServerArguments(const QStringList& arguments, TServerBesideOptions* op
         QString value;
         const bool listen = a == u"--listen" || a.startsWith(u"--listen=");
         const bool maxTx = a == u"--max-tx" || a.startsWith(u"--max-tx=");
-        if (!listen && !maxTx)
+        const bool idle = a == u"--idle" || a.startsWith(u"--idle=");
+        if (!listen && !maxTx && !idle)
             continue;
         if (a.contains(u'='))
             value = a.section(u'=', 1);
@@ -25,6 +37,11 @@ bool ParseServerArguments(const QStringList& arguments, TServerBesideOptions* op
                 *error = QStringLiteral("--listen: ") + *error;
                 return false;
             }
+        } else if (idle) {
+            if (!ParseSeconds(value, &options->idleSeconds, error)) {
+                *error = QStringLiteral("--idle: ") + *error;
+                return false;
+            }
         } else {
             bool ok = false;
             options->maxTxSeconds = value.toInt(&ok);
@@ -38,7 +55,8 @@ bool ParseServerArguments(const QStringList& arguments, TServerBesideOptions* op
 }
 
 TServerBeside::TServerBeside(TRadio& radio, QWidget& window, const TServerBesideOptions& options)
-    : fWindow(window), fOptions(options), fServer(std::make_unique<TRigServer>(radio, options.maxTxSeconds))
+    : fWindow(window), fOptions(options),
+      fServer(std::make_unique<TRigServer>(radio, options.maxTxSeconds, SessionLimits(options)))
 {
     // The title says who transmits; the form itself stays as it is.
     connect(fServer.get(), &TRigServer::TransmitChanged, this, [this](bool on, const QString& client) {

@@ -203,6 +203,8 @@ TEST_F(CivCtlTest, HelpAndUsage)
     Result r = run({"--help"}, false);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.contains("store BAND FREQ MODE"));
+    // A synopsis too long for its column stands on its own line.
+    EXPECT_TRUE(r.out.contains("serve [--listen [HOST:]PORT] [--max-tx SECONDS] [--idle SECONDS]\n"));
     r = run({}, false);
     EXPECT_EQ(r.status, 2);
     r = run({"--bogus", "freq"}, false);
