@@ -25,13 +25,15 @@ std::optional<int> AnswerInfoRequest(int argc, char** argv, const char* program,
 
 std::string WindowProgramHelp(const char* program, const char* about)
 {
-    // runApplication takes --listen and --max-tx for every window program.
+    // runApplication takes --listen, --max-tx and --idle for every window program.
     static constexpr char kOptions[] =
         "Options:\n"
         "  --listen [HOST:]PORT  also serve the network rig-control protocol there\n"
         "                        (default address 127.0.0.1:4532; no authentication)\n"
         "  --max-tx SECONDS      longest transmission a network client may make\n"
         "                        (default 180; 0: no limit)\n"
+        "  --idle SECONDS        disconnect a network client that sends no line for\n"
+        "                        that long (default 300; 0: no limit)\n"
         "  -h, --help            show this text and exit\n"
         "  -v, --version         show the program's name and version and exit\n"
         "\n"

@@ -5,6 +5,17 @@
 #include <QTextStream>
 #include <QWidget>
 
+namespace {
+
+TRigSessionLimits SessionLimits(const TServerBesideOptions& options)
+{
+    TRigSessionLimits limits;
+    limits.idleMs = options.idleSeconds * 1000;
+    return limits;
+}
+
+}  // namespace
+
 bool ParseServerArguments(const QStringList& arguments, TServerBesideOptions* options, QString* error)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -12,7 +23,8 @@ bool ParseServerArguments(const QStringList& arguments, TServerBesideOptions* op
         QString value;
         const bool listen = a == u"--listen" || a.startsWith(u"--listen=");
         const bool maxTx = a == u"--max-tx" || a.startsWith(u"--max-tx=");
-        if (!listen && !maxTx)
+        const bool idle = a == u"--idle" || a.startsWith(u"--idle=");
+        if (!listen && !maxTx && !idle)
             continue;
         if (a.contains(u'='))
             value = a.section(u'=', 1);
@@ -28,6 +40,11 @@ bool ParseServerArguments(const QStringList& arguments, TServerBesideOptions* op
                 *error = QStringLiteral("--listen: ") + *error;
                 return false;
             }
+        } else if (idle) {
+            if (!ParseSeconds(value, &options->idleSeconds, error)) {
+                *error = QStringLiteral("--idle: ") + *error;
+                return false;
+            }
         } else {
             bool ok = false;
             options->maxTxSeconds = value.toInt(&ok);
@@ -41,7 +58,8 @@ bool ParseServerArguments(const QStringList& arguments, TServerBesideOptions* op
 }
 
 TServerBeside::TServerBeside(TRadio& radio, QWidget& window, const TServerBesideOptions& options)
-    : fWindow(window), fOptions(options), fServer(std::make_unique<TRigServer>(radio, options.maxTxSeconds))
+    : fWindow(window), fOptions(options),
+      fServer(std::make_unique<TRigServer>(radio, options.maxTxSeconds, SessionLimits(options)))
 {
     // The title says who transmits, naming only a client that still keys it; the form
     // itself stays as it is.

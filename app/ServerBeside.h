@@ -21,10 +21,12 @@ struct TServerBesideOptions {
     QHostAddress host{QHostAddress::LocalHost};
     quint16 port = TRigServer::kDefaultPort;
     int maxTxSeconds = 180;
+    int idleSeconds = TRigServer::kDefaultIdleSeconds;  // 0: no limit
 };
 
-// --listen [HOST:]PORT and --max-tx SECONDS among the program's arguments; false with
-// a message when one of them is malformed. Other arguments are left to Qt.
+// --listen [HOST:]PORT, --max-tx SECONDS and --idle SECONDS among the program's
+// arguments; false with a message when one of them is malformed. Other arguments are
+// left to Qt.
 bool ParseServerArguments(const QStringList& arguments, TServerBesideOptions* options, QString* error);
 
 class TServerBeside : public QObject {

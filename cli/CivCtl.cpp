@@ -333,10 +333,12 @@ const Command kCommands[] = {
      "print the reply as hex",
      sendCommand, checkSend},
     // Opens and reopens its port itself (see Serve), so it has no run of its own here.
-    {"serve", "serve [--listen [HOST:]PORT] [--max-tx SECONDS]",
+    {"serve", "serve [--listen [HOST:]PORT] [--max-tx SECONDS] [--idle SECONDS]",
      "the network rig-control server (default 127.0.0.1:4532);\n"
-     "the transmitter is released after SECONDS (default 180, 0: never)\n"
-     "and whenever the keying client or the server goes",
+     "the transmitter is released after --max-tx SECONDS (default 180,\n"
+     "0: never) and whenever the keying client or the server goes;\n"
+     "a client that sends no line for --idle SECONDS (default 300,\n"
+     "0: never) is disconnected",
      nullptr, nullptr},
 };
 
@@ -356,8 +358,12 @@ QString commandsHelp()
         if (!c.synopsis)
             continue;
         const QStringList lines = QString::fromLatin1(c.help).split(u'\n');
-        text += QStringLiteral("  ") + QString::fromLatin1(c.synopsis).leftJustified(kColumn - 2 - 1) + u' ' +
-                lines.first() + u'\n';
+        const QString synopsis = QString::fromLatin1(c.synopsis);
+        // A synopsis too long for its column gets a line of its own.
+        if (synopsis.size() > kColumn - 2 - 1)
+            text += QStringLiteral("  ") + synopsis + u'\n' + QString(kColumn, u' ') + lines.first() + u'\n';
+        else
+            text += QStringLiteral("  ") + synopsis.leftJustified(kColumn - 2 - 1) + u' ' + lines.first() + u'\n';
         for (qsizetype i = 1; i < lines.size(); ++i)
             text += QString(kColumn, u' ') + lines[i] + u'\n';
     }

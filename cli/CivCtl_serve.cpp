@@ -40,12 +40,14 @@ int Serve(const QStringList& args, const QString& settings, const QString& path,
     QCommandLineParser parser;
     const QCommandLineOption listenOpt(QStringLiteral("listen"), QString(), QStringLiteral("[HOST:]PORT"));
     const QCommandLineOption maxTxOpt(QStringLiteral("max-tx"), QString(), QStringLiteral("SECONDS"));
-    parser.addOptions({listenOpt, maxTxOpt});
+    const QCommandLineOption idleOpt(QStringLiteral("idle"), QString(), QStringLiteral("SECONDS"));
+    parser.addOptions({listenOpt, maxTxOpt, idleOpt});
     if (!parser.parse(QStringList{QStringLiteral("serve")} + args) || !parser.positionalArguments().isEmpty()) {
         err << "civctl: "
             << (parser.errorText().isEmpty() ? QStringLiteral("serve takes no further arguments") : parser.errorText())
             << Qt::endl
             << "Usage: civctl [--port PATH] [--settings TEXT] serve [--listen [HOST:]PORT] [--max-tx SECONDS]"
+               " [--idle SECONDS]"
             << Qt::endl;
         return BadUsage;
     }
@@ -66,6 +68,14 @@ int Serve(const QStringList& args, const QString& settings, const QString& path,
             return BadUsage;
         }
     }
+    TRigSessionLimits limits;
+    if (int idle = 0; parser.isSet(idleOpt)) {
+        if (!ParseSeconds(parser.value(idleOpt), &idle, &error)) {
+            err << "civctl: --idle: " << error << Qt::endl;
+            return BadUsage;
+        }
+        limits.idleMs = idle * 1000;
+    }
 
     StopSignals quitSignals;
     TRadio radio(nullptr, env.makeLine, env.registry);
@@ -78,7 +88,7 @@ int Serve(const QStringList& args, const QString& settings, const QString& path,
 
     int status = Ok;
     {
-        TRigServer server(radio, maxTx);
+        TRigServer server(radio, maxTx, limits);
         if (const QString warning = ListenWarning(host, tcpPort); !warning.isEmpty())
             err << warning << Qt::endl;
         if (!server.Listen(host, tcpPort)) {

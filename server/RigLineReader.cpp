@@ -44,6 +44,15 @@ void TRigLineReader::endLine()
     fLine.clear();
 }
 
+void TRigLineReader::finish()
+{
+    if (fEnded)
+        return;
+    if (!fLine.isEmpty())
+        endLine();
+    fEnded = true;
+}
+
 TRigLineReader::Item TRigLineReader::take()
 {
     Item item = std::move(fItems.front());

@@ -3,13 +3,12 @@
 #include "radio/Radio.h"
 #include "server/RigSession.h"
 
-#include <QTcpSocket>
+#include <algorithm>
 
-TRigServer::TRigServer(TRadio& radio, int maxTxSeconds, QObject* parent)
-    : QObject(parent), fRadio(radio), fCommands(radio, maxTxSeconds)
+TRigServer::TRigServer(TRadio& radio, int maxTxSeconds, const TRigSessionLimits& limits, QObject* parent)
+    : QObject(parent), fRadio(radio), fCommands(radio, maxTxSeconds), fLimits(limits)
 {
-    fListener.setMaxPendingConnections(kMaxClients);
-    connect(&fListener, &QTcpServer::newConnection, this, &TRigServer::Accept);
+    fListener.accepted = [this](qintptr descriptor) { Accept(descriptor); };
     connect(&fCommands.Guard(), &TTransmitGuard::TransmitChanged, this, [this](bool on, QObject* client) {
         auto* session = qobject_cast<TRigSession*>(client);
         emit TransmitChanged(on, on && session ? session->Peer() : QString());
@@ -43,22 +42,21 @@ bool TRigServer::Stop()
     return fCommands.ReleaseAndWait();
 }
 
-void TRigServer::Accept()
+void TRigServer::Accept(qintptr descriptor)
 {
-    while (QTcpSocket* socket = fListener.nextPendingConnection()) {
-        if (fSessions.size() >= kMaxClients) {
-            // One too many: closed at once, with nothing said.
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        auto* session = new TRigSession(socket, fCommands, this);
-        fSessions.append(session);
-        connect(session, &TRigSession::Finished, this, [this](TRigSession* s) {
-            fSessions.removeOne(s);
-            s->deleteLater();
-        });
+    if (fSessions.size() >= kMaxClients) {
+        // Clients that connect and then say nothing must not lock the others out: the one
+        // idle longest makes room, and its Finished takes it off the list.
+        const auto idlest = std::max_element(fSessions.cbegin(), fSessions.cend(),
+                                             [](TRigSession* a, TRigSession* b) { return a->IdleMs() < b->IdleMs(); });
+        (*idlest)->Close();
     }
+    auto* session = new TRigSession(descriptor, fCommands, fLimits, this);
+    fSessions.append(session);
+    connect(session, &TRigSession::Finished, this, [this](TRigSession* s) {
+        fSessions.removeOne(s);
+        s->deleteLater();
+    });
 }
 
 bool ParseListenAddress(const QString& text, QHostAddress* host, quint16* port, QString* error)
@@ -92,6 +90,18 @@ bool ParseListenAddress(const QString& text, QHostAddress* host, quint16* port, 
     }
     *host = h;
     *port = static_cast<quint16>(p);
+    return true;
+}
+
+bool ParseSeconds(const QString& text, int* seconds, QString* error)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 0 || value > 24 * 3600) {
+        *error = QStringLiteral("'%1' is not a number of seconds (0 to 86400)").arg(text);
+        return false;
+    }
+    *seconds = value;
     return true;
 }
 

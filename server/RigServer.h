@@ -1,16 +1,28 @@
 #pragma once
 // TRigServer: the network rig-control server. It listens (loopback unless told
-// otherwise), takes at most kMaxClients connections, and serves each through the one
-// radio. Stopping it closes every connection and releases the transmitter.
+// otherwise), keeps at most kMaxClients connections, and serves each through the one
+// radio; with every place taken, a new client takes the place of the one idle longest.
+// Stopping it closes every connection and releases the transmitter.
 #include "server/RigCommands.h"
+#include "server/RigSession.h"
 
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QTcpServer>
 
+#include <functional>
+
 class TRadio;
-class TRigSession;
+
+// Hands each accepted socket over as it is, before Qt wraps it in a QTcpSocket.
+class TRigListener : public QTcpServer {
+public:
+    std::function<void(qintptr)> accepted;
+
+protected:
+    void incomingConnection(qintptr descriptor) override { accepted(descriptor); }
+};
 
 class TRigServer : public QObject {
     Q_OBJECT
@@ -18,8 +30,10 @@ class TRigServer : public QObject {
 public:
     static constexpr int kMaxClients = 16;
     static constexpr quint16 kDefaultPort = 4532;
+    static constexpr int kDefaultIdleSeconds = TRigSessionLimits::kIdleMs / 1000;
 
-    TRigServer(TRadio& radio, int maxTxSeconds, QObject* parent = nullptr);
+    // maxTxSeconds 0: no limit on a transmission; `limits` hold for every connection.
+    TRigServer(TRadio& radio, int maxTxSeconds, const TRigSessionLimits& limits = {}, QObject* parent = nullptr);
     ~TRigServer() override;  // Stop()
 
     bool Listen(const QHostAddress& address, quint16 port);
@@ -42,16 +56,19 @@ signals:
     void FoundKeyed();
 
 private:
-    void Accept();
+    void Accept(qintptr descriptor);
 
     TRadio& fRadio;
     TRigCommands fCommands;
-    QTcpServer fListener;
+    TRigSessionLimits fLimits;
+    TRigListener fListener;
     QList<TRigSession*> fSessions;
 };
 
 // "[HOST:]PORT" ("4532", "0.0.0.0:4532", "[::1]:4532"); false with a message for
 // anything else. HOST defaults to 127.0.0.1.
 bool ParseListenAddress(const QString& text, QHostAddress* host, quint16* port, QString* error);
+// A number of seconds from 0 to 86400 (--max-tx, --idle); false with a message else.
+bool ParseSeconds(const QString& text, int* seconds, QString* error);
 // The warning to give before binding anything but loopback; "" for loopback.
 QString ListenWarning(const QHostAddress& host, quint16 port);

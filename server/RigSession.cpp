@@ -4,19 +4,21 @@
 #include "server/RigCommands.h"
 #include "server/RigRequest.h"
 
-#include <QTimer>
+#include <QPointer>
 
-TRigSession::TRigSession(QTcpSocket* socket, TRigCommands& commands, QObject* parent)
-    : QObject(parent), fSocket(socket), fCommands(commands)
+TRigSession::TRigSession(qintptr descriptor, TRigCommands& commands, const TRigSessionLimits& limits, QObject* parent)
+    : QObject(parent), fConnection(new TRigConnection(descriptor, this)), fCommands(commands), fLimits(limits)
 {
-    socket->setParent(this);
-    fPeer = socket->peerAddress().toString() + u':' + QString::number(socket->peerPort());
-    // Answers go out at once; what the client sends ahead stays in the kernel's buffers.
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    socket->setReadBufferSize(kInputBuffer);
-    connect(socket, &QTcpSocket::readyRead, this, &TRigSession::Pump);
-    connect(socket, &QTcpSocket::disconnected, this, &TRigSession::Done);
-    connect(socket, &QTcpSocket::errorOccurred, this, &TRigSession::Done);
+    fIdle.setSingleShot(true);
+    fStall.setSingleShot(true);
+    fClosingTime.setSingleShot(true);
+    connect(fConnection, &TRigConnection::ReadyRead, this, &TRigSession::Pump);
+    connect(fConnection, &TRigConnection::BytesWritten, this, &TRigSession::WatchOutput);
+    connect(fConnection, &TRigConnection::Closed, this, &TRigSession::Done);
+    connect(&fIdle, &QTimer::timeout, this, &TRigSession::Hangup);
+    connect(&fStall, &QTimer::timeout, this, &TRigSession::Close);
+    connect(&fClosingTime, &QTimer::timeout, this, &TRigSession::Close);
+    RestartIdle();
     QMetaObject::invokeMethod(this, &TRigSession::Pump, Qt::QueuedConnection);
 }
 
@@ -25,10 +27,14 @@ TRigSession::~TRigSession()
     fCommands.ClientGone(this);
 }
 
+qint64 TRigSession::IdleMs() const
+{
+    return fBusy ? 0 : fIdleClock.elapsed();
+}
+
 void TRigSession::Close()
 {
-    if (fSocket)
-        fSocket->abort();
+    fConnection->Abort();
     Done();
 }
 
@@ -37,40 +43,75 @@ void TRigSession::Done()
     if (fDone)
         return;
     fDone = true;
+    fIdle.stop();
+    fStall.stop();
+    fClosingTime.stop();
     fCommands.ClientGone(this);
     emit Finished(this);
 }
 
 void TRigSession::Hangup()
 {
-    // What is written still goes out; a client that does not take it is cut off.
+    if (fClosing || fDone)
+        return;
+    // What is written still goes out; a client that does not take it, or does not close
+    // its side then, is cut off. It asks nothing more, so a key it holds goes now.
     fClosing = true;
-    QTimer::singleShot(kClosingMs, this, &TRigSession::Close);
-    if (fSocket)
-        fSocket->disconnectFromHost();
+    fIdle.stop();
+    fCommands.ClientGone(this);
+    fClosingTime.start(kClosingMs);
+    fConnection->Finish();
+}
+
+void TRigSession::RestartIdle()
+{
+    fIdleClock.start();
+    if (fLimits.idleMs > 0 && !fClosing && !fDone)
+        fIdle.start(fLimits.idleMs);
 }
 
 void TRigSession::Write(const QByteArray& bytes)
 {
-    if (fDone || !fSocket)
+    if (fDone)
         return;
-    fSocket->write(bytes);
-    // Out now rather than at the event loop's next turn.
-    fSocket->flush();
-    if (fSocket->bytesToWrite() > kOutputLimit)
+    fConnection->Write(bytes);
+    if (fConnection->BytesToWrite() > fLimits.outputLimit) {
         Close();
+        return;
+    }
+    if (fConnection->BytesToWrite() > 0 && !fStall.isActive())
+        fStall.start(fLimits.stallMs);
+}
+
+void TRigSession::WatchOutput()
+{
+    // The client took some: the stall time starts again, or ends with nothing left.
+    if (fConnection->BytesToWrite() > 0)
+        fStall.start(fLimits.stallMs);
+    else
+        fStall.stop();
 }
 
 void TRigSession::Pump()
 {
-    while (!fBusy && !fDone && !fClosing && fSocket) {
+    while (!fBusy && !fDone && !fClosing) {
         if (!fReader.hasItem()) {
-            if (fReader.ended() || fSocket->bytesAvailable() <= 0)
+            if (fReader.ended()) {
+                // The client's side ended and all it sent is answered.
+                Hangup();
                 return;
-            fReader.feed(fSocket->read(TRigLineReader::kMaxLine));
+            }
+            const QByteArray bytes = fConnection->Read(TRigLineReader::kMaxLine);
+            if (!bytes.isEmpty())
+                fReader.feed(bytes);
+            else if (fConnection->InputEnded())
+                fReader.finish();
+            else
+                return;  // ReadyRead, or Closed, follows
             continue;
         }
         const TRigLineReader::Item item = fReader.take();
+        RestartIdle();
         if (item.kind == TRigLineReader::Kind::TooLong) {
             Write("RPRT -1\n");
             Hangup();
@@ -92,12 +133,14 @@ void TRigSession::Pump()
             continue;
         }
         fBusy = true;
+        fIdle.stop();
         QPointer<TRigSession> self(this);
         fCommands.Execute(request, this, [self, request](const TRigAnswer& answer) {
             if (!self)
                 return;
             self->fBusy = false;
             self->Write(FormatAnswer(request, answer));
+            self->RestartIdle();
             // Later, not from inside the reply: the reply may come while Pump still runs.
             QMetaObject::invokeMethod(self, &TRigSession::Pump, Qt::QueuedConnection);
         });

@@ -1,28 +1,43 @@
 #pragma once
 // TRigSession: one client's connection. It reads one line at a time and answers it
 // before it reads the next, so a client has at most one request with the radio and
-// what it sends ahead waits in the socket, bounded. Output that the client does not
-// read is bounded too; past the bound the client is disconnected.
+// what it sends ahead waits in the kernel, bounded. When the client ends its sending
+// side, everything it sent is still answered before the connection closes. A client
+// that sends no line for the idle time, or leaves answers unread past the output
+// bound or for the stall time, is disconnected, and a transmitter it keyed released.
+#include "server/RigConnection.h"
 #include "server/RigLineReader.h"
 
+#include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
-#include <QTcpSocket>
+#include <QTimer>
 
 class TRigCommands;
+
+struct TRigSessionLimits {
+    static constexpr int kIdleMs = 300 * 1000;
+    static constexpr int kStallMs = 5000;
+    static constexpr qint64 kOutputLimit = 64 * 1024;
+
+    int idleMs = kIdleMs;               // no complete line for this long: disconnected; 0: no limit
+    int stallMs = kStallMs;             // answers waiting and none taken for this long: disconnected
+    qint64 outputLimit = kOutputLimit;  // more answers waiting than this: disconnected
+};
 
 class TRigSession : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr qint64 kInputBuffer = 4096;
-    static constexpr qint64 kOutputLimit = 64 * 1024;
+    static constexpr qint64 kOutputLimit = TRigSessionLimits::kOutputLimit;
     static constexpr int kClosingMs = 5000;
 
-    TRigSession(QTcpSocket* socket, TRigCommands& commands, QObject* parent = nullptr);
+    // Takes over `descriptor`, a client's connected TCP socket.
+    TRigSession(qintptr descriptor, TRigCommands& commands, const TRigSessionLimits& limits, QObject* parent = nullptr);
     ~TRigSession() override;
 
-    QString Peer() const { return fPeer; }
+    QString Peer() const { return fConnection->Peer(); }
+    // How long the session has waited for the client's next line; 0 while it serves one.
+    qint64 IdleMs() const;
     // Closes the connection; Finished follows.
     void Close();
 
@@ -32,13 +47,19 @@ signals:
 private:
     void Pump();
     void Write(const QByteArray& bytes);
+    void WatchOutput();
+    void RestartIdle();
     void Done();
     void Hangup();
 
-    QPointer<QTcpSocket> fSocket;
+    TRigConnection* fConnection;
     TRigCommands& fCommands;
+    TRigSessionLimits fLimits;
     TRigLineReader fReader;
-    QString fPeer;
+    QElapsedTimer fIdleClock;
+    QTimer fIdle;
+    QTimer fStall;
+    QTimer fClosingTime;
     bool fBusy = false;
     bool fClosing = false;
     bool fDone = false;

@@ -211,6 +211,8 @@ TEST_F(CivCtlTest, HelpAndUsage)
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.contains("store BAND FREQ MODE"));
     EXPECT_TRUE(r.out.contains("\"not confirmed\": it may have been done")) << r.out.toStdString();
+    // A synopsis too long for its column stands on its own line.
+    EXPECT_TRUE(r.out.contains("serve [--listen [HOST:]PORT] [--max-tx SECONDS] [--idle SECONDS]\n"));
     r = run({}, false);
     EXPECT_EQ(r.status, 2);
     r = run({"--bogus", "freq"}, false);

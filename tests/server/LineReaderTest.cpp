@@ -71,4 +71,31 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"nothing after the end", {"f\n" + k1024 + "x", "f\n"}, {"line f", "too long"}, true}),
     RowName());
 
+// The stream ends (the client ended its side) after these chunks.
+class LineReaderEndTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LineReaderEndTest, TheEndOfTheStreamGivesTheseItems)
+{
+    const Case& c = GetParam();
+    TRigLineReader reader;
+    for (const std::string& chunk : c.chunks)
+        reader.feed(QByteArrayView(chunk.data(), static_cast<qsizetype>(chunk.size())));
+    reader.finish();
+    EXPECT_EQ(itemsOf(reader), c.items);
+    EXPECT_EQ(reader.ended(), c.ended);
+    reader.feed("f\n");
+    EXPECT_FALSE(reader.hasItem());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, LineReaderEndTest,
+    ::testing::Values(Case{"after whole lines", {"f\nm\n"}, {"line f", "line m"}, true},
+                      Case{"nothing at all", {}, {}, true},
+                      Case{"a last line without its newline", {"f\nF 70", "74000"}, {"line f", "line F 7074000"}, true},
+                      Case{"a last line with only its return", {"f\r"}, {"line f"}, true},
+                      Case{"a last line that is not text", {"f\x01"}, {"not text"}, true},
+                      Case{"1024 bytes without a newline", {k1024}, {"line " + k1024}, true},
+                      Case{"after a line too long", {k1024 + "x"}, {"too long"}, true}),
+    RowName());
+
 }  // namespace

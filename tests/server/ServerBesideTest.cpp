@@ -124,6 +124,58 @@ TEST(ServerArgumentsTest, ListenAndMaxTx)
     EXPECT_TRUE(error.contains(QStringLiteral("max-tx")));
 }
 
+struct IdleCase {
+    std::string name;
+    QStringList arguments;
+    int idleSeconds;  // -1: refused
+};
+void PrintTo(const IdleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ServerIdleArgumentTest : public ::testing::TestWithParam<IdleCase> {};
+
+TEST_P(ServerIdleArgumentTest, GivesThisIdleTimeOrARefusal)
+{
+    TServerBesideOptions o;
+    QString error;
+    const bool ok = ParseServerArguments(QStringList{"civcontrol"} + GetParam().arguments, &o, &error);
+    if (GetParam().idleSeconds < 0) {
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(error.startsWith(QStringLiteral("--idle"))) << error.toStdString();
+    } else {
+        EXPECT_TRUE(ok) << error.toStdString();
+        EXPECT_EQ(o.idleSeconds, GetParam().idleSeconds);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ServerIdleArgumentTest,
+    ::testing::Values(IdleCase{"default", {"--listen", "4600"}, 300}, IdleCase{"apart", {"--idle", "45"}, 45},
+                      IdleCase{"joined", {"--idle=600"}, 600}, IdleCase{"zero_for_no_limit", {"--idle", "0"}, 0},
+                      IdleCase{"a_day", {"--idle", "86400"}, 86400}, IdleCase{"over_a_day", {"--idle", "86401"}, -1},
+                      IdleCase{"negative", {"--idle=-5"}, -1}, IdleCase{"not_a_number", {"--idle", "5m"}, -1},
+                      IdleCase{"no_value", {"--idle"}, -1}),
+    RowName());
+
+TEST_F(BesideTest, AnIdleClientIsDisconnectedAfterTheIdleTimeGiven)
+{
+    beside.reset();
+    TServerBesideOptions o;
+    o.listen = true;
+    o.port = 0;
+    o.idleSeconds = 1;
+    beside = std::make_unique<TServerBeside>(*radio, window, o);
+    QString text;
+    QTextStream err(&text);
+    ASSERT_TRUE(beside->Start(err));
+    auto cl = besideClient();
+    ASSERT_EQ(cl->ask("T 1", 1), QStringList{"RPRT 0"});
+    EXPECT_TRUE(cl->closedByServer(8000));
+    EXPECT_TRUE(waitUntil([&] { return !sim->isTransmitting(); }));
+}
+
 }  // namespace
 }  // namespace civtest
 

@@ -16,6 +16,13 @@
 #include <functional>
 #include <memory>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace civtest {
 
 // Waits, with Qt's events running, until `done` holds or `ms` passed.
@@ -79,6 +86,85 @@ private:
     QTcpSocket fSocket;
 };
 
+// A client on a plain socket, for what QTcpSocket cannot do: end only its sending side,
+// or keep its receive buffer small. It never blocks, as the server runs in this thread.
+class RawClient {
+public:
+    // receiveBuffer > 0: the kernel's receive buffer asked for, before connecting.
+    explicit RawClient(quint16 port, int receiveBuffer = 0)
+    {
+        fSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(fSocket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // Loopback connects at once, without the server's events.
+        fConnected = ::connect(fSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::fcntl(fSocket, F_SETFL, ::fcntl(fSocket, F_GETFL) | O_NONBLOCK);
+    }
+    ~RawClient() { ::close(fSocket); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool connected() const { return fConnected; }
+    int descriptor() const { return fSocket; }
+    quint16 localPort() const
+    {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        ::getsockname(fSocket, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    }
+    // Sends all of `bytes`, with events running; false when the connection failed first.
+    bool send(const QByteArray& bytes, int ms = 5000)
+    {
+        qsizetype done = 0;
+        waitUntil(
+            [&] {
+                while (done < bytes.size()) {
+                    const ssize_t n = ::send(fSocket, bytes.constData() + done,
+                                             static_cast<size_t>(bytes.size() - done), MSG_NOSIGNAL);
+                    if (n <= 0)
+                        return n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+                    done += n;
+                }
+                return true;
+            },
+            ms);
+        return done == bytes.size();
+    }
+    // Ends the sending side only, as nc -N does after its input.
+    void endSending() { ::shutdown(fSocket, SHUT_WR); }
+    // All that arrives until the server closes; `closed` says whether it did within `ms`.
+    QByteArray readToEnd(bool* closed, int ms = 8000)
+    {
+        QByteArray got;
+        bool ended = false;
+        waitUntil(
+            [&] {
+                char buffer[4096];
+                for (;;) {
+                    const ssize_t n = ::recv(fSocket, buffer, sizeof buffer, 0);
+                    if (n > 0) {
+                        got.append(buffer, n);
+                        continue;
+                    }
+                    ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+                    return ended;
+                }
+            },
+            ms);
+        *closed = ended;
+        return got;
+    }
+
+private:
+    int fSocket = -1;
+    bool fConnected = false;
+};
+
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override { start(180); }
@@ -88,7 +174,7 @@ protected:
         radio.reset();
     }
 
-    void start(int maxTxSeconds)
+    void start(int maxTxSeconds, const TRigSessionLimits& limits = {})
     {
         server.reset();
         radio.reset();
@@ -102,7 +188,7 @@ protected:
         });
         ASSERT_TRUE(waitUntil([&] { return opened.isFinished(); }));
         ASSERT_TRUE(opened.result());
-        server = std::make_unique<TRigServer>(*radio, maxTxSeconds);
+        server = std::make_unique<TRigServer>(*radio, maxTxSeconds, limits);
         ASSERT_TRUE(server->Listen(QHostAddress::LocalHost, 0)) << server->ErrorString().toStdString();
     }
     std::unique_ptr<Client> client() { return std::make_unique<Client>(server->Port()); }

@@ -201,20 +201,32 @@ TEST_F(ServerTest, AClientThatStopsReadingIsDisconnectedAndHoldsUpNobody)
     EXPECT_EQ(good->ask("f", 1), QStringList{"14074000"});
 }
 
-TEST_F(ServerTest, TheSeventeenthClientIsClosedAtOnce)
+TEST_F(ServerTest, TheSeventeenthClientTakesThePlaceOfTheOneIdleLongest)
 {
     std::vector<std::unique_ptr<Client>> clients;
     for (int i = 0; i < TRigServer::kMaxClients; ++i)
         clients.push_back(client());
     ASSERT_TRUE(waitUntil([&] { return server->Clients() == TRigServer::kMaxClients; }));
+    // All but one have asked something since; that one is idle longest, though not the first.
+    constexpr int kSilent = 5;
+    for (int i = 0; i < TRigServer::kMaxClients; ++i)
+        if (i != kSilent) {
+            ASSERT_EQ(clients[i]->ask("v", 1), QStringList{"VFOA"}) << i;
+        }
     auto extra = client();
-    EXPECT_TRUE(extra->closedByServer());
-    EXPECT_EQ(clients.back()->ask("v", 1), QStringList{"VFOA"});
-    // A place that comes free is taken again.
-    clients.pop_back();
+    EXPECT_EQ(extra->ask("v", 1), QStringList{"VFOA"});
+    EXPECT_TRUE(clients[kSilent]->closedByServer());
+    EXPECT_EQ(server->Clients(), TRigServer::kMaxClients);
+    for (int i = 0; i < TRigServer::kMaxClients; ++i)
+        if (i != kSilent) {
+            EXPECT_TRUE(clients[i]->connected()) << i;
+        }
+    // A place that comes free is taken again without anyone going.
+    clients.front().reset();
     ASSERT_TRUE(waitUntil([&] { return server->Clients() == TRigServer::kMaxClients - 1; }));
     auto next = client();
     EXPECT_EQ(next->ask("v", 1), QStringList{"VFOA"});
+    EXPECT_EQ(clients.back()->ask("v", 1), QStringList{"VFOA"});
 }
 
 TEST(ListenAddressTest, HostAndPort)

@@ -99,4 +99,20 @@ err=$("$civctl" --port "$port" serve --listen nowhere:1 2>&1 >/dev/null); st=$?
 
 err=$("$civctl" --port "$port" serve --max-tx -3 2>&1 >/dev/null); st=$?
 [ $st -eq 2 ] && grep -q "max-tx" <<<"$err" && ok "bad --max-tx: status 2" || bad "bad --max-tx: $st '$err'"
+
+err=$("$civctl" --port "$port" serve --idle soon 2>&1 >/dev/null); st=$?
+[ $st -eq 2 ] && grep -q -- "--idle: 'soon' is not a number of seconds" <<<"$err" && ok "bad --idle: status 2" \
+  || bad "bad --idle: $st '$err'"
+
+# A client that says nothing is disconnected after --idle SECONDS.
+if start_serve "$work/idle.err" --idle 1; then
+  exec 3<>"/dev/tcp/127.0.0.1/$tcp"
+  if read -r -t 10 line <&3; then bad "--idle 1: got '$line' instead of the end"; else
+    [ $? -le 128 ] && ok "--idle 1: the silent client is disconnected" || bad "--idle 1: still connected after 10 s"
+  fi
+  exec 3<&- 3>&-
+  kill -TERM $serve_pid; wait $serve_pid
+else
+  bad "serve --idle 1 did not start: $(cat "$work/idle.err")"
+fi
 exit $fail
