@@ -46,9 +46,12 @@ void TRigServer::Accept(qintptr descriptor)
 {
     if (fSessions.size() >= kMaxClients) {
         // Clients that connect and then say nothing must not lock the others out: the one
-        // idle longest makes room, and its Finished takes it off the list.
+        // idle longest makes room, and its Finished takes it off the list. A client keying
+        // the transmitter goes last: a long transmission is no idleness.
+        const QList<QObject*> keyers = fCommands.Guard().Keyers();
+        const auto rank = [&keyers](TRigSession* s) { return std::pair(!keyers.contains(s), s->IdleMs()); };
         const auto idlest = std::max_element(fSessions.cbegin(), fSessions.cend(),
-                                             [](TRigSession* a, TRigSession* b) { return a->IdleMs() < b->IdleMs(); });
+                                             [&rank](TRigSession* a, TRigSession* b) { return rank(a) < rank(b); });
         (*idlest)->Close();
     }
     auto* session = new TRigSession(descriptor, fCommands, fLimits, this);

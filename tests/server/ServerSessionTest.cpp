@@ -229,6 +229,24 @@ TEST_F(ServerTest, TheSeventeenthClientTakesThePlaceOfTheOneIdleLongest)
     EXPECT_EQ(clients.back()->ask("v", 1), QStringList{"VFOA"});
 }
 
+TEST_F(ServerTest, AKeyingClientIsNotTheOneToMakeRoomThoughIdleLongest)
+{
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < TRigServer::kMaxClients; ++i)
+        clients.push_back(client());
+    ASSERT_TRUE(waitUntil([&] { return server->Clients() == TRigServer::kMaxClients; }));
+    // The first keys and then says nothing during its long transmission; the others ask later.
+    ASSERT_EQ(clients[0]->ask("T 1", 1), QStringList{"RPRT 0"});
+    for (int i = 1; i < TRigServer::kMaxClients; ++i) {
+        ASSERT_EQ(clients[i]->ask("v", 1), QStringList{"VFOA"}) << i;
+    }
+    auto extra = client();
+    EXPECT_EQ(extra->ask("v", 1), QStringList{"VFOA"});
+    EXPECT_TRUE(clients[1]->closedByServer());  // idle longest among those not keying
+    EXPECT_TRUE(clients[0]->connected());
+    EXPECT_TRUE(sim->isTransmitting());
+}
+
 TEST(ListenAddressTest, HostAndPort)
 {
     QHostAddress host;
