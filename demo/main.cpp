@@ -11,7 +11,8 @@ namespace {
 
 constexpr char kAbout[] = "The control window of civcontrol with a simulated transceiver running in the same\n"
                           "process on a pseudo-terminal, listed first among the ports, so the program can be\n"
-                          "tried without a radio: press Connect, then Start.\n";
+                          "tried without a radio: press Connect, then Start. With CIVCONTROL_DEMO_LOG=FILE in\n"
+                          "the environment, the simulated transceiver appends every frame it receives to FILE.\n";
 
 }  // namespace
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
         return *status;
     civsim::Options simOptions;
     simOptions.bitsPerSecond = 9600;  // timing as on a real line
+    simOptions.logFile = qEnvironmentVariable("CIVCONTROL_DEMO_LOG");
     civsim::SimulatedTransceiver sim(simOptions);
     if (!sim.start()) {
         std::fprintf(stderr, "civcontrol-demo: the simulated transceiver did not start: %s\n",

@@ -30,6 +30,7 @@ struct TRadio::State {
     std::atomic<bool> closing{false};
     std::atomic<int> readWaitTime{0};   // as the last job left it
     std::atomic<bool> portOpen{false};  // as the last job left it
+    bool transmitMayBeOn = false;       // the link's, as the last job left it; the radio's thread
 
     struct Queued {
         Job job;
@@ -284,6 +285,8 @@ void TRadio::AfterJob(TQVCIVPort& port)
     if (open && !fState->portOpen.exchange(open))
         emit PortOpened(port.DeviceName());
     fState->portOpen = open;
+    if (std::exchange(fState->transmitMayBeOn, port.TransmitMayBeOn()) && !port.TransmitMayBeOn())
+        emit TransmitReleased();
     // The job is over: an asker that starts the next thing at once finds the radio free.
     bool endLong = false;
     {

@@ -124,6 +124,9 @@ signals:
     // A job left the port open that was closed before it (Connect, or opened again after
     // a hang-up). Told before the job's asker hears of its end.
     void PortOpened(const QString& port);
+    // A job released the transmitter that a job before it had keyed (the link's
+    // TransmitMayBeOn went from true to false). Told before the job's asker hears.
+    void TransmitReleased();
     // A remembered value changed (from a read or a broadcast).
     void ValueSeen(TRadio::Value v, const QString& value);
 

@@ -21,6 +21,12 @@ TTransmitGuard::TTransmitGuard(TRadio& radio, int maxTxSeconds, SetRunner runSet
     fMaxTx.setSingleShot(true);
     connect(&fMaxTx, &QTimer::timeout, this, &TTransmitGuard::Release);
     connect(&fRadio, &TRadio::PortOpened, this, &TTransmitGuard::OnPortOpened);
+    // Released by another job (the window's Disconnect, say): nothing is keyed any more,
+    // unless a key-down asked for since is still on its way.
+    connect(&fRadio, &TRadio::TransmitReleased, this, [this] {
+        if (fKeysInFlight == 0)
+            Released();
+    });
 }
 
 TTransmitGuard::~TTransmitGuard()
@@ -46,12 +52,14 @@ void TTransmitGuard::Key(QObject* client, std::function<void(int)> done)
     fMayTransmit = true;
     fGaveUp = false;
     StartTimeLimit();
+    ++fKeysInFlight;
     QPointer<QObject> who(client);
     fRunSet(
         [](TQVCIVPort& port) {
             return port.SetTransmit(true) ? rigerr::Ok : port.LastReplyRefused() ? rigerr::Refused : rigerr::NoAnswer;
         },
         [this, who, done = std::move(done)](int code) {
+            --fKeysInFlight;
             if (code == rigerr::Ok && fMayTransmit) {
                 if (who && fKeyers.contains(who))
                     emit TransmitChanged(true, who);

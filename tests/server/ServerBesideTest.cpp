@@ -68,6 +68,24 @@ TEST_F(BesideTest, TheTitleNamesOnlyAClientStillKeyingAndTheOwedReleaseGoesOutAt
     EXPECT_TRUE(waitUntil([&] { return window.windowTitle() == u"CIV Control"; }));
 }
 
+TEST_F(BesideTest, AReleaseByTheWindowEndsTheTitle)
+{
+    auto cl = besideClient();
+    ASSERT_EQ(cl->ask("T 1", 1), QStringList{"RPRT 0"});
+    // The window's Disconnect releases before it closes the port.
+    auto disconnect = radio->Submit([](TQVCIVPort& p) {
+        p.ReleaseTransmit();
+        p.CloseComFile();
+    });
+    ASSERT_TRUE(waitUntil([&] { return disconnect.isFinished(); }));
+    EXPECT_FALSE(sim->isTransmitting());
+    EXPECT_TRUE(waitUntil([&] { return window.windowTitle() == u"CIV Control"; }));
+    EXPECT_FALSE(beside->Server().Commands().MayBeTransmitting());
+    cl.reset();
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("CIV Control"));
+}
+
 TEST_F(BesideTest, ReleasedWhenTheWindowCloses)
 {
     auto cl = besideClient();
