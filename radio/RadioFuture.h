@@ -158,6 +158,10 @@ public:
         }
     }
 
+    // Not on a job's future: attached while the job ends, it can run twice (see above).
+    template <class... A>
+    void then(A&&...) const = delete;
+
     // co_await in a coroutine that runs on the thread that asked for the job: resumed
     // there from the event loop once the job is over; the job's result, or its exception.
     auto operator co_await() const

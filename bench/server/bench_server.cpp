@@ -130,8 +130,8 @@ int main(int argc, char** argv)
     std::function<void()> tick = [&] {
         if (!readOut)
             return;
-        radio.GetFrequency().then(&app, [&](const QString&) {
-            radio.GetPowerSetting().then(&app, [&](const QString&) {
+        radio.GetFrequency().OnFinished(&app, [&](const QFuture<QString>&) {
+            radio.GetPowerSetting().OnFinished(&app, [&](const QFuture<QString>&) {
                 ++readOuts;
                 QTimer::singleShot(25, &app, tick);
             });
