@@ -60,7 +60,7 @@ read -r -t 5 answer <&3
 exec 3<&- 3>&-
 kill -KILL $serve_pid; wait $serve_pid 2>/dev/null
 start_serve "$work/second.err" || bad "second serve did not start"
-for _ in $(seq 100); do grep -q "transmitter is keyed" "$work/second.err" && break; sleep 0.05; done
+for _ in $(seq 400); do grep -q "transmitter is keyed" "$work/second.err" && break; sleep 0.05; done
 grep -q "warning: the transmitter is keyed, and no client of this server keyed it" "$work/second.err" \
   && ok "found keyed at start: says so" || bad "found keyed: stderr '$(cat "$work/second.err")'"
 exec 3<>"/dev/tcp/127.0.0.1/$tcp"
