@@ -46,10 +46,8 @@ bool ParseServerArguments(const QStringList& arguments, TServerBesideOptions* op
                 return false;
             }
         } else {
-            bool ok = false;
-            options->maxTxSeconds = value.toInt(&ok);
-            if (!ok || options->maxTxSeconds < 0 || options->maxTxSeconds > 24 * 3600) {
-                *error = QStringLiteral("--max-tx: '%1' is not a number of seconds (0 to 86400)").arg(value);
+            if (!ParseSeconds(value, &options->maxTxSeconds, error)) {
+                *error = QStringLiteral("--max-tx: ") + *error;
                 return false;
             }
         }

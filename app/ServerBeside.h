@@ -20,8 +20,8 @@ struct TServerBesideOptions {
     bool listen = false;
     QHostAddress host{QHostAddress::LocalHost};
     quint16 port = TRigServer::kDefaultPort;
-    int maxTxSeconds = 180;
-    int idleSeconds = TRigServer::kDefaultIdleSeconds;  // 0: no limit
+    int maxTxSeconds = TRigServer::kDefaultMaxTxSeconds;  // 0: no limit
+    int idleSeconds = TRigServer::kDefaultIdleSeconds;    // 0: no limit
 };
 
 // --listen [HOST:]PORT, --max-tx SECONDS and --idle SECONDS among the program's

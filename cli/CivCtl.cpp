@@ -2,13 +2,13 @@
 
 #include "link/CIVPort.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Rtl.h"
 #include "platform/rtl/Version.h"
 #include "platform/serial/SerialLine.h"
 #include "cli/StoppableSerialLine.h"
 #include "cli/TracingSerialLine.h"
 
 #include <QCommandLineParser>
-#include <QRegularExpression>
 
 namespace civctl {
 namespace {
@@ -18,17 +18,11 @@ struct UsageError {
     QString message;
 };
 
-bool allDigits(const QString& s)
-{
-    static const QRegularExpression re(QStringLiteral("^[0-9]+$"));
-    return re.match(s).hasMatch();
-}
-
 QString bandCode(const QString& band)
 {
     bool ok = false;
     const int n = band.toInt(&ok);
-    if (!allDigits(band) || band.size() > 2 || !ok || n < 1 || n > 11)
+    if (!rtl::IsDecimal(band) || band.size() > 2 || !ok || n < 1 || n > 11)
         throw UsageError{QStringLiteral("Band must be a band code from 01 to 11: '%1'").arg(band)};
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
@@ -60,7 +54,7 @@ int replyLength(const QString& length)
 {
     bool ok = false;
     const int n = length.toInt(&ok);
-    if (!allDigits(length) || !ok || n > TQVCIVPort::kBufferSize)
+    if (!rtl::IsDecimal(length) || !ok || n > TQVCIVPort::kBufferSize)
         throw UsageError{
             QStringLiteral("Reply length must be 0 to %1 bytes: '%2'").arg(TQVCIVPort::kBufferSize).arg(length)};
     return n;
@@ -71,8 +65,7 @@ int replyLength(const QString& length)
 // would keep it.
 QString modeText(const QString& mode, bool filterRequired)
 {
-    static const QRegularExpression re(QStringLiteral("^[0-9]{2}([0-9]{2})?$"));
-    if (!re.match(mode).hasMatch() || (filterRequired && mode.size() != 4))
+    if (!rtl::IsDecimal(mode) || (mode.size() != 2 && mode.size() != 4) || (filterRequired && mode.size() != 4))
         throw UsageError{filterRequired
                              ? QStringLiteral("Mode must be four digits, mode and filter: '%1'").arg(mode)
                              : QStringLiteral("Mode must be two digits, or four with the filter: '%1'").arg(mode)};
@@ -91,7 +84,7 @@ QString powerText(const QString& level)
 {
     bool ok = false;
     const int n = level.toInt(&ok);
-    if (!allDigits(level) || level.size() > 4 || !ok || n > 255)
+    if (!rtl::IsDecimal(level) || level.size() > 4 || !ok || n > 255)
         throw UsageError{QStringLiteral("Power level must be 0 to 255: '%1'").arg(level)};
     return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
 }
@@ -138,7 +131,7 @@ int readFrequency(Session& s)
     const QString f = s.port.GetFrequency();
     if (f == u"Error")
         return s.noReply();
-    if (!allDigits(f))
+    if (!rtl::IsDecimal(f))
         return s.fail(QStringLiteral("Unexpected reply from the transceiver: %1").arg(s.port.RxBufferToString()));
     s.out << TQVCIVPort::FormatFreqStr(f) << Qt::endl;
     return Ok;

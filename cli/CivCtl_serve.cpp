@@ -58,15 +58,10 @@ int Serve(const QStringList& args, const QString& settings, const QString& path,
         err << "civctl: --listen: " << error << Qt::endl;
         return BadUsage;
     }
-    int maxTx = 180;
-    if (parser.isSet(maxTxOpt)) {
-        bool ok = false;
-        maxTx = parser.value(maxTxOpt).toInt(&ok);
-        if (!ok || maxTx < 0 || maxTx > 24 * 3600) {
-            err << "civctl: --max-tx: '" << parser.value(maxTxOpt) << "' is not a number of seconds (0 to 86400)"
-                << Qt::endl;
-            return BadUsage;
-        }
+    int maxTx = TRigServer::kDefaultMaxTxSeconds;
+    if (parser.isSet(maxTxOpt) && !ParseSeconds(parser.value(maxTxOpt), &maxTx, &error)) {
+        err << "civctl: --max-tx: " << error << Qt::endl;
+        return BadUsage;
     }
     TRigSessionLimits limits;
     if (int idle = 0; parser.isSet(idleOpt)) {

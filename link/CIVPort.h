@@ -8,6 +8,7 @@
 #include "platform/serial/DeviceControlBlock.h"
 #include "platform/serial/ISerialLine.h"
 #include "platform/serial/PortRegistry.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Rtl.h"
 
 #include <QObject>
@@ -17,6 +18,13 @@
 #include <climits>
 #include <functional>
 #include <memory>
+
+// No port is open, so no exchange can go out: raised by every command then. Callers that
+// must tell it from a transceiver that did not answer catch it by its type.
+class ENotOpen : public Exception {
+public:
+    ENotOpen() : Exception(QStringLiteral("Communication is not open")) {}
+};
 
 class TQVCIVPort : public QObject {
     Q_OBJECT

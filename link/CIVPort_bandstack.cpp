@@ -5,14 +5,6 @@
 
 namespace {
 constexpr int kRegisterReplyLength = 23;
-
-bool isDecimal(const QString& s)
-{
-    for (QChar c : s)
-        if (c < u'0' || c > u'9')
-            return false;
-    return !s.isEmpty();
-}
 }  // namespace
 
 bool TQVCIVPort::ReadBandRegister(const QString& ABand, const QString& ARegister)
@@ -38,7 +30,7 @@ bool TQVCIVPort::ChangeBand(const QString& ABand, const QString& ARegister)
     const QString mode = BytesToHex(&fRxBuffer[13], 2);
     const QString freq = RxBufferToFreqStr(9);
     // Only a packed-decimal field (positions 9 to 13) is a frequency; a zero one is none.
-    if (!isDecimal(BytesToHex(&fRxBuffer[8], 5)) || !isDecimal(freq))
+    if (!rtl::IsDecimal(BytesToHex(&fRxBuffer[8], 5)) || !rtl::IsDecimal(freq))
         return false;
     if (!SetFrequency(freq))
         return false;
@@ -53,7 +45,7 @@ bool TQVCIVPort::UpdateBandStack(const QString& ABand, const QString& ARegister,
     StrToFreqBuffer(f);
     const QString freqDigits = FrBufferToString();
     // A failed mode read gives "": never write that (or any non-mode text) into the register.
-    if (aMode.size() != 4 || !isDecimal(aMode))
+    if (aMode.size() != 4 || !rtl::IsDecimal(aMode))
         return false;
     if (!ReadBandRegister(ABand, ARegister) || !RegisterReplyMatches(ABand, ARegister))
         return false;

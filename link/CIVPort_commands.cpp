@@ -3,14 +3,6 @@
 
 namespace {
 
-bool isDecimal(const QString& s)
-{
-    for (QChar c : s)
-        if (c < u'0' || c > u'9')
-            return false;
-    return !s.isEmpty();
-}
-
 // Text that would go out as whole bytes. Anything else is left to the frame's own
 // hex check, which raises "Number out of range".
 bool isHexPairs(const QString& s)
@@ -35,7 +27,7 @@ bool TQVCIVPort::SetCurrentMode(const QString& aMode)
 {
     // Only a mode, or a mode and filter, goes out: the "" of a failed read would turn
     // the set into a read, and a reply's "FD00" would end the frame early.
-    if (isHexPairs(aMode) && !(isDecimal(aMode) && (aMode.size() == 2 || aMode.size() == 4)))
+    if (isHexPairs(aMode) && !(rtl::IsDecimal(aMode) && (aMode.size() == 2 || aMode.size() == 4)))
         return false;
     return SendReceive(fPreamble + QStringLiteral("06") + aMode + QStringLiteral("FD"), 6) && ReplyAccepted();
 }
@@ -51,7 +43,7 @@ QString TQVCIVPort::GetPowerSetting()
 bool TQVCIVPort::SetPower(const QString& aPower)
 {
     // Four decimal digits, 0000 to 0255; "" would turn the set into a read.
-    if (isHexPairs(aPower) && !(isDecimal(aPower) && aPower.size() == 4 && aPower.toInt() <= 255))
+    if (isHexPairs(aPower) && !(rtl::IsDecimal(aPower) && aPower.size() == 4 && aPower.toInt() <= 255))
         return false;
     return SendReceive(fPreamble + QStringLiteral("140A") + aPower + QStringLiteral("FD"), 6) && ReplyAccepted();
 }

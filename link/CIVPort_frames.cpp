@@ -262,7 +262,7 @@ void TQVCIVPort::setBroadcastObserver(std::function<void(quint8 command, const Q
 bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes)
 {
     if (fComFile == INVALID_HANDLE_VALUE)
-        throw Exception(QStringLiteral("Communication is not open"));
+        throw ENotOpen();
     // Refused before anything is sent: neither fits the 120-byte buffers.
     if (SendData.size() > 2 * kBufferSize)
         throw Exception(frameTooLong(SendData.size()));

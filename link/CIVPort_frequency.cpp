@@ -64,12 +64,11 @@ QString TQVCIVPort::OperatorFreqText(const QString& text)
         if (c != u'.' && (c < u'0' || c > u'9'))
             rtl::StrToInt(QString(c));
     static const QRegularExpression displayForm(QStringLiteral("^[0-9]+\\.[0-9]{3}\\.[0-9]{2}$"));
-    static const QRegularExpression tensOfHertz(QStringLiteral("^[0-9]+$"));
     QString digits = text;
     digits.remove(u'.');
     while (digits.startsWith(u'0'))
         digits.remove(0, 1);
-    if ((!displayForm.match(text).hasMatch() && !tensOfHertz.match(text).hasMatch()) || digits.isEmpty() ||
+    if ((!displayForm.match(text).hasMatch() && !rtl::IsDecimal(text)) || digits.isEmpty() ||
         digits.size() > kFreqDigits)
         throw Exception(QStringLiteral("'%1' is not a frequency: give it as shown (14.074.00) or in tens of hertz "
                                        "(1407400), above zero and at most %2 digits")

@@ -49,8 +49,15 @@ struct TRadio::State {
     struct Seen {
         QString value;
         qint64 atMs = -1;
+        quint64 atStep = 0;      // on `steps`, when it was seen
+        int setsOpen = 0;        // sets of it asked for and not yet ended
+        quint64 setEndStep = 0;  // on `steps`, when the last of them ended
+        quint64 setsAsked = 0;
     };
-    std::array<Seen, 3> seen;
+    std::array<Seen, kValueCount> seen;
+    // Readings and the ends of sets in the order they happened: two in one millisecond
+    // still tell which came first.
+    quint64 steps = 0;
     QElapsedTimer clock;
 
     bool busy() const { return running || !queue.empty(); }
@@ -310,6 +317,7 @@ void TRadio::Remember(Value v, const QString& value)
         changed = seen.atMs < 0 || seen.value != value;
         seen.value = value;
         seen.atMs = fState->clock.elapsed();
+        seen.atStep = ++fState->steps;
     }
     if (changed)
         emit ValueSeen(v, value);
@@ -321,7 +329,40 @@ TRadioReading TRadio::Last(Value v) const
     const State::Seen& seen = fState->seen[static_cast<size_t>(v)];
     if (seen.atMs < 0)
         return {};
-    return {seen.value, fState->clock.elapsed() - seen.atMs};
+    return {seen.value, fState->clock.elapsed() - seen.atMs, seen.setsOpen > 0 || seen.atStep < seen.setEndStep};
+}
+
+quint64 TRadio::SetsAsked(Value v) const
+{
+    QMutexLocker lock(&fState->mutex);
+    return fState->seen[static_cast<size_t>(v)].setsAsked;
+}
+
+TRadio::SetMark::SetMark(std::shared_ptr<State> state, std::initializer_list<Value> values) : fState(std::move(state))
+{
+    QMutexLocker lock(&fState->mutex);
+    for (Value v : values) {
+        const auto i = static_cast<size_t>(v);
+        if (i >= fValues.size() || fValues[i])
+            continue;
+        fValues[i] = true;
+        ++fState->seen[i].setsOpen;
+        ++fState->seen[i].setsAsked;
+    }
+}
+
+void TRadio::SetMark::End()
+{
+    QMutexLocker lock(&fState->mutex);
+    if (std::exchange(fEnded, true))
+        return;
+    const quint64 step = ++fState->steps;
+    for (size_t i = 0; i < fValues.size(); ++i) {
+        if (!fValues[i])
+            continue;
+        --fState->seen[i].setsOpen;
+        fState->seen[i].setEndStep = step;
+    }
 }
 
 bool TRadio::PortOpen() const
@@ -329,27 +370,33 @@ bool TRadio::PortOpen() const
     return fState->portOpen;
 }
 
+QString TRadio::FailureText(Value v)
+{
+    return v == Value::Frequency ? QStringLiteral("Error") : QString();
+}
+
+QString TRadio::ReadAndRemember(TQVCIVPort& port, Value v)
+{
+    QString text;
+    switch (v) {
+    case Value::Frequency: text = port.GetFrequency(); break;
+    case Value::Mode: text = port.GetCurrentMode(); break;
+    case Value::DataMode: text = port.GetDataMode(); break;
+    case Value::Power: text = port.GetPowerSetting(); break;
+    case Value::Transmit: text = port.GetTransmit(); break;
+    case Value::SMeter: text = port.GetSMeter(); break;
+    case Value::Count: return FailureText(v);
+    }
+    if (text != FailureText(v))
+        Remember(v, text);
+    return text;
+}
+
 TRadioFuture<TRadio::Reply> TRadio::Read(Value v)
 {
     return Submit([this, v](TQVCIVPort& port) {
         Reply r;
-        switch (v) {
-        case Value::Frequency:
-            r.text = port.GetFrequency();
-            if (r.text != QLatin1String("Error"))
-                Remember(v, r.text);
-            break;
-        case Value::Mode:
-            r.text = port.GetCurrentMode();
-            if (!r.text.isEmpty())
-                Remember(v, r.text);
-            break;
-        case Value::Power:
-            r.text = port.GetPowerSetting();
-            if (!r.text.isEmpty())
-                Remember(v, r.text);
-            break;
-        }
+        r.text = ReadAndRemember(port, v);
         r.refused = port.LastReplyRefused();
         return r;
     });
@@ -364,32 +411,19 @@ TRadioFuture<QString> TRadio::GetFrequency(std::function<bool()> when, int pause
 {
     return SubmitAfter(pauseMs, [this, when = std::move(when)](TQVCIVPort& port) {
         if (when && !when())
-            return QStringLiteral("Error");
-        const QString freq = port.GetFrequency();
-        if (freq != QLatin1String("Error"))
-            Remember(Value::Frequency, freq);
-        return freq;
+            return FailureText(Value::Frequency);
+        return ReadAndRemember(port, Value::Frequency);
     });
 }
 
 TRadioFuture<QString> TRadio::GetCurrentMode()
 {
-    return Submit([this](TQVCIVPort& port) {
-        const QString mode = port.GetCurrentMode();
-        if (!mode.isEmpty())
-            Remember(Value::Mode, mode);
-        return mode;
-    });
+    return Submit([this](TQVCIVPort& port) { return ReadAndRemember(port, Value::Mode); });
 }
 
 TRadioFuture<QString> TRadio::GetPowerSetting()
 {
-    return Submit([this](TQVCIVPort& port) {
-        const QString power = port.GetPowerSetting();
-        if (!power.isEmpty())
-            Remember(Value::Power, power);
-        return power;
-    });
+    return Submit([this](TQVCIVPort& port) { return ReadAndRemember(port, Value::Power); });
 }
 
 TRadio::ReadOutFutures TRadio::ReadOut(int pauseMs, std::function<bool()> go, std::function<bool(const QString&)> shows)
@@ -402,11 +436,8 @@ TRadio::ReadOutFutures TRadio::ReadOut(int pauseMs, std::function<bool()> go, st
         SubmitAfter(pauseMs, [this, freqPromise, go = std::move(go), shows = std::move(shows)](TQVCIVPort& port) {
             QString freq = QStringLiteral("Error");
             try {
-                if (!go || go()) {
-                    freq = port.GetFrequency();
-                    if (freq != QLatin1String("Error"))
-                        Remember(Value::Frequency, freq);
-                }
+                if (!go || go())
+                    freq = ReadAndRemember(port, Value::Frequency);
                 freqPromise->Promise().addResult(freq);
             } catch (...) {
                 freqPromise->Promise().setException(std::current_exception());
@@ -415,10 +446,7 @@ TRadio::ReadOutFutures TRadio::ReadOut(int pauseMs, std::function<bool()> go, st
             freqPromise->Finish();
             if ((go && !go()) || (shows && !shows(freq)) || freq == QLatin1String("Error"))
                 return QString();
-            const QString power = port.GetPowerSetting();
-            if (!power.isEmpty())
-                Remember(Value::Power, power);
-            return power;
+            return ReadAndRemember(port, Value::Power);
         });
     return futures;
 }

@@ -12,7 +12,8 @@
 //
 // It also remembers the last values the transceiver gave (from reads made through the
 // typed helpers below, and from its unasked broadcasts), so that a client can be
-// answered from a fresh reading without another exchange.
+// answered from a fresh reading without another exchange. A set asked for through
+// SubmitSet makes the values it names stale until a reading made after it.
 //
 // The names and meanings below are what the window and the server are written against.
 #include "platform/rtl/Exception.h"
@@ -24,8 +25,10 @@
 #include <QPromise>
 #include <QString>
 
+#include <array>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <type_traits>
 
@@ -34,11 +37,13 @@ class IPortRegistry;
 class QTimer;
 class TQVCIVPort;
 
-// A value as last seen from the transceiver; ageMs < 0 when never seen.
+// A value as last seen from the transceiver; ageMs < 0 when never seen. Stale: a set of
+// it is asked for or running, or ended after this reading, so it may tell it no more.
 struct TRadioReading {
     QString value;
     qint64 ageMs = -1;
-    bool freshWithin(qint64 ms) const { return ageMs >= 0 && ageMs <= ms; }
+    bool stale = false;
+    bool freshWithin(qint64 ms) const { return ageMs >= 0 && ageMs <= ms && !stale; }
 };
 
 // What a future of a job dropped before it started holds (it is also cancelled): awaiting
@@ -73,6 +78,15 @@ public:
         return SubmitAfter(0, std::move(job));
     }
 
+    enum class Value { Frequency, Mode, DataMode, Power, Transmit, SMeter, Count };
+    static constexpr int kValueCount = static_cast<int>(Value::Count);
+
+    // Submit for a job that sets `values` on the transceiver. From now until it has ended
+    // (or was dropped), and for every reading of them made before its end, Last tells
+    // them stale, so that nobody answers with what they were before it.
+    template <class F>
+    auto SubmitSet(std::initializer_list<Value> values, F job) -> TRadioFuture<std::invoke_result_t<F&, TQVCIVPort&>>;
+
     // A job is running or waiting. Any thread.
     bool Busy() const;
     // Jobs not yet started are dropped (their futures cancelled).
@@ -99,18 +113,21 @@ public:
     };
     ReadOutFutures ReadOut(int pauseMs, std::function<bool()> go, std::function<bool(const QString&)> shows);
 
-    enum class Value { Frequency, Mode, Power };
     // Any thread.
     TRadioReading Last(Value v) const;
+    // How many sets of v were asked for so far: a read asked for while this was less may
+    // tell v as it was before a set. Any thread.
+    quint64 SetsAsked(Value v) const;
 
-    // A typed read as above, of Frequency, Mode or Power, that also tells whether the
-    // transceiver refused it (FA) rather than stayed silent. A failed read's text is its
-    // failure value.
+    // A read of any value, remembered as the typed reads above are, that also tells whether
+    // the transceiver refused it (FA) rather than stayed silent. A failed read's text is
+    // its failure value: "Error" for the frequency, "" for the others (the link's own).
     struct Reply {
         QString text;
         bool refused = false;
     };
     TRadioFuture<Reply> Read(Value v);
+    static QString FailureText(Value v);
 
     // The port was open when the last job ended. Any thread.
     bool PortOpen() const;
@@ -133,6 +150,21 @@ signals:
 private:
     class Worker;
     struct State;
+    // A set's mark on the values it names, from its asking to its end. Ended once: by the
+    // job when it ends, or when the job is freed unrun.
+    class SetMark {
+    public:
+        SetMark(std::shared_ptr<State> state, std::initializer_list<Value> values);
+        ~SetMark() { End(); }
+        SetMark(const SetMark&) = delete;
+        SetMark& operator=(const SetMark&) = delete;
+        void End();
+
+    private:
+        std::shared_ptr<State> fState;
+        std::array<bool, kValueCount> fValues{};
+        bool fEnded = false;
+    };
     // A job as queued: run with the port, or with null when it is dropped.
     using Job = std::function<void(TQVCIVPort*)>;
     // As Submit, the job starting no sooner than pauseMs from now.
@@ -148,11 +180,28 @@ private:
     void EndLongWork();
     // The radio's thread: keeps a value the transceiver gave.
     void Remember(Value v, const QString& value);
+    // The radio's thread: reads v and keeps it when the read did not fail.
+    QString ReadAndRemember(TQVCIVPort& port, Value v);
 
     std::shared_ptr<State> fState;
     Worker* fWorker = nullptr;  // lives on the radio's thread
     QTimer* fLongWorkCheck = nullptr;
 };
+
+template <class F>
+auto TRadio::SubmitSet(std::initializer_list<Value> values, F job)
+    -> TRadioFuture<std::invoke_result_t<F&, TQVCIVPort&>>
+{
+    auto mark = std::make_shared<SetMark>(fState, values);
+    return Submit([mark, work = std::move(job)](TQVCIVPort& port) mutable {
+        // Ended before its asker hears of it, so a get asked at once finds it over.
+        struct Ender {
+            SetMark& mark;
+            ~Ender() { mark.End(); }
+        } ender{*mark};
+        return work(port);
+    });
+}
 
 template <class F>
 auto TRadio::SubmitAfter(int pauseMs, F job) -> TRadioFuture<std::invoke_result_t<F&, TQVCIVPort&>>

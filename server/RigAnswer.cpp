@@ -1,5 +1,7 @@
 #include "server/RigAnswer.h"
 
+#include "link/CIVPort.h"
+
 namespace {
 
 QByteArray rprt(int code)
@@ -8,6 +10,18 @@ QByteArray rprt(int code)
 }
 
 }  // namespace
+
+int rigerr::OfException(const std::exception_ptr& e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const ENotOpen&) {
+        // The window is not connected, or the device went away.
+        return NotAvailable;
+    } catch (...) {
+        return NoAnswer;
+    }
+}
 
 QByteArray FormatAnswer(const TRigRequest& request, const TRigAnswer& answer)
 {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
 #include <utility>
 
 namespace rigerr {
@@ -17,6 +18,10 @@ constexpr int Unknown = -4;
 constexpr int NoAnswer = -5;
 constexpr int Refused = -9;
 constexpr int NotAvailable = -11;
+
+// What an exception from the radio layer means to a client: no port (ENotOpen) is not
+// available, anything else went unanswered.
+int OfException(const std::exception_ptr& e);
 }  // namespace rigerr
 
 struct TRigAnswer {

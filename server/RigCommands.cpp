@@ -1,30 +1,13 @@
 #include "server/RigCommands.h"
 
 #include "link/CIVPort.h"
-#include "platform/rtl/Exception.h"
 #include "server/DumpState.h"
 #include "server/RigModes.h"
 #include "server/RigValues.h"
 
-#include <exception>
 #include <optional>
 
 namespace {
-
-const QString kNotOpen = QStringLiteral("Communication is not open");
-
-// What an exception from the radio layer means to a client.
-int codeOf(const std::exception_ptr& e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const Exception& x) {
-        // No port: the window is not connected, or the device went away.
-        return x.Message == kNotOpen ? rigerr::NotAvailable : rigerr::NoAnswer;
-    } catch (...) {
-        return rigerr::NoAnswer;
-    }
-}
 
 // Calls done(value, code) on `context`'s thread once `future` has finished: the value
 // when the job returned one, otherwise the code its exception stands for.
@@ -35,7 +18,7 @@ void whenDone(const TRadioFuture<R>& future, QObject* context, F done)
         try {
             f.waitForFinished();
         } catch (...) {
-            done(R{}, codeOf(std::current_exception()));
+            done(R{}, rigerr::OfException(std::current_exception()));
             return;
         }
         if (f.resultCount() == 0)
@@ -57,18 +40,37 @@ QString vfoA()
     return QStringLiteral("VFOA");
 }
 
-// An optional VFO word in front of `needed` further arguments: an error code, or Ok
-// with the VFO word removed.
-int takeVfo(QStringList& args, int needed)
+// The arguments as the command's row has them: Ok with a VFO word in front removed, or
+// the error code for what is there.
+int takeArgs(const TRigCommandRow& row, QStringList& args)
 {
-    if (args.size() == needed + 1) {
+    if (row.args == TRigCommandRow::kRestOfLine)
+        return rigerr::Ok;
+    if (row.vfo && args.size() == row.args + 1) {
         switch (rigvalues::ClassifyVfo(args.first())) {
         case rigvalues::Vfo::Ours: args.removeFirst(); return rigerr::Ok;
         case rigvalues::Vfo::Other: return rigerr::NotAvailable;
         case rigvalues::Vfo::NotAVfo: return rigerr::BadArgument;
         }
     }
-    return args.size() == needed ? rigerr::Ok : rigerr::BadArgument;
+    return args.size() == row.args ? rigerr::Ok : rigerr::BadArgument;
+}
+
+// A reading this server can answer from; any other is refused.
+bool servable(TRadio::Value v, const QString& text)
+{
+    using V = TRadio::Value;
+    switch (v) {
+    case V::Frequency: return rigvalues::HzFromFrequencyText(text).has_value();
+    case V::Mode: return rigmodes::ParseModeText(text).has_value();
+    case V::Power: return rigvalues::PowerLevel(text).has_value();
+    // Their handlers look at the text themselves.
+    case V::DataMode:
+    case V::Transmit:
+    case V::SMeter: return !text.isEmpty();
+    case V::Count: break;
+    }
+    return false;
 }
 
 TRigAnswer one(const QString& name, const QString& value)
@@ -78,15 +80,19 @@ TRigAnswer one(const QString& name, const QString& value)
     return a;
 }
 
+TRigAnswer error(int code)
+{
+    return TRigAnswer::Error(code);
+}
+
 }  // namespace
 
 TRigCommands::TRigCommands(TRadio& radio, int maxTxSeconds, QObject* parent)
     : QObject(parent), fRadio(radio),
       fGuard(radio, maxTxSeconds, [this](TTransmitGuard::Job job, std::function<void(int)> done) {
-          RunSet({Transmit}, std::move(job), [done = std::move(done)](const TRigAnswer& a) { done(a.code); });
+          RunSet({Value::Transmit}, std::move(job), [done = std::move(done)](const TRigAnswer& a) { done(a.code); });
       })
 {
-    fClock.start();
 }
 
 TRigCommands::~TRigCommands()
@@ -96,137 +102,117 @@ TRigCommands::~TRigCommands()
 
 // --- shared reads ---
 
-std::optional<TRigCommands::Result> TRigCommands::Fresh(Shared which) const
+std::optional<TRigCommands::Result> TRigCommands::Fresh(Value which) const
 {
-    const SharedRead& r = fReads[which];
-    if (r.setsInFlight > 0)
+    // Stale from a set's asking until a reading made after it, whoever asked for the set.
+    const TRadioReading seen = fRadio.Last(which);
+    if (!seen.freshWithin(kFreshMs) || !servable(which, seen.value))
         return std::nullopt;
-    const qint64 now = fClock.elapsed();
-    if (which == Frequency || which == Mode || which == Power) {
-        const TRadioReading seen = fRadio.Last(which == Frequency ? TRadio::Value::Frequency
-                                               : which == Mode    ? TRadio::Value::Mode
-                                                                  : TRadio::Value::Power);
-        // Only a reading made after the last set of the value tells it as it is now.
-        if (!seen.freshWithin(kFreshMs) || now - seen.ageMs <= r.setDoneMs)
-            return std::nullopt;
-        return Result{seen.value, rigerr::Ok};
-    }
-    if (r.ownAtMs < 0 || now - r.ownAtMs > kFreshMs || r.ownAtMs <= r.setDoneMs)
-        return std::nullopt;
-    return r.own;
+    return Result{seen.value, rigerr::Ok};
 }
 
-void TRigCommands::Read(Shared which, Waiter waiter)
+void TRigCommands::Read(Value which, Waiter waiter)
 {
     if (const auto fresh = Fresh(which)) {
         waiter(*fresh);
         return;
     }
-    SharedRead& r = fReads[which];
-    if (r.joinable) {
-        r.joinable->waiters.push_back(std::move(waiter));
+    std::shared_ptr<Batch>& joinable = fJoinable[static_cast<size_t>(which)];
+    const quint64 sets = fRadio.SetsAsked(which);
+    // A read asked for before a set of the value may tell it from before the set.
+    if (joinable && joinable->setsAsked == sets) {
+        joinable->waiters.push_back(std::move(waiter));
         return;
     }
     auto batch = std::make_shared<Batch>();
+    batch->setsAsked = sets;
     batch->waiters.push_back(std::move(waiter));
-    r.joinable = batch;
+    joinable = batch;
     ++fExchanges;
     StartRead(which, [this, which, batch](const Result& got) {
-        SharedRead& sr = fReads[which];
-        if (sr.joinable == batch)
-            sr.joinable.reset();
-        if (got.code == rigerr::Ok && (which == Data || which == Transmit || which == Meter)) {
-            sr.own = got;
-            sr.ownAtMs = fClock.elapsed();
-        }
+        std::shared_ptr<Batch>& j = fJoinable[static_cast<size_t>(which)];
+        if (j == batch)
+            j.reset();
         for (const Waiter& w : batch->waiters)
             w(got);
     });
 }
 
-void TRigCommands::StartRead(Shared which, std::function<void(const Result&)> done)
+void TRigCommands::StartRead(Value which, Waiter done)
 {
-    // A read that fails is refused when the transceiver said FA, else unanswered.
-    const auto failure = [](bool refused) { return Result{QString(), refused ? rigerr::Refused : rigerr::NoAnswer}; };
-    // Frequency, mode and power go through the radio's typed reads, so the window and the
-    // next client see them too; `valid` tells a reading this server can serve.
-    const auto typed = [this, done, failure](TRadio::Value v, auto failed, auto valid) {
-        whenDone(fRadio.Read(v), this, [done, failure, failed, valid](const TRadio::Reply& r, int code) {
-            if (code != rigerr::Ok)
-                return done(Result{QString(), code});
-            if (failed(r.text))
-                return done(failure(r.refused));
-            done(valid(r.text) ? Result{r.text, rigerr::Ok} : Result{QString(), rigerr::Refused});
-        });
-    };
-    const auto direct = [this, done, failure](QString (*read)(TQVCIVPort&)) {
-        whenDone(fRadio.Submit([read, failure](TQVCIVPort& port) {
-            const QString text = read(port);
-            return text.isEmpty() ? failure(port.LastReplyRefused()) : Result{text, rigerr::Ok};
-        }),
-                 this, [done](const Result& r, int code) {
-                     done(code == rigerr::Ok ? r : Result{QString(), code});
-                 });
-    };
-    const auto isEmpty = [](const QString& t) { return t.isEmpty(); };
-    switch (which) {
-    case Frequency:
-        return typed(
-            TRadio::Value::Frequency, [](const QString& t) { return t == u"Error"; },
-            [](const QString& t) { return rigvalues::HzFromFrequencyText(t).has_value(); });
-    case Mode:
-        return typed(TRadio::Value::Mode, isEmpty,
-                     [](const QString& t) { return rigmodes::ParseModeText(t).has_value(); });
-    case Power:
-        return typed(TRadio::Value::Power, isEmpty,
-                     [](const QString& t) { return rigvalues::PowerLevel(t).has_value(); });
-    case Data: return direct([](TQVCIVPort& port) { return port.GetDataMode(); });
-    case Transmit: return direct([](TQVCIVPort& port) { return port.GetTransmit(); });
-    case Meter: return direct([](TQVCIVPort& port) { return port.GetSMeter(); });
-    case kShared: break;
-    }
-}
-
-template <class Job>
-void TRigCommands::RunSet(std::initializer_list<Shared> values, Job job, Reply reply)
-{
-    const std::vector<Shared> affected(values);
-    for (Shared v : affected) {
-        // Gets from now on wait for a reading made after the set.
-        ++fReads[v].setsInFlight;
-        fReads[v].joinable.reset();
-    }
-    ++fExchanges;
-    whenDone(fRadio.Submit(std::move(job)), this, [this, affected, reply](int result, int code) {
-        for (Shared v : affected) {
-            --fReads[v].setsInFlight;
-            fReads[v].setDoneMs = fClock.elapsed();
-            fReads[v].ownAtMs = -1;
-        }
-        reply(TRigAnswer::Error(code == rigerr::Ok ? result : code));
+    // The radio's read, so the window and the next client see the value too. A read that
+    // fails is refused when the transceiver said FA, else unanswered.
+    whenDone(fRadio.Read(which), this, [which, done](const TRadio::Reply& r, int code) {
+        if (code != rigerr::Ok)
+            return done(Result{QString(), code});
+        if (r.text == TRadio::FailureText(which))
+            return done(Result{QString(), r.refused ? rigerr::Refused : rigerr::NoAnswer});
+        done(servable(which, r.text) ? Result{r.text, rigerr::Ok} : Result{QString(), rigerr::Refused});
     });
 }
 
-// --- the transmitter ---
-
-void TRigCommands::SetPtt(const TRigRequest& request, QObject* client, Reply reply)
+template <class Job>
+void TRigCommands::RunSet(std::initializer_list<Value> values, Job job, Reply reply)
 {
-    QStringList args = request.args;
-    if (const int c = takeVfo(args, 1); c != rigerr::Ok)
-        return reply(TRigAnswer::Error(c));
-    const auto ptt = rigvalues::ParseInt(args.first(), 0, 3);
-    if (!ptt)
-        return reply(TRigAnswer::Error(rigerr::BadArgument));
-    auto answer = [reply](int code) { reply(TRigAnswer::Error(code)); };
-    if (*ptt == 0)
-        fGuard.Unkey(answer);
-    else
-        fGuard.Key(client, answer);
+    ++fExchanges;
+    whenDone(fRadio.SubmitSet(values, std::move(job)), this,
+             [reply](int result, int code) { reply(error(code == rigerr::Ok ? result : code)); });
 }
 
-// --- commands ---
+// --- the commands ---
 
-void TRigCommands::GetMode(Reply reply)
+void TRigCommands::Execute(const TRigRequest& request, QObject* client, Reply reply)
+{
+    if (request.kind != TRigRequest::Kind::Known || !request.row)
+        return reply(error(rigerr::Unknown));
+    QStringList args = request.args;
+    if (const int e = takeArgs(*request.row, args); e != rigerr::Ok)
+        return reply(error(e));
+    // No default: the compiler names a command of the table without its handler.
+    switch (request.row->id) {
+    case TRigCommand::GetFreq: return GetFreq(args, reply);
+    case TRigCommand::SetFreq: return SetFreq(args, reply);
+    case TRigCommand::GetMode: return GetMode(args, reply);
+    case TRigCommand::SetMode: return SetMode(args, reply);
+    case TRigCommand::GetVfo: return GetVfo(args, reply);
+    case TRigCommand::SetVfo: return SetVfo(args, reply);
+    case TRigCommand::GetSplitVfo: return GetSplitVfo(args, reply);
+    case TRigCommand::SetSplitVfo: return SetSplitVfo(args, reply);
+    case TRigCommand::GetPtt: return GetPtt(args, reply);
+    case TRigCommand::SetPtt: return SetPtt(args, client, reply);
+    case TRigCommand::GetLevel: return GetLevel(args, reply);
+    case TRigCommand::SetLevel: return SetLevel(args, reply);
+    case TRigCommand::GetPowerStat: return GetPowerStat(args, reply);
+    case TRigCommand::SetPowerStat: return SetPowerStat(args, reply);
+    case TRigCommand::ChkVfo: return ChkVfo(args, reply);
+    case TRigCommand::DumpState: return DumpState(args, reply);
+    // The session ends the connection itself; here it is only a command done.
+    case TRigCommand::Quit: return reply(TRigAnswer{});
+    }
+    reply(error(rigerr::Unknown));
+}
+
+void TRigCommands::GetFreq(const QStringList&, Reply reply)
+{
+    Read(Value::Frequency, [reply](const Result& r) {
+        if (r.code != rigerr::Ok)
+            return reply(error(r.code));
+        reply(one(QStringLiteral("Frequency"), QString::number(*rigvalues::HzFromFrequencyText(r.text))));
+    });
+}
+
+void TRigCommands::SetFreq(const QStringList& args, Reply reply)
+{
+    const auto hz = rigvalues::ParseHz(args.first());
+    // Below 10 Hz the field would be all zeros, which is never sent.
+    if (!hz || *hz < 10 || *hz >= rigvalues::kMaxSettableHz)
+        return reply(error(rigerr::BadArgument));
+    const QString text = rigvalues::FrequencyText(*hz);
+    RunSet(
+        {Value::Frequency}, [text](TQVCIVPort& port) { return setOutcome(port, port.SetFrequency(text)); }, reply);
+}
+
+void TRigCommands::GetMode(const QStringList&, Reply reply)
 {
     struct Join {
         Result mode, data;
@@ -238,40 +224,38 @@ void TRigCommands::GetMode(Reply reply)
             return;
         const int code = join->mode.code != rigerr::Ok ? join->mode.code : join->data.code;
         if (code != rigerr::Ok)
-            return reply(TRigAnswer::Error(code));
+            return reply(error(code));
         const auto mode = rigmodes::ParseModeText(join->mode.text);
         const bool data = !join->data.text.startsWith(u"00");
         const QString name = rigmodes::Name(TRigMode{mode->first, data});
         if (name.isEmpty())
-            return reply(TRigAnswer::Error(rigerr::NotAvailable));
+            return reply(error(rigerr::NotAvailable));
         TRigAnswer a;
         a.add(QStringLiteral("Mode"), name);
         a.add(QStringLiteral("Passband"), QString::number(rigmodes::Passband(mode->first, mode->second)));
         reply(a);
     };
-    Read(Mode, [join, finish](const Result& r) {
+    Read(Value::Mode, [join, finish](const Result& r) {
         join->mode = r;
         finish();
     });
-    Read(Data, [join, finish](const Result& r) {
+    Read(Value::DataMode, [join, finish](const Result& r) {
         join->data = r;
         finish();
     });
 }
 
-void TRigCommands::SetMode(const TRigRequest& request, Reply reply)
+void TRigCommands::SetMode(const QStringList& args, Reply reply)
 {
-    if (request.args.size() != 2)
-        return reply(TRigAnswer::Error(rigerr::BadArgument));
-    const auto mode = rigmodes::FromName(request.args.at(0));
-    const auto width = rigvalues::ParseInt(request.args.at(1), -1, 1'000'000);
+    const auto mode = rigmodes::FromName(args.at(0));
+    const auto width = rigvalues::ParseInt(args.at(1), -1, 1'000'000);
     if (!mode || !width)
-        return reply(TRigAnswer::Error(rigerr::BadArgument));
+        return reply(error(rigerr::BadArgument));
     const TRigMode m = *mode;
     const int w = *width;
     // The steps run as one job, so no other request comes between them.
     RunSet(
-        {Mode, Data},
+        {Value::Mode, Value::DataMode},
         [m, w](TQVCIVPort& port) {
             int filter = w == 0 ? 1 : rigmodes::NearestFilter(m.code, w);
             if (w < 0) {
@@ -291,139 +275,121 @@ void TRigCommands::SetMode(const TRigRequest& request, Reply reply)
         reply);
 }
 
-void TRigCommands::GetPowerStat(Reply reply)
+void TRigCommands::GetVfo(const QStringList&, Reply reply)
 {
-    Read(Frequency, [reply](const Result& r) {
+    reply(one(QStringLiteral("VFO"), vfoA()));
+}
+
+void TRigCommands::SetVfo(const QStringList& args, Reply reply)
+{
+    switch (rigvalues::ClassifyVfo(args.first())) {
+    case rigvalues::Vfo::Ours: return reply(TRigAnswer{});
+    case rigvalues::Vfo::Other: return reply(error(rigerr::NotAvailable));
+    case rigvalues::Vfo::NotAVfo: break;
+    }
+    reply(error(rigerr::BadArgument));
+}
+
+void TRigCommands::GetSplitVfo(const QStringList&, Reply reply)
+{
+    TRigAnswer a;
+    a.add(QStringLiteral("Split"), QStringLiteral("0"));
+    a.add(QStringLiteral("TX VFO"), vfoA());
+    reply(a);
+}
+
+void TRigCommands::SetSplitVfo(const QStringList& args, Reply reply)
+{
+    const auto split = rigvalues::ParseInt(args.at(0), 0, 1);
+    const rigvalues::Vfo tx = rigvalues::ClassifyVfo(args.at(1));
+    if (!split || tx == rigvalues::Vfo::NotAVfo)
+        return reply(error(rigerr::BadArgument));
+    reply(*split == 0 && tx == rigvalues::Vfo::Ours ? TRigAnswer{} : error(rigerr::NotAvailable));
+}
+
+void TRigCommands::GetPtt(const QStringList&, Reply reply)
+{
+    Read(Value::Transmit, [reply](const Result& r) {
+        if (r.code != rigerr::Ok)
+            return reply(error(r.code));
+        reply(one(QStringLiteral("PTT"), r.text == u"00" ? QStringLiteral("0") : QStringLiteral("1")));
+    });
+}
+
+void TRigCommands::SetPtt(const QStringList& args, QObject* client, Reply reply)
+{
+    const auto ptt = rigvalues::ParseInt(args.first(), 0, 3);
+    if (!ptt)
+        return reply(error(rigerr::BadArgument));
+    auto answer = [reply](int code) { reply(error(code)); };
+    if (*ptt == 0)
+        fGuard.Unkey(answer);
+    else
+        fGuard.Key(client, answer);
+}
+
+void TRigCommands::GetLevel(const QStringList& args, Reply reply)
+{
+    const QString level = args.first();
+    if (level == u"STRENGTH")
+        return Read(Value::SMeter, [reply, level](const Result& r) {
+            if (r.code != rigerr::Ok)
+                return reply(error(r.code));
+            const auto meter = rigvalues::ParseInt(r.text, 0, 9999);
+            if (!meter)
+                return reply(error(rigerr::Refused));
+            reply(one(level, QString::number(rigvalues::StrengthDb(*meter))));
+        });
+    if (level == u"RFPOWER")
+        return Read(Value::Power, [reply, level](const Result& r) {
+            if (r.code != rigerr::Ok)
+                return reply(error(r.code));
+            reply(one(level, *rigvalues::PowerLevel(r.text)));
+        });
+    reply(error(rigerr::NotAvailable));
+}
+
+void TRigCommands::SetLevel(const QStringList& args, Reply reply)
+{
+    if (args.at(0) != u"RFPOWER")
+        return reply(error(rigerr::NotAvailable));
+    const auto power = rigvalues::PowerTextFromLevel(args.at(1));
+    if (!power)
+        return reply(error(rigerr::BadArgument));
+    const QString text = *power;
+    RunSet(
+        {Value::Power}, [text](TQVCIVPort& port) { return setOutcome(port, port.SetPower(text)); }, reply);
+}
+
+void TRigCommands::GetPowerStat(const QStringList&, Reply reply)
+{
+    Read(Value::Frequency, [reply](const Result& r) {
         // A refusal is an answer too: the transceiver is there.
         const bool on = r.code == rigerr::Ok || r.code == rigerr::Refused;
         reply(one(QStringLiteral("Power Status"), on ? QStringLiteral("1") : QStringLiteral("0")));
     });
 }
 
-void TRigCommands::Execute(const TRigRequest& request, QObject* client, Reply reply)
+void TRigCommands::SetPowerStat(const QStringList& args, Reply reply)
 {
-    const QString& c = request.command;
-    QStringList args = request.args;
-    auto bad = [&reply](int code) { reply(TRigAnswer::Error(code)); };
+    const auto on = rigvalues::ParseInt(args.first(), 0, 1);
+    if (!on)
+        return reply(error(rigerr::BadArgument));
+    const bool wantOn = *on == 1;
+    RunSet(
+        {Value::Frequency, Value::Mode, Value::DataMode, Value::Power, Value::Transmit, Value::SMeter},
+        [wantOn](TQVCIVPort& port) { return setOutcome(port, wantOn ? port.RigON() : port.RigOFF()); }, reply);
+}
 
-    if (c == u"get_freq") {
-        if (const int e = takeVfo(args, 0); e != rigerr::Ok)
-            return bad(e);
-        return Read(Frequency, [reply](const Result& r) {
-            if (r.code != rigerr::Ok)
-                return reply(TRigAnswer::Error(r.code));
-            reply(one(QStringLiteral("Frequency"), QString::number(*rigvalues::HzFromFrequencyText(r.text))));
-        });
-    }
-    if (c == u"set_freq") {
-        if (const int e = takeVfo(args, 1); e != rigerr::Ok)
-            return bad(e);
-        const auto hz = rigvalues::ParseHz(args.first());
-        // Below 10 Hz the field would be all zeros, which is never sent.
-        if (!hz || *hz < 10 || *hz >= rigvalues::kMaxSettableHz)
-            return bad(rigerr::BadArgument);
-        const QString text = rigvalues::FrequencyText(*hz);
-        return RunSet(
-            {Frequency}, [text](TQVCIVPort& port) { return setOutcome(port, port.SetFrequency(text)); }, reply);
-    }
-    if (c == u"get_mode") {
-        if (const int e = takeVfo(args, 0); e != rigerr::Ok)
-            return bad(e);
-        return GetMode(reply);
-    }
-    if (c == u"set_mode")
-        return SetMode(request, reply);
-    if (c == u"get_vfo")
-        return args.isEmpty() ? reply(one(QStringLiteral("VFO"), vfoA())) : bad(rigerr::BadArgument);
-    if (c == u"set_vfo") {
-        if (args.size() != 1)
-            return bad(rigerr::BadArgument);
-        switch (rigvalues::ClassifyVfo(args.first())) {
-        case rigvalues::Vfo::Ours: return reply(TRigAnswer{});
-        case rigvalues::Vfo::Other: return bad(rigerr::NotAvailable);
-        case rigvalues::Vfo::NotAVfo: break;
-        }
-        return bad(rigerr::BadArgument);
-    }
-    if (c == u"get_split_vfo") {
-        if (const int e = takeVfo(args, 0); e != rigerr::Ok)
-            return bad(e);
-        TRigAnswer a;
-        a.add(QStringLiteral("Split"), QStringLiteral("0"));
-        a.add(QStringLiteral("TX VFO"), vfoA());
-        return reply(a);
-    }
-    if (c == u"set_split_vfo") {
-        if (const int e = takeVfo(args, 2); e != rigerr::Ok)
-            return bad(e);
-        const auto split = rigvalues::ParseInt(args.at(0), 0, 1);
-        const rigvalues::Vfo tx = rigvalues::ClassifyVfo(args.at(1));
-        if (!split || tx == rigvalues::Vfo::NotAVfo)
-            return bad(rigerr::BadArgument);
-        return *split == 0 && tx == rigvalues::Vfo::Ours ? reply(TRigAnswer{}) : bad(rigerr::NotAvailable);
-    }
-    if (c == u"get_ptt") {
-        if (const int e = takeVfo(args, 0); e != rigerr::Ok)
-            return bad(e);
-        return Read(Transmit, [reply](const Result& r) {
-            if (r.code != rigerr::Ok)
-                return reply(TRigAnswer::Error(r.code));
-            reply(one(QStringLiteral("PTT"), r.text == u"00" ? QStringLiteral("0") : QStringLiteral("1")));
-        });
-    }
-    if (c == u"set_ptt")
-        return SetPtt(request, client, reply);
-    if (c == u"get_level") {
-        if (const int e = takeVfo(args, 1); e != rigerr::Ok)
-            return bad(e);
-        const QString level = args.first();
-        if (level == u"STRENGTH")
-            return Read(Meter, [reply, level](const Result& r) {
-                if (r.code != rigerr::Ok)
-                    return reply(TRigAnswer::Error(r.code));
-                const auto meter = rigvalues::ParseInt(r.text, 0, 9999);
-                if (!meter)
-                    return reply(TRigAnswer::Error(rigerr::Refused));
-                reply(one(level, QString::number(rigvalues::StrengthDb(*meter))));
-            });
-        if (level == u"RFPOWER")
-            return Read(Power, [reply, level](const Result& r) {
-                if (r.code != rigerr::Ok)
-                    return reply(TRigAnswer::Error(r.code));
-                reply(one(level, *rigvalues::PowerLevel(r.text)));
-            });
-        return bad(rigerr::NotAvailable);
-    }
-    if (c == u"set_level") {
-        if (const int e = takeVfo(args, 2); e != rigerr::Ok)
-            return bad(e);
-        if (args.at(0) != u"RFPOWER")
-            return bad(rigerr::NotAvailable);
-        const auto power = rigvalues::PowerTextFromLevel(args.at(1));
-        if (!power)
-            return bad(rigerr::BadArgument);
-        const QString text = *power;
-        return RunSet(
-            {Power}, [text](TQVCIVPort& port) { return setOutcome(port, port.SetPower(text)); }, reply);
-    }
-    if (c == u"get_powerstat")
-        return args.isEmpty() ? GetPowerStat(reply) : bad(rigerr::BadArgument);
-    if (c == u"set_powerstat") {
-        const auto on = args.size() == 1 ? rigvalues::ParseInt(args.first(), 0, 1) : std::nullopt;
-        if (!on)
-            return bad(rigerr::BadArgument);
-        const bool wantOn = *on == 1;
-        return RunSet(
-            {Frequency, Mode, Data, Power, Transmit, Meter},
-            [wantOn](TQVCIVPort& port) { return setOutcome(port, wantOn ? port.RigON() : port.RigOFF()); }, reply);
-    }
-    if (c == u"chk_vfo")
-        return args.isEmpty() ? reply(one(QStringLiteral("ChkVFO"), QStringLiteral("0"))) : bad(rigerr::BadArgument);
-    if (c == u"dump_state") {
-        TRigAnswer a;
-        for (const QString& line : DumpStateLines())
-            a.add(QString(), line);
-        return reply(a);
-    }
-    bad(rigerr::Unknown);
+void TRigCommands::ChkVfo(const QStringList&, Reply reply)
+{
+    reply(one(QStringLiteral("ChkVFO"), QStringLiteral("0")));
+}
+
+void TRigCommands::DumpState(const QStringList&, Reply reply)
+{
+    TRigAnswer a;
+    for (const QString& line : DumpStateLines())
+        a.add(QString(), line);
+    reply(a);
 }

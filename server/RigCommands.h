@@ -1,14 +1,14 @@
 #pragma once
-// TRigCommands: carries out the protocol's commands through the radio layer. Gets are
-// answered from a value seen within kFreshMs when one is there, and gets of one value
-// that are waiting together share one exchange; sets always go to the transceiver.
+// TRigCommands: carries out the protocol's commands (server/RigCommandTable.h) through the
+// radio layer. Gets are answered from a value the radio saw within kFreshMs and after the
+// last set of it, when one is there, and gets of one value that are waiting together
+// share one exchange; sets always go to the transceiver, as sets of the radio.
 // The transmitter's safety is its guard's (TTransmitGuard), whose sets run through here.
 #include "radio/Radio.h"
 #include "server/RigAnswer.h"
 #include "server/RigRequest.h"
 #include "server/TransmitGuard.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TRigCommands : public QObject {
@@ -48,38 +49,48 @@ public:
     qint64 Exchanges() const { return fExchanges; }
 
 private:
-    enum Shared { Frequency, Mode, Data, Power, Transmit, Meter, kShared };
+    using Value = TRadio::Value;
     struct Result {
         QString text;
         int code = rigerr::Ok;
     };
     using Waiter = std::function<void(const Result&)>;
+    // A read of one value that gets asked for meanwhile may join.
     struct Batch {
+        quint64 setsAsked = 0;  // the radio's count of sets of the value when it was asked for
         std::vector<Waiter> waiters;
     };
-    struct SharedRead {
-        std::shared_ptr<Batch> joinable;  // the read new gets may still join
-        int setsInFlight = 0;
-        qint64 setDoneMs = -1;  // when the last set of it finished, on fClock
-        Result own;             // the last reading of a value the radio does not remember
-        qint64 ownAtMs = -1;
-    };
 
-    void Read(Shared which, Waiter waiter);
-    void StartRead(Shared which, std::function<void(const Result&)> done);
-    std::optional<Result> Fresh(Shared which) const;
+    // The value as the radio last saw it when that is fresh and servable; else one read,
+    // shared by the gets of it asked for before a set of it.
+    void Read(Value which, Waiter waiter);
+    void StartRead(Value which, Waiter done);
+    std::optional<Result> Fresh(Value which) const;
     // A set of `values`, run as one job; the reply is its answer.
     template <class Job>
-    void RunSet(std::initializer_list<Shared> values, Job job, Reply reply);
+    void RunSet(std::initializer_list<Value> values, Job job, Reply reply);
 
-    void GetMode(Reply reply);
-    void SetMode(const TRigRequest& request, Reply reply);
-    void SetPtt(const TRigRequest& request, QObject* client, Reply reply);
-    void GetPowerStat(Reply reply);
+    // The handlers, one a command; `args` are checked against the command's row already,
+    // and hold no VFO word.
+    void GetFreq(const QStringList& args, Reply reply);
+    void SetFreq(const QStringList& args, Reply reply);
+    void GetMode(const QStringList& args, Reply reply);
+    void SetMode(const QStringList& args, Reply reply);
+    void GetVfo(const QStringList& args, Reply reply);
+    void SetVfo(const QStringList& args, Reply reply);
+    void GetSplitVfo(const QStringList& args, Reply reply);
+    void SetSplitVfo(const QStringList& args, Reply reply);
+    void GetPtt(const QStringList& args, Reply reply);
+    void SetPtt(const QStringList& args, QObject* client, Reply reply);
+    void GetLevel(const QStringList& args, Reply reply);
+    void SetLevel(const QStringList& args, Reply reply);
+    void GetPowerStat(const QStringList& args, Reply reply);
+    void SetPowerStat(const QStringList& args, Reply reply);
+    void ChkVfo(const QStringList& args, Reply reply);
+    void DumpState(const QStringList& args, Reply reply);
 
     TRadio& fRadio;
-    QElapsedTimer fClock;
-    std::array<SharedRead, kShared> fReads;
+    std::array<std::shared_ptr<Batch>, TRadio::kValueCount> fJoinable;  // the read new gets may join
     qint64 fExchanges = 0;
     TTransmitGuard fGuard;  // its sets run through RunSet, so it is made after what that uses
 };

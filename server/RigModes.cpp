@@ -1,5 +1,7 @@
 #include "server/RigModes.h"
 
+#include "platform/rtl/Rtl.h"
+
 #include <array>
 #include <cstdlib>
 
@@ -84,11 +86,8 @@ int NearestFilter(quint8 code, int width)
 
 std::optional<std::pair<quint8, int>> ParseModeText(const QString& text)
 {
-    if (text.size() != 4)
+    if (text.size() != 4 || !rtl::IsDecimal(text))
         return std::nullopt;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
     // Packed decimal: "08" is code 8.
     return std::pair<quint8, int>{static_cast<quint8>(text.left(2).toInt()), text.mid(2).toInt()};
 }

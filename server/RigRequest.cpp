@@ -1,48 +1,14 @@
 #include "server/RigRequest.h"
 
-#include <array>
-#include <utility>
-
 namespace {
 
-constexpr std::array<std::pair<char, const char*>, 14> kLetters{{
-    {'f', "get_freq"},
-    {'F', "set_freq"},
-    {'m', "get_mode"},
-    {'M', "set_mode"},
-    {'v', "get_vfo"},
-    {'V', "set_vfo"},
-    {'s', "get_split_vfo"},
-    {'S', "set_split_vfo"},
-    {'t', "get_ptt"},
-    {'T', "set_ptt"},
-    {'l', "get_level"},
-    {'L', "set_level"},
-    {'q', "quit"},
-    {'Q', "quit"},
-}};
-
-constexpr std::array<const char*, 17> kLongNames{
-    "get_freq",      "set_freq",      "get_mode", "set_mode",   "get_vfo",   "set_vfo",
-    "get_split_vfo", "set_split_vfo", "get_ptt",  "set_ptt",    "get_level", "set_level",
-    "get_powerstat", "set_powerstat", "chk_vfo",  "dump_state", "quit",
-};
-
-QString commandFor(const QString& token)
+const TRigCommandRow* commandFor(const QString& token)
 {
-    if (token.size() == 1) {
-        for (const auto& [letter, name] : kLetters)
-            if (token.at(0) == QLatin1Char(letter))
-                return QString::fromLatin1(name);
-        return {};
-    }
-    if (token.size() > 1 && token.at(0) == u'\\') {
-        const QString name = token.mid(1);
-        for (const char* known : kLongNames)
-            if (name == QLatin1String(known))
-                return name;
-    }
-    return {};
+    if (token.size() == 1)
+        return rigcommands::FindLetter(token.at(0));
+    if (token.size() > 1 && token.at(0) == u'\\')
+        return rigcommands::FindName(QStringView(token).mid(1));
+    return nullptr;
 }
 
 }  // namespace
@@ -61,8 +27,11 @@ TRigRequest TRigRequest::Parse(const QByteArray& line)
         request.kind = request.extended ? Kind::Unknown : Kind::Empty;
         return request;
     }
-    request.command = commandFor(words.takeFirst());
-    request.kind = request.command.isEmpty() ? Kind::Unknown : Kind::Known;
+    request.row = commandFor(words.takeFirst());
+    request.kind = request.row ? Kind::Known : Kind::Unknown;
+    if (request.row)
+        request.command =
+            QString::fromLatin1(request.row->name.data(), static_cast<qsizetype>(request.row->name.size()));
     request.args = words;
     return request;
 }

@@ -31,6 +31,8 @@ public:
     static constexpr int kMaxClients = 16;
     static constexpr quint16 kDefaultPort = 4532;
     static constexpr int kDefaultIdleSeconds = TRigSessionLimits::kIdleMs / 1000;
+    // The longest transmission a client may make, unless --max-tx says otherwise.
+    static constexpr int kDefaultMaxTxSeconds = 180;
 
     // maxTxSeconds 0: no limit on a transmission; `limits` hold for every connection.
     TRigServer(TRadio& radio, int maxTxSeconds, const TRigSessionLimits& limits = {}, QObject* parent = nullptr);

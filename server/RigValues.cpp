@@ -1,21 +1,11 @@
 #include "server/RigValues.h"
 
+#include "platform/rtl/Rtl.h"
+
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-bool allDigits(const QString& s)
-{
-    for (QChar c : s)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
-}  // namespace
 
 namespace rigvalues {
 
@@ -25,7 +15,7 @@ std::optional<qint64> ParseHz(const QString& text)
     const QString whole = dot < 0 ? text : text.left(dot);
     const QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
     // Eleven digits hold any frequency a five-byte field can carry, and no overflow.
-    if (whole.isEmpty() || whole.size() > 11 || !allDigits(whole) || !allDigits(fraction))
+    if (whole.isEmpty() || whole.size() > 11 || !rtl::OnlyDigits(whole) || !rtl::OnlyDigits(fraction))
         return std::nullopt;
     return whole.toLongLong();
 }
@@ -37,7 +27,7 @@ QString FrequencyText(qint64 hz)
 
 std::optional<qint64> HzFromFrequencyText(const QString& text)
 {
-    if (text.size() > 10 || !allDigits(text))
+    if (text.size() > 10 || !rtl::OnlyDigits(text))
         return std::nullopt;
     // An all-zero field reads as the empty text.
     return text.isEmpty() ? 0 : text.toLongLong() * 10;
@@ -68,7 +58,7 @@ int StrengthDb(int meter)
 
 std::optional<QString> PowerLevel(const QString& powerText)
 {
-    if (powerText.size() != 4 || !allDigits(powerText) || powerText.toInt() > 255)
+    if (powerText.size() != 4 || !rtl::OnlyDigits(powerText) || powerText.toInt() > 255)
         return std::nullopt;
     return QString::asprintf("%.6f", powerText.toInt() / 255.0);
 }
@@ -76,8 +66,8 @@ std::optional<QString> PowerLevel(const QString& powerText)
 std::optional<QString> PowerTextFromLevel(const QString& level)
 {
     // Digits with at most one dot; no signs, exponents or words such as "nan".
-    if (level.isEmpty() || level.size() > 32 || level.count(u'.') > 1 || !allDigits(QString(level).remove(u'.')) ||
-        level == u".")
+    if (level.isEmpty() || level.size() > 32 || level.count(u'.') > 1 ||
+        !rtl::OnlyDigits(QString(level).remove(u'.')) || level == u".")
         return std::nullopt;
     const double x = level.toDouble();
     if (x < 0.0 || x > 1.0)
@@ -89,7 +79,7 @@ std::optional<int> ParseInt(const QString& text, int low, int high)
 {
     const bool negative = text.startsWith(u'-');
     const QString digits = negative ? text.mid(1) : text;
-    if (digits.isEmpty() || digits.size() > 9 || !allDigits(digits))
+    if (digits.isEmpty() || digits.size() > 9 || !rtl::OnlyDigits(digits))
         return std::nullopt;
     const int value = negative ? -digits.toInt() : digits.toInt();
     if (value < low || value > high)

@@ -23,7 +23,10 @@ QCoro::Task<> TCIVControl::BandButtonClick(QObject* Sender)
     const bool stored = co_await storing;
     if (!stored)
         co_return;
-    auto changing = Ask([code = BandCode(target)](TQVCIVPort& p) { return p.ChangeBand(code, QStringLiteral("01")); });
+    // The register recalled sets the frequency and the mode.
+    auto changing = Await(fRadio->SubmitSet(
+        {TRadio::Value::Frequency, TRadio::Value::Mode, TRadio::Value::DataMode},
+        [code = BandCode(target)](TQVCIVPort& p) { return p.ChangeBand(code, QStringLiteral("01")); }));
     co_await changing;
     auto refresh = RefreshDisplay();
     co_await refresh;

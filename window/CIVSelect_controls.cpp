@@ -30,8 +30,9 @@ QCoro::Task<> TCIVControl::FreqReadClick()
 
 QCoro::Task<> TCIVControl::FreqWriteClick()
 {
-    auto setting = Ask(
-        [text = TQVCIVPort::OperatorFreqText(ui->FreqDisplay->text())](TQVCIVPort& p) { return p.SetFrequency(text); });
+    const QString text = TQVCIVPort::OperatorFreqText(ui->FreqDisplay->text());
+    auto setting =
+        Await(fRadio->SubmitSet({TRadio::Value::Frequency}, [text](TQVCIVPort& p) { return p.SetFrequency(text); }));
     if (!co_await setting)
         ShowErrorBox(QStringLiteral("Frequency Did not Update"));
 }
@@ -50,13 +51,15 @@ QCoro::Task<> TCIVControl::ModeWriteBtnClick()
     const QString code = ModeCodeOfEntry(ui->ModeComboBox->currentIndex());
     if (code.isEmpty())
         throw Exception(QStringLiteral("Number out of range"));
-    auto setting = Ask([code](TQVCIVPort& p) { return p.SetCurrentMode(code); });
+    auto setting = Await(fRadio->SubmitSet({TRadio::Value::Mode, TRadio::Value::DataMode},
+                                           [code](TQVCIVPort& p) { return p.SetCurrentMode(code); }));
     co_await setting;
 }
 
 QCoro::Task<> TCIVControl::PowerButtonClick(QObject* Sender)
 {
-    auto setting = Ask([text = PowerText(Tag(Sender))](TQVCIVPort& p) { return p.SetPower(text); });
+    auto setting = Await(fRadio->SubmitSet(
+        {TRadio::Value::Power}, [text = PowerText(Tag(Sender))](TQVCIVPort& p) { return p.SetPower(text); }));
     if (!co_await setting)
         ShowErrorBox(QStringLiteral("Power did not set"));
     auto level = GetPowerLevel();
@@ -67,9 +70,12 @@ QCoro::Task<> TCIVControl::PowerButtonClick(QObject* Sender)
 QCoro::Task<> TCIVControl::TuneBtnClick()
 {
     TimerPause pause(*this);
-    auto setPower = [this](const QString& text) { return Ask([text](TQVCIVPort& p) { return p.SetPower(text); }); };
+    auto setPower = [this](const QString& text) {
+        return Await(fRadio->SubmitSet({TRadio::Value::Power}, [text](TQVCIVPort& p) { return p.SetPower(text); }));
+    };
     auto setMode = [this](const QString& text) {
-        return Ask([text](TQVCIVPort& p) { return p.SetCurrentMode(text); });
+        return Await(fRadio->SubmitSet({TRadio::Value::Mode, TRadio::Value::DataMode},
+                                       [text](TQVCIVPort& p) { return p.SetCurrentMode(text); }));
     };
     if (fTuning) {
         auto restorePower = setPower(fPreviousPower);

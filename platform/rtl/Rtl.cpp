@@ -66,6 +66,19 @@ int StrToInt(const QString& text)
     return v;
 }
 
+bool OnlyDigits(QStringView text)
+{
+    for (QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+bool IsDecimal(QStringView text)
+{
+    return !text.isEmpty() && OnlyDigits(text);
+}
+
 QString IntToStr(qint64 value)
 {
     return QString::number(value);

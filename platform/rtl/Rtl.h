@@ -11,6 +11,11 @@ int StrToInt(const QString& text);
 // Same rules, but reports failure instead of raising.
 bool TryStrToInt(const QString& text, int* value);
 
+// Nothing but the digits 0..9; the empty text passes too (a fraction that is not there).
+bool OnlyDigits(QStringView text);
+// One or more of the digits 0..9, and nothing else: no sign, blank or hex digit.
+bool IsDecimal(QStringView text);
+
 QString IntToStr(qint64 value);
 // Upper-case hex, at least `digits` digits.
 QString IntToHex(quint64 value, int digits);

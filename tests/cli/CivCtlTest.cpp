@@ -260,7 +260,13 @@ INSTANTIATE_TEST_SUITE_P(
         Checked{"filter_not_there", {"mode", "0104"}, "Filter 04 in '0104' is not one the transceiver has (01 to 03)"},
         Checked{"store_mode_not_there", {"store", "05", "14.074.00", "0901"}, "Mode 09 in '0901' is not one"},
         Checked{"store_filter_not_there", {"store", "05", "14.074.00", "0100"}, "Filter 00 in '0100' is not one"},
-        Checked{"store_needs_the_filter", {"store", "05", "14.074.00", "01"}, "Mode must be four digits"}),
+        Checked{"store_needs_the_filter", {"store", "05", "14.074.00", "01"}, "Mode must be four digits"},
+        Checked{"mode_then_a_newline", {"mode", "01\n"}, "Mode must be two digits, or four with the filter"},
+        Checked{"serve_max_tx_not_a_number",
+                {"serve", "--max-tx", "ten"},
+                "civctl: --max-tx: 'ten' is not a number of seconds (0 to 86400)"},
+        Checked{
+            "serve_max_tx_past_a_day", {"serve", "--max-tx=86401"}, "--max-tx: '86401' is not a number of seconds"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CivCtlTest, RefusedReadsAreStatusOneAndSaySo)

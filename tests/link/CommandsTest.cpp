@@ -384,8 +384,11 @@ TEST_F(LinkTest, EveryCommandNeedsAnOpenPort)
                                   QStringLiteral("0101"));
         },
     };
-    for (size_t i = 0; i < commands.size(); ++i)
+    for (size_t i = 0; i < commands.size(); ++i) {
         EXPECT_EQ(messageOf(commands[i]), QStringLiteral("Communication is not open")) << "command " << i;
+        // Of its own type, which the server tells from a transceiver that did not answer.
+        EXPECT_THROW(commands[i](), ENotOpen) << "command " << i;
+    }
     EXPECT_TRUE(fake->writes().isEmpty());
 }
 

@@ -76,6 +76,39 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"hex digit beyond F", QStringLiteral("$1G"), std::nullopt}),
     RowName{});
 
+// The two digit rules every layer checks its texts by.
+struct DigitsCase {
+    std::string name;
+    QString text;
+    bool onlyDigits;
+    bool decimal;
+};
+void PrintTo(const DigitsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DigitsTest : public ::testing::TestWithParam<DigitsCase> {};
+
+TEST_P(DigitsTest, TellsDigitsFromEverythingElse)
+{
+    const DigitsCase& c = GetParam();
+    EXPECT_EQ(rtl::OnlyDigits(c.text), c.onlyDigits);
+    EXPECT_EQ(rtl::IsDecimal(c.text), c.decimal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DigitsTest,
+                         ::testing::Values(DigitsCase{"empty", QString(), true, false},
+                                           DigitsCase{"every digit", QStringLiteral("0123456789"), true, true},
+                                           DigitsCase{"one zero", QStringLiteral("0"), true, true},
+                                           DigitsCase{"sign", QStringLiteral("-1"), false, false},
+                                           DigitsCase{"leading blank", QStringLiteral(" 1"), false, false},
+                                           DigitsCase{"newline after", QStringLiteral("12\n"), false, false},
+                                           DigitsCase{"hex digit", QStringLiteral("1A"), false, false},
+                                           DigitsCase{"decimal point", QStringLiteral("1.5"), false, false},
+                                           DigitsCase{"digit of another script", QString(QChar(0x0663)), false, false}),
+                         RowName{});
+
 TEST(IntToText, DecimalAndHex)
 {
     EXPECT_EQ(rtl::IntToStr(-42), QStringLiteral("-42"));

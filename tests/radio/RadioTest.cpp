@@ -239,6 +239,135 @@ INSTANTIATE_TEST_SUITE_P(
         TypedRead{"power silent", power, TRadio::Value::Power, {}, QString()}),
     RowName());
 
+// Read(Value) of every value the radio remembers: its text, a refusal told apart from
+// silence, and the reading kept only when the read did not fail.
+struct ValueRead {
+    const char* name;
+    TRadio::Value value;
+    QString reply;  // empty: the transceiver stays silent
+    QString text;
+    bool refused;
+};
+void PrintTo(const ValueRead& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RadioValueReadTest : public RadioTest, public testing::WithParamInterface<ValueRead> {};
+
+TEST_P(RadioValueReadTest, ReadsRemembersAndTellsARefusal)
+{
+    const ValueRead& c = GetParam();
+    auto radio = makeOpenRadio();
+    if (c.reply.isEmpty())
+        line.queueSilence(TQVCIVPort::kAttempts);
+    else
+        line.queueReply(c.reply);
+    auto f = radio->Read(c.value);
+    ASSERT_TRUE(settle(f));
+    EXPECT_EQ(f.result().text, c.text);
+    EXPECT_EQ(f.result().refused, c.refused);
+    const bool failed = c.text == TRadio::FailureText(c.value);
+    const TRadioReading last = radio->Last(c.value);
+    EXPECT_EQ(last.freshWithin(60000), !failed);
+    if (!failed) {
+        EXPECT_EQ(last.value, c.text);
+    }
+}
+
+using V = TRadio::Value;
+const QString kRefusal = QStringLiteral("FEFEE094FAFD");
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RadioValueReadTest,
+    testing::Values(ValueRead{"frequency", V::Frequency, QStringLiteral("FEFEE094030040071400FD"),
+                              QStringLiteral("1407400"), false},
+                    ValueRead{"frequency refused", V::Frequency, kRefusal, QStringLiteral("Error"), true},
+                    ValueRead{"mode", V::Mode, QStringLiteral("FEFEE094040301FD"), QStringLiteral("0301"), false},
+                    ValueRead{"data mode", V::DataMode, QStringLiteral("FEFEE0941A060101FD"), QStringLiteral("0101"),
+                              false},
+                    ValueRead{"data mode refused", V::DataMode, kRefusal, QString(), true},
+                    ValueRead{"power", V::Power, QStringLiteral("FEFEE094140A0128FD"), QStringLiteral("0128"), false},
+                    ValueRead{"transmit", V::Transmit, QStringLiteral("FEFEE0941C0001FD"), QStringLiteral("01"), false},
+                    ValueRead{"transmit silent", V::Transmit, {}, QString(), false},
+                    ValueRead{"meter", V::SMeter, QStringLiteral("FEFEE09415020120FD"), QStringLiteral("0120"), false},
+                    ValueRead{"meter silent", V::SMeter, {}, QString(), false}),
+    RowName());
+
+const QString kFreqReply = QStringLiteral("FEFEE094030040071400FD");
+const QString kAccepted = QStringLiteral("FEFEE094FBFD");
+const auto setFrequency = [](TQVCIVPort& p) { return p.SetFrequency(QStringLiteral("707400")); };
+
+TEST_F(RadioTest, ASetMakesItsValuesStaleUntilAReadingMadeAfterIt)
+{
+    auto radio = makeOpenRadio();
+    line.queueReply(kFreqReply);
+    line.queueReply(QStringLiteral("FEFEE094040301FD"));
+    ASSERT_TRUE(settle(radio->GetFrequency()));
+    ASSERT_TRUE(settle(radio->GetCurrentMode()));
+    ASSERT_TRUE(radio->Last(V::Frequency).freshWithin(60000));
+
+    gate.close();
+    line.queueReply(kAccepted);
+    auto set = radio->SubmitSet({V::Frequency}, setFrequency);
+    EXPECT_TRUE(radio->Last(V::Frequency).stale) << "stale from its asking";
+    EXPECT_EQ(radio->SetsAsked(V::Frequency), 1u);
+    ASSERT_TRUE(gate.waitForHeldRead(5000));
+    EXPECT_TRUE(radio->Last(V::Frequency).stale) << "and while it runs";
+    EXPECT_FALSE(radio->Last(V::Mode).stale) << "only what it names";
+    EXPECT_EQ(radio->SetsAsked(V::Mode), 0u);
+    gate.open();
+    ASSERT_TRUE(settle(set));
+    ASSERT_TRUE(set.result());
+    const TRadioReading before = radio->Last(V::Frequency);
+    EXPECT_TRUE(before.stale) << "a reading from before it tells it no more";
+    EXPECT_EQ(before.value, QStringLiteral("1407400"));
+    EXPECT_FALSE(before.freshWithin(60000));
+
+    line.queueReply(QStringLiteral("FEFEE094030040070700FD"));
+    ASSERT_TRUE(settle(radio->GetFrequency()));
+    const TRadioReading after = radio->Last(V::Frequency);
+    EXPECT_EQ(after.value, QStringLiteral("707400"));
+    EXPECT_TRUE(after.freshWithin(60000)) << "a reading made after it";
+}
+
+TEST_F(RadioTest, ABroadcastDuringASetIsFromBeforeItsEnd)
+{
+    auto radio = makeOpenRadio();
+    // The dial's broadcast comes in while the set waits for its FB.
+    line.queueReply(QStringLiteral("FEFE0094000050071400FD") + kAccepted);
+    auto set = radio->SubmitSet({V::Frequency}, setFrequency);
+    ASSERT_TRUE(settle(set));
+    ASSERT_TRUE(set.result());
+    const TRadioReading seen = radio->Last(V::Frequency);
+    EXPECT_EQ(seen.value, QStringLiteral("1407500"));
+    EXPECT_TRUE(seen.stale);
+}
+
+TEST_F(RadioTest, ADroppedSetAndAFailedSetEndTheirMark)
+{
+    auto radio = makeOpenRadio();
+    gate.close();
+    line.queueReply(kFreqReply);
+    auto held = radio->GetFrequency();
+    ASSERT_TRUE(gate.waitForHeldRead(5000));
+    auto dropped = radio->SubmitSet({V::Power}, [](TQVCIVPort& p) { return p.SetPower(QStringLiteral("0128")); });
+    radio->DropQueued();
+    EXPECT_TRUE(dropped.isCanceled());
+    gate.open();
+    ASSERT_TRUE(settle(held));
+    // A set whose job throws ends its mark too.
+    auto threw = radio->SubmitSet({V::Mode}, [](TQVCIVPort&) -> bool { throw Exception(QStringLiteral("no")); });
+    ASSERT_TRUE(settle(threw));
+
+    line.queueReply(QStringLiteral("FEFEE094140A0128FD"));
+    line.queueReply(QStringLiteral("FEFEE094040301FD"));
+    ASSERT_TRUE(settle(radio->GetPowerSetting()));
+    ASSERT_TRUE(settle(radio->GetCurrentMode()));
+    EXPECT_TRUE(radio->Last(V::Power).freshWithin(60000)) << "not stale for ever";
+    EXPECT_TRUE(radio->Last(V::Mode).freshWithin(60000));
+}
+
 // A read-out asked for ahead: its two conditions are looked at when their turn comes.
 struct ReadOutCase {
     const char* name;

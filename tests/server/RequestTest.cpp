@@ -1,11 +1,14 @@
 // Parsing command lines, and the answers each form of a command puts on the wire.
+#include "link/CIVPort.h"
 #include "server/DumpState.h"
 #include "server/RigAnswer.h"
+#include "server/RigCommandTable.h"
 #include "server/RigRequest.h"
 #include "tests/support/TestPrinters.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -59,6 +62,44 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"blanks only", "  \t ", K::Empty, false, "", {}}),
     RowName());
 
+// Every command of the table parses by each of its letters and by its long name, plain
+// and extended, to its own row; no letter or name belongs to two commands.
+class TableRowTest : public ::testing::TestWithParam<TRigCommandRow> {};
+
+TEST_P(TableRowTest, ParsesEveryWayToItsRow)
+{
+    const TRigCommandRow& row = GetParam();
+    const QByteArray name(row.name.data(), static_cast<qsizetype>(row.name.size()));
+    QList<QByteArray> forms{"\\" + name};
+    for (char letter : row.letters)
+        forms << QByteArray(1, letter);
+    for (const QByteArray& form : forms) {
+        for (const QByteArray& line : {form, "+" + form, form + " VFOA 1"}) {
+            SCOPED_TRACE(line.toStdString());
+            const TRigRequest r = TRigRequest::Parse(line);
+            ASSERT_EQ(r.kind, TRigRequest::Kind::Known);
+            ASSERT_NE(r.row, nullptr);
+            EXPECT_EQ(r.row->id, row.id);
+            EXPECT_EQ(r.command, QString::fromLatin1(name));
+            EXPECT_EQ(r.extended, line.startsWith('+'));
+        }
+    }
+    EXPECT_EQ(rigcommands::Row(row.id).name, row.name) << "the rows are in the order of their ids";
+    for (const TRigCommandRow& other : rigcommands::Rows()) {
+        if (other.id == row.id)
+            continue;
+        EXPECT_NE(other.name, row.name);
+        for (char letter : row.letters)
+            EXPECT_EQ(other.letters.find(letter), std::string_view::npos) << letter;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, TableRowTest,
+                         ::testing::ValuesIn(rigcommands::Rows().begin(), rigcommands::Rows().end()),
+                         [](const ::testing::TestParamInfo<TRigCommandRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
 struct FormatCase {
     std::string name;
     std::string line;
@@ -105,6 +146,16 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"extended set names its arguments", "+F 7000000", TRigAnswer{}, "set_freq: 7000000\nRPRT 0\n"},
         FormatCase{"extended error", "+\\get_mode", TRigAnswer::Error(rigerr::NotAvailable), "get_mode:\nRPRT -11\n"}),
     RowName());
+
+// A closed port is told by the exception's type, not its text.
+TEST(ExceptionCodeTest, OnlyENotOpenIsNotAvailable)
+{
+    EXPECT_EQ(rigerr::OfException(std::make_exception_ptr(ENotOpen())), rigerr::NotAvailable);
+    EXPECT_EQ(rigerr::OfException(std::make_exception_ptr(Exception(ENotOpen().Message))), rigerr::NoAnswer);
+    EXPECT_EQ(rigerr::OfException(std::make_exception_ptr(Exception(QStringLiteral("Number out of range")))),
+              rigerr::NoAnswer);
+    EXPECT_EQ(rigerr::OfException(std::make_exception_ptr(std::runtime_error("lost"))), rigerr::NoAnswer);
+}
 
 TEST(DumpStateTest, IsTheCapabilityBlockLineForLine)
 {

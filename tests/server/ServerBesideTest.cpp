@@ -142,6 +142,21 @@ TEST(ServerArgumentsTest, ListenAndMaxTx)
     EXPECT_TRUE(error.contains(QStringLiteral("max-tx")));
 }
 
+TEST(ServerArgumentsTest, MaxTxIsSecondsUpToADay)
+{
+    TServerBesideOptions o;
+    EXPECT_EQ(o.maxTxSeconds, TRigServer::kDefaultMaxTxSeconds);
+    QString error;
+    ASSERT_TRUE(ParseServerArguments({"civcontrol", "--max-tx", "0"}, &o, &error));
+    EXPECT_EQ(o.maxTxSeconds, 0);
+    ASSERT_TRUE(ParseServerArguments({"civcontrol", "--max-tx=86400"}, &o, &error));
+    EXPECT_EQ(o.maxTxSeconds, 86400);
+    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--max-tx", "ten"}, &o, &error));
+    EXPECT_EQ(error, QStringLiteral("--max-tx: 'ten' is not a number of seconds (0 to 86400)"));
+    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--max-tx=86401"}, &o, &error));
+    EXPECT_EQ(error, QStringLiteral("--max-tx: '86401' is not a number of seconds (0 to 86400)"));
+}
+
 struct IdleCase {
     std::string name;
     QStringList arguments;

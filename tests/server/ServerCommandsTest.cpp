@@ -1,6 +1,7 @@
 // Every command and its errors through a real socket, against the simulator: the
 // answer lines, nothing after them, and what the transceiver was left with.
 #include "server/DumpState.h"
+#include "server/RigCommandTable.h"
 #include "tests/server/ServerFixture.h"
 
 namespace civtest {
@@ -191,6 +192,119 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"window not connected, get", nothing, "f", NA, unchanged, true},
         Case{"window not connected, set", nothing, "T 1", NA, unchanged, true},
         Case{"window not connected, powerstat", nothing, "\\get_powerstat", {"0"}, unchanged, true}),
+    RowName());
+
+// Every row of the command table reaches its own handler, by each of its forms: a line
+// that handler answers in its own way, the same for the letter and the long name.
+struct Sample {
+    QByteArray args;
+    QStringList answer;
+};
+
+Sample sampleOf(TRigCommand id)
+{
+    switch (id) {
+    case TRigCommand::GetFreq: return {"", {"14074000"}};
+    case TRigCommand::SetFreq: return {"7074000", R0};
+    case TRigCommand::GetMode: return {"", {"USB", "3000"}};
+    case TRigCommand::SetMode: return {"CW 500", R0};
+    case TRigCommand::GetVfo: return {"", {"VFOA"}};
+    case TRigCommand::SetVfo: return {"VFOB", NA};
+    case TRigCommand::GetSplitVfo: return {"", {"0", "VFOA"}};
+    case TRigCommand::SetSplitVfo: return {"1 VFOB", NA};
+    case TRigCommand::GetPtt: return {"", {"0"}};
+    case TRigCommand::SetPtt: return {"0", R0};
+    case TRigCommand::GetLevel: return {"STRENGTH", {"0"}};
+    case TRigCommand::SetLevel: return {"RFPOWER 0.5", R0};
+    case TRigCommand::GetPowerStat: return {"", {"1"}};
+    case TRigCommand::SetPowerStat: return {"1", R0};
+    case TRigCommand::ChkVfo: return {"", {"0"}};
+    case TRigCommand::DumpState: return {"", DumpStateLines()};
+    case TRigCommand::Quit: return {"", {}};  // no answer: the connection ends
+    }
+    return {"", {"no sample for this command"}};
+}
+
+class TableTest : public ServerTest, public ::testing::WithParamInterface<TRigCommandRow> {};
+
+TEST_P(TableTest, EveryFormReachesItsHandler)
+{
+    const TRigCommandRow& row = GetParam();
+    const Sample sample = sampleOf(row.id);
+    QList<QByteArray> forms{"\\" + QByteArray(row.name.data(), static_cast<qsizetype>(row.name.size()))};
+    for (char letter : row.letters)
+        forms << QByteArray(1, letter);
+    for (const QByteArray& form : forms) {
+        const QByteArray line = sample.args.isEmpty() ? form : form + ' ' + sample.args;
+        SCOPED_TRACE(line.toStdString());
+        auto cl = client();
+        ASSERT_TRUE(cl->connected());
+        if (row.id == TRigCommand::Quit) {
+            cl->send(line + '\n');
+            EXPECT_TRUE(cl->closedByServer());
+            continue;
+        }
+        EXPECT_EQ(cl->ask(line, static_cast<int>(sample.answer.size())), sample.answer);
+        EXPECT_EQ(cl->leftOver(), QByteArray());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, TableTest,
+                         ::testing::ValuesIn(rigcommands::Rows().begin(), rigcommands::Rows().end()),
+                         [](const ::testing::TestParamInfo<TRigCommandRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// A set made through the radio, as the window makes its sets, and not by a client: the
+// next get reads the transceiver instead of answering from what was read before it.
+struct RadioSet {
+    std::string name;
+    TRadio::Value value;
+    std::function<bool(TQVCIVPort&)> set;
+    QByteArray get;
+    QStringList before, after;
+};
+void PrintTo(const RadioSet& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RadioSetTest : public ServerTest, public ::testing::WithParamInterface<RadioSet> {};
+
+TEST_P(RadioSetTest, TheNextGetReadsTheTransceiver)
+{
+    const RadioSet& c = GetParam();
+    auto cl = client();
+    ASSERT_EQ(cl->ask(c.get, static_cast<int>(c.before.size())), c.before);
+    // Within the fresh time, the get would be answered from that reading but for the set.
+    auto set = radio->SubmitSet({c.value}, c.set);
+    ASSERT_TRUE(waitUntil([&] { return set.isFinished(); }));
+    ASSERT_TRUE(set.result());
+    sim->clearLog();
+    EXPECT_EQ(cl->ask(c.get, static_cast<int>(c.after.size())), c.after);
+    EXPECT_FALSE(sim->frameLog().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, RadioSetTest,
+    ::testing::Values(RadioSet{"frequency",
+                               TRadio::Value::Frequency,
+                               [](TQVCIVPort& p) { return p.SetFrequency(QStringLiteral("707400")); },
+                               "f",
+                               {"14074000"},
+                               {"7074000"}},
+                      RadioSet{"power",
+                               TRadio::Value::Power,
+                               [](TQVCIVPort& p) { return p.SetPower(QStringLiteral("0128")); },
+                               "l RFPOWER",
+                               {"1.000000"},
+                               {"0.501961"}},
+                      RadioSet{"mode",
+                               TRadio::Value::Mode,
+                               [](TQVCIVPort& p) { return p.SetCurrentMode(QStringLiteral("0302")); },
+                               "m",
+                               {"USB", "3000"},
+                               {"CW", "500"}}),
     RowName());
 
 }  // namespace

@@ -38,6 +38,7 @@ private slots:
     void timerStateKept();
     void failedRegisterUpdateKeepsTheBand_data();
     void failedRegisterUpdateKeepsTheBand();
+    void aBandChangeIsASetOfFrequencyAndMode();
 };
 
 void TestWindowBands::bandButton_data()
@@ -199,6 +200,25 @@ void TestWindowBands::failedRegisterUpdateKeepsTheBand()
     QCOMPARE(t.text("FrequencyLbl"), QStringLiteral("Frequency"));
     QVERIFY(t.timerOn());
     QVERIFY(t.boxes->none());
+}
+
+// The recall goes through the radio as a set of what it changes; storing the register
+// before it changes nothing the transceiver shows.
+void TestWindowBands::aBandChangeIsASetOfFrequencyAndMode()
+{
+    SimWindow t;
+    QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
+    SetRegisters(t.sim);
+    t.sim.setFrequencyHz(14074000);
+    QVERIFY(t.connect());
+    t.click("Button3");
+    QCOMPARE(t.sim.frequencyHz(), qint64(7074000));
+    const TRadio& radio = *t.window->Radio();
+    using V = TRadio::Value;
+    for (const V v : {V::Frequency, V::Mode, V::DataMode})
+        QCOMPARE(radio.SetsAsked(v), 1u);
+    for (const V v : {V::Power, V::Transmit, V::SMeter})
+        QCOMPARE(radio.SetsAsked(v), 0u);
 }
 
 QTEST_MAIN(TestWindowBands)

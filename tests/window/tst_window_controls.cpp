@@ -26,6 +26,8 @@ private slots:
     void tuneRefused();
     void tuneWithNoPortOpen();
     void queries();
+    void setsMarkTheirValues_data();
+    void setsMarkTheirValues();
 };
 
 void TestWindowControls::frequencyRead()
@@ -328,6 +330,39 @@ void TestWindowControls::queries()
     QCOMPARE(Finish(t.window->GetFormattedFrequency()), QStringLiteral("7.023.50"));
     QCOMPARE(Finish(t.window->GetMode()), QStringLiteral("CW"));
     QCOMPARE(t.child<QComboBox>("ModeComboBox")->currentText(), QStringLiteral("CW"));
+}
+
+void TestWindowControls::setsMarkTheirValues_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QList<TRadio::Value>>("marked");
+
+    using V = TRadio::Value;
+    QTest::newRow("frequency write") << "FreqWrite" << QList<V>{V::Frequency};
+    QTest::newRow("mode write") << "ModeWriteBtn" << QList<V>{V::Mode, V::DataMode};
+    QTest::newRow("power button") << "Button14" << QList<V>{V::Power};
+    QTest::newRow("tune") << "TuneBtn" << QList<V>{V::Power, V::Mode, V::DataMode};
+}
+
+// The window's sets go through the radio as sets of what they change, so that a client of
+// the server is not answered from before them.
+void TestWindowControls::setsMarkTheirValues()
+{
+    QFETCH(QString, button);
+    QFETCH(QList<TRadio::Value>, marked);
+
+    SimWindow t;
+    QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
+    QVERIFY(t.connect());
+    t.child<QLineEdit>("FreqDisplay")->setText(QStringLiteral("7.074.00"));
+    t.child<QComboBox>("ModeComboBox")->setCurrentIndex(0);
+    const TRadio& radio = *t.window->Radio();
+    for (int v = 0; v < TRadio::kValueCount; ++v)
+        QCOMPARE(radio.SetsAsked(TRadio::Value(v)), 0u);
+    t.click(button.toLatin1().constData());
+    QVERIFY(t.boxes->none());
+    for (int v = 0; v < TRadio::kValueCount; ++v)
+        QCOMPARE(radio.SetsAsked(TRadio::Value(v)) > 0, marked.contains(TRadio::Value(v)));
 }
 
 QTEST_MAIN(TestWindowControls)

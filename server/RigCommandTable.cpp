@@ -1,0 +1,77 @@
+#include "server/RigCommandTable.h"
+
+#include <QString>
+
+#include <array>
+#include <cstddef>
+
+namespace {
+
+using C = TRigCommand;
+constexpr int kRest = TRigCommandRow::kRestOfLine;
+
+constexpr std::array kRows{
+    TRigCommandRow{C::GetFreq, "f", "get_freq", 0, true},
+    TRigCommandRow{C::SetFreq, "F", "set_freq", 1, true},
+    TRigCommandRow{C::GetMode, "m", "get_mode", 0, true},
+    TRigCommandRow{C::SetMode, "M", "set_mode", 2, false},
+    TRigCommandRow{C::GetVfo, "v", "get_vfo", 0, false},
+    TRigCommandRow{C::SetVfo, "V", "set_vfo", 1, false},
+    TRigCommandRow{C::GetSplitVfo, "s", "get_split_vfo", 0, true},
+    TRigCommandRow{C::SetSplitVfo, "S", "set_split_vfo", 2, true},
+    TRigCommandRow{C::GetPtt, "t", "get_ptt", 0, true},
+    TRigCommandRow{C::SetPtt, "T", "set_ptt", 1, true},
+    TRigCommandRow{C::GetLevel, "l", "get_level", 1, true},
+    TRigCommandRow{C::SetLevel, "L", "set_level", 2, true},
+    TRigCommandRow{C::GetPowerStat, "", "get_powerstat", 0, false},
+    TRigCommandRow{C::SetPowerStat, "", "set_powerstat", 1, false},
+    TRigCommandRow{C::ChkVfo, "", "chk_vfo", 0, false},
+    // Clients send it alone; words after it have always been let pass.
+    TRigCommandRow{C::DumpState, "", "dump_state", kRest, false},
+    TRigCommandRow{C::Quit, "qQ", "quit", 0, false},
+};
+
+constexpr bool inIdOrder()
+{
+    for (std::size_t i = 0; i < kRows.size(); ++i)
+        if (static_cast<std::size_t>(kRows[i].id) != i)
+            return false;
+    return true;
+}
+// A row for every id and the id for every row, so Row() can index.
+static_assert(inIdOrder() && kRows.size() == static_cast<std::size_t>(C::Quit) + 1);
+
+}  // namespace
+
+namespace rigcommands {
+
+std::span<const TRigCommandRow> Rows()
+{
+    return kRows;
+}
+
+const TRigCommandRow& Row(TRigCommand id)
+{
+    return kRows[static_cast<std::size_t>(id)];
+}
+
+const TRigCommandRow* FindLetter(QChar letter)
+{
+    if (letter.unicode() == 0 || letter.unicode() > 0x7F)
+        return nullptr;
+    const char c = static_cast<char>(letter.unicode());
+    for (const TRigCommandRow& row : kRows)
+        if (row.letters.find(c) != std::string_view::npos)
+            return &row;
+    return nullptr;
+}
+
+const TRigCommandRow* FindName(QStringView name)
+{
+    for (const TRigCommandRow& row : kRows)
+        if (name == QLatin1String(row.name.data(), static_cast<qsizetype>(row.name.size())))
+            return &row;
+    return nullptr;
+}
+
+}  // namespace rigcommands
