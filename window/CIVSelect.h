@@ -164,6 +164,9 @@ private:
     // Auto off now: no tick starts after this, and a running one ends after its exchange.
     void StopReadOut();
     void OnBusyChanged(bool busy);
+    // Register 01 of a band takes the frequency read and the current mode; false if the
+    // transceiver did not take it. The text by value, as a coroutine keeps its arguments.
+    QCoro::Task<bool> StoreBand(int band, QString freq);
     // The level of a power read asked for already; none asked: not connected, "".
     QCoro::Task<QString> PowerLevelOf(std::optional<TRadioFuture<QString>> asked);
     // A frequency read that the read-out goes on from; the future's on any thread.

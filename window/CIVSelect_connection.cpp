@@ -118,10 +118,6 @@ QCoro::Task<> TCIVControl::StoreCurrentBand()
     // General coverage is stored only by a band button.
     if (band == kGeneralCoverageBand)
         co_return;
-    auto modeRead = Await(fRadio->GetCurrentMode());
-    const QString mode = co_await modeRead;
-    auto storing = Ask([code = BandCode(band), freq, mode](TQVCIVPort& p) {
-        return p.UpdateBandStack(code, QStringLiteral("01"), freq, mode);
-    });
+    auto storing = StoreBand(band, freq);
     co_await storing;
 }
