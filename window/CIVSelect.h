@@ -111,6 +111,8 @@ public:
     static int Tag(const QObject* control);
 
 private:
+    static constexpr int kTimerIntervalMs = 25;
+
     // Suspends Timer1 for the life of the guard, released on every way out.
     class TimerPause {
     public:

@@ -1,14 +1,10 @@
-// Connecting and disconnecting, the power switch, the automatic read-out and the band
-// memory kept when the connection is given up.
+// Connecting and disconnecting, the power switch, and the band memory kept when the
+// connection is given up.
 #include "window/BandPlan.h"
 #include "link/CIVPort.h"
 #include "window/CIVSelect.h"
 #include "platform/rtl/Exception.h"
 #include "ui_CIVSelect.h"
-
-#include <QElapsedTimer>
-#include <QScopeGuard>
-#include <QTimer>
 
 QCoro::Task<> TCIVControl::OpenBtnClick()
 {
@@ -74,37 +70,6 @@ QCoro::Task<> TCIVControl::OFFButtonClick()
     fIAmConnected = false;
     auto closing = Ask([](TQVCIVPort& p) { p.CloseComFile(); });
     co_await closing;
-}
-
-QCoro::Task<> TCIVControl::StartBtnClick()
-{
-    if (!fIAmConnected)
-        co_return;
-    auto refresh = RefreshDisplay();
-    co_await refresh;
-    SetTimer(true);
-}
-
-void TCIVControl::TimerBtnClick()
-{
-    if (Timer1->isActive())
-        StopReadOut();
-    else
-        SetTimer(true);
-}
-
-QCoro::Task<> TCIVControl::Timer1Timer()
-{
-    if (!fIAmConnected)
-        co_return;
-    QElapsedTimer began;
-    began.start();
-    HoldOffTicks();
-    const auto resume = qScopeGuard([this, began] { ResumeTicks(began.elapsed()); });
-    // The pause before each read-out is waited on the radio's thread, as the link waits
-    // its own, so a read-out costs the window one wake-up.
-    auto refresh = RefreshDisplay(fRadio->ReadWaitTime());
-    co_await refresh;
 }
 
 QCoro::Task<> TCIVControl::StoreCurrentBand()
