@@ -62,7 +62,7 @@ const FaultCase kFaults[] = {
      "false", 1},
 };
 
-class LinkFaultTest : public LinkTest, public ::testing::WithParamInterface<FaultCase> {};
+class LinkFaultTest : public PtyLinkTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(LinkFaultTest, OutcomeAndNothingChanged)
 {
@@ -89,7 +89,7 @@ TEST_P(LinkFaultTest, OutcomeAndNothingChanged)
 
 INSTANTIATE_TEST_SUITE_P(Faults, LinkFaultTest, ::testing::ValuesIn(kFaults), RowName{});
 
-TEST_F(LinkTest, BroadcastsNeverTurnIntoGarbage)
+TEST_F(PtyLinkTest, BroadcastsNeverTurnIntoGarbage)
 {
     const auto furtherBefore = sim->bandRegister(5, 1).further;
     sim->setFault(Fault::Broadcast, true);

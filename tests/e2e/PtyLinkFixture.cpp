@@ -6,7 +6,7 @@
 
 #include <sys/resource.h>
 
-void LinkTest::SetUp()
+void PtyLinkTest::SetUp()
 {
     sim = std::make_unique<civsim::SimulatedTransceiver>();
     ASSERT_TRUE(sim->start()) << sim->errorString().toStdString();
@@ -14,13 +14,13 @@ void LinkTest::SetUp()
     ASSERT_TRUE(connect());
 }
 
-void LinkTest::TearDown()
+void PtyLinkTest::TearDown()
 {
     port.reset();
     sim.reset();
 }
 
-::testing::AssertionResult LinkTest::connect()
+::testing::AssertionResult PtyLinkTest::connect()
 {
     if (!port->OpenComFile(sim->portPath()))
         return ::testing::AssertionFailure() << "OpenComFile: " << port->Line().lastErrorText().toStdString();
@@ -29,12 +29,12 @@ void LinkTest::TearDown()
     return ::testing::AssertionSuccess();
 }
 
-void LinkTest::runEventLoop(int ms)
+void PtyLinkTest::runEventLoop(int ms)
 {
     civtest::runEventLoop(ms);
 }
 
-double LinkTest::threadCpuMs()
+double PtyLinkTest::threadCpuMs()
 {
     return CpuMilliseconds(RUSAGE_THREAD);
 }

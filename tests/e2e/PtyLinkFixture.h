@@ -14,7 +14,7 @@
 #include <memory>
 #include <ostream>
 
-class LinkTest : public ::testing::Test {
+class PtyLinkTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
