@@ -8,10 +8,10 @@ cycles=${1:-10000}
 hangups=${2:-100}
 bash scripts/deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)" --target fault_soak hangup_soak serve_soak
+cmake --build --preset default -j"$(nproc)" --target soak_fault_tests soak_hangup_tests soak_serve_tests
 export QT_QPA_PLATFORM=offscreen
 status=0
-build/tests/soak/fault_soak "$cycles" 50 || status=1
-build/tests/soak/hangup_soak "$hangups" || status=1
-build/tests/soak/serve_soak 600 8 3000 || status=1
+build/tests/soak/soak_fault_tests "$cycles" 50 || status=1
+build/tests/soak/soak_hangup_tests "$hangups" || status=1
+build/tests/soak/soak_serve_tests 600 8 3000 || status=1
 exit $status
