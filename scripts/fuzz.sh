@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-100000}
 bash scripts/deps.sh
-cmake --preset fuzz >/dev/null
+cmake --preset fuzz -DCIV_WERROR="${CIV_WERROR:-OFF}" >/dev/null
 cmake --build --preset fuzz -j"$(nproc)" --target fuzz_commands fuzz_text fuzz_protocol fuzz_replies
 mkdir -p build-fuzz/findings
 status=0

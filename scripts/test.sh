@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake --preset default
+# CIV_WERROR=ON in the environment makes every warning an error (.ci/run sets it).
+cmake --preset default -DCIV_WERROR="${CIV_WERROR:-OFF}"
 cmake --build --preset default -j"$(nproc)"
 ctest --preset default -j"$(nproc)"
