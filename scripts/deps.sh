@@ -8,7 +8,7 @@ packages=(
   xvfb xauth x11-utils imagemagick fonts-liberation fonts-dejavu-core fonts-wine
   qcoro-qt6-dev
   socat util-linux procps clang libclang-rt-14-dev clang-format
-  help2man man-db dpkg-dev file desktop-file-utils appstream
+  help2man man-db dpkg-dev file desktop-file-utils appstream lintian
 )
 missing=()
 for p in "${packages[@]}"; do
