@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Project-wide compile settings. Warnings go through the civ_options target; the
 # sanitizers apply to every target of the build, tests included, so they are set for
 # the whole directory tree rather than per target.

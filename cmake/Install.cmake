@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` and the package put in place: the four programs (no tests,
 # benchmarks or fuzz targets), the desktop entries, the icon, the manual pages (man/),
 # the AppStream metainfo and the copyright file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "radio/RadioLine.h"
 
 RadioLine::RadioLine(std::unique_ptr<ISerialLine> line, const std::atomic<bool>& refuseWrites)

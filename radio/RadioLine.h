@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // RadioLine: the serial line as the radio hands it to the link. It passes every call on
 // to the line underneath and adds the two things the radio needs to know or decide on

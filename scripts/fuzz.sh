@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets and runs each for a number of executions (default 100000).
 # Findings are written to build-fuzz/findings/; each one becomes a regression test.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures every performance figure in one run and rewrites docs/performance.md; the notes
 # under the table come from docs/performance-notes.md, which is written by hand.
 # Usage: perf.sh [cpu-seconds]   (default 60)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The full soaks: 10,000 automatic read-out cycles with faults switched at random, then
 # 100 hang-up cycles, then ten minutes of the network server with eight polling clients
 # while the device goes away and comes back. Each prints its figures; tens of minutes in all.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Puts the licence line at the top of every source file that lacks it: C++ files get
 # "// SPDX-License-Identifier: GPL-3.0-or-later", shell and CMake files the same after
 # "#" (below the #! line of a script). A file that has the line is left as it is, so it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TRigCommands: carries out the protocol's commands through the radio layer. Gets are
 // answered from a value seen within kFreshMs when one is there, and gets of one value

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window: creation and destruction, the port list, the handlers' queue and the
 // guard around every slot.
 #include "window/CIVSelect.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TCIVControl: the program's one window. It owns the radio, which keeps the port
 // component on a thread of its own, and drives it from the operator's clicks and the

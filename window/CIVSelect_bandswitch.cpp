@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The band buttons: store where the transceiver is, then recall the target band's register;
 // and the store itself, which giving up the connection makes as well.
 #include "window/BandPlan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connecting and disconnecting, the power switch, and the band memory kept when the
 // connection is given up.
 #include "window/BandPlan.h"

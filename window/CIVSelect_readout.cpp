@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read-out: Start, Auto and the ticks of Timer1, the frequency, band and power shown,
 // and the timer paused around the handlers that must not meet a tick.
 #include "window/BandPlan.h"

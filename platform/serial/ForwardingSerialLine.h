@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An ISerialLine that passes every call to the line it wraps. A wrapper that records,
 // traces or breaks a few calls derives from it and overrides only those; every other

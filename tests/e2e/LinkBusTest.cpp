@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every command over the real line against the simulated transceiver on a busy bus:
 // echo, noise, dial-turn broadcasts, a second device, collisions, refusals and
 // frequencies above 100 MHz.

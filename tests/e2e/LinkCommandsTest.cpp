@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every command of the link against the simulator, over the real serial line.
 #include "tests/e2e/PtyLinkFixture.h"
 

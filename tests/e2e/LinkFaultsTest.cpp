@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each fault of the simulated transceiver, and what the link makes of it.
 // A failed exchange really costs three read time-outs; the cases are chosen to need few.
 #include "tests/e2e/PtyLinkFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line hangs up under the link: the exchange fails at once, nothing spins, and the
 // same path opens again once the device is back.
 #include "tests/e2e/PtyLinkFixture.h"

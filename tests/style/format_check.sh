@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The tree follows its .clang-format: every C++ file is already in that form. Another
 # major version of clang-format formats some lines differently, so only the one the tree
 # was formatted with is asked. CLANG_FORMAT names another binary of that version.

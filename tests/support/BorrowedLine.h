@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lines a test hands to a component that insists on owning its line, while the test keeps
 // the line it scripts: BorrowedLine passes every call on to a line it does not own;
