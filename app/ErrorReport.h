@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message boxes of the program: the window's error boxes and the standard error report
 // for an exception that left a handler, shown with QMessageBox.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // --help and --version for the window programs. They are answered before the
 // application object exists, so both work without a display (the manual pages are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rig-control server beside the window, when the program is started with
 // --listen [HOST:]PORT. It serves through the window's radio, shows in the window's

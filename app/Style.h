@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Visual styles carried in the program's resources, each a Qt style sheet (:/styles/<name>.qss).
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // civcontrol: the control window on the system's serial ports.
 #include "app/Application.h"
 #include "app/InfoRequest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // civctl: the link's commands from a shell, for scripts and for checking a setup.
 // Run() takes one command line; a command that needs the port opens the one named and

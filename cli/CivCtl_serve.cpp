@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // civctl serve: the network rig-control server without a window, for a computer in
 // the shack with no screen. It owns the port for as long as it runs.
 #include "cli/CivCtl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Passes every call to a real line until a stop is asked for; from then on writes and
 // reads fail at once, so a command ends within one read and the port is given back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Passes every call to a real line and writes each frame sent and each reply read,
 // as hex with a time stamp, to a text stream.

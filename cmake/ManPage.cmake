@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes one manual page from a program's --help and a hand-written include file:
 #   cmake -DHELP2MAN=... -DGZIP=... -DPROGRAM=<path> -DINCLUDE=<file.h2m> -DVERSION=<v>
 #         -DOUTPUT=<page.1.gz> -P ManPage.cmake

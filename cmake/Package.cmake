@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cpack -G DEB` in the build tree makes civcontrol_<version>_<arch>.deb from the
 # install rules (cmake/Install.cmake, man/).
 set(CIV_PACKAGE_MAINTAINER "CIV Control developers <civcontrol@localhost>" CACHE STRING

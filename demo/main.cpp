@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // civcontrol-demo: the control window with a simulated transceiver in the same
 // process, listed first among the ports, so the program can be tried without a radio.
 #include "app/Application.h"

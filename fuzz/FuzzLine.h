@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A serial line that answers every read from a byte stream the fuzzer chose, and
 // keeps every frame written, so a target can check what would have reached the radio.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every command of the link fed arbitrary reply bytes. Beyond "no crash", two rules
 // must hold whatever the line sends: a band register is only ever written with the
 // frequency and mode asked for, and a recalled band sets only a decimal frequency.

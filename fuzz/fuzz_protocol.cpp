@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes from a network client: the line reader and the request parser, and the
 // answers formatted for whatever they make of it.
 #include "server/RigAnswer.h"

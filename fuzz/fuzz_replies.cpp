@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame reader against arbitrary bytes before, between and after a reply. Whatever
 // SendReceive accepts must be a whole frame from the transceiver (94) to us (E0) that
 // answers the command sent, exactly as it came off the line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text from outside: hex frames, frequency texts, settings texts, numbers.
 #include "link/CIVPort.h"
 #include "platform/rtl/Exception.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Band stacking registers: read-modify-write and recall.
 // The transceiver's band memory must only ever receive what it reported itself, so a
 // reply that is short, of another register, or undecodable stops the operation.

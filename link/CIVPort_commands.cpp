@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mode, power, signal meter and the power switch: one exchange each.
 #include "link/CIVPort.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hex text and the frame exchange every command goes through.
 #include "link/CIVPort.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frequency read and set, and the three forms a frequency takes.
 #include "link/CIVPort.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transmit (1C 00), data mode (1A 06) and the meter read as text: one exchange each,
 // and a release of the transmitter that does not give up on the first lost reply.
 #include "link/CIVPort.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The radio's thread, its queue of jobs and the values it remembers.
 #include "radio/Radio.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TRadio: the one owner of the link. It keeps the one TQVCIVPort, and the serial line
 // under it, on a thread of its own and runs the jobs it is given there, one at a time,

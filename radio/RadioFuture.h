@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TRadioFuture: the future of a job of the radio, with one way of its own to hear that
 // the job is over. The radio tells its completion exactly once, after the job's future

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build, the tests and the demo need, if any is missing.
 set -euo pipefail
 packages=(
@@ -8,7 +9,7 @@ packages=(
   xvfb xauth x11-utils imagemagick fonts-liberation fonts-dejavu-core fonts-wine
   qcoro-qt6-dev
   socat util-linux procps clang libclang-rt-14-dev clang-format
-  help2man man-db dpkg-dev file desktop-file-utils appstream
+  help2man man-db dpkg-dev file desktop-file-utils appstream lintian
 )
 missing=()
 for p in "${packages[@]}"; do

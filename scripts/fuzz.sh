@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets and runs each for a number of executions (default 100000).
 # Findings are written to build-fuzz/findings/; each one becomes a regression test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-100000}
 bash scripts/deps.sh
-cmake --preset fuzz >/dev/null
+cmake --preset fuzz -DCIV_WERROR="${CIV_WERROR:-OFF}" >/dev/null
 cmake --build --preset fuzz -j"$(nproc)" --target fuzz_commands fuzz_text fuzz_protocol fuzz_replies
 mkdir -p build-fuzz/findings
 status=0

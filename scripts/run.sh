@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and starts the program on a simulated transceiver
 # (civcontrol-demo). With a transceiver on the desk, start build/app/civcontrol instead.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Time from start to the window shown, and resident memory once shown, of a program
 # under a fresh Xvfb. Usage: startup.sh PROGRAM [runs]. Prints FIGURE lines.
 set -euo pipefail

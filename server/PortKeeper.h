@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TPortKeeper: keeps the radio's port open for a server that runs alone. After a
 // hang-up it tries to open the port again every kRetryMs until the device is back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TRigAnswer: what a command gives back, and how it goes on the wire. A get answers
 // its values one a line; a set answers "RPRT 0"; an error "RPRT -n". The extended form

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The server's commands, each named once: its id, its one-letter forms, its long name and
 // what it takes. The parser finds a command here and TRigCommands::Execute checks its

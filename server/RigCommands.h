@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TRigCommands: carries out the protocol's commands (server/RigCommandTable.h) through the
 // radio layer. Gets are answered from a value the radio saw within kFreshMs and after the

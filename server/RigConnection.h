@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TRigConnection: one client's TCP socket, on the event loop. QTcpSocket closes the
 // whole socket once the client has ended its sending side, so a client that sends its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TRigLineReader: cuts a client's byte stream into command lines. A line ends with
 // "\n" (a "\r" just before it is dropped) and holds printable ASCII and tabs only.

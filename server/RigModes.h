@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The protocol's mode names and the transceiver's mode codes, data mode and filters.
 // Each mode has three filters, FIL1 (its normal one) to FIL3, of fixed widths.

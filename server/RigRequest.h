@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TRigRequest: one command line of the rig-control protocol, parsed. A command is one
 // letter or a long name after a backslash (server/RigCommandTable.h); a "+" in front asks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/RigServer.h"
 
 #include "radio/Radio.h"

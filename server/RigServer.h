@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TRigServer: the network rig-control server. It listens (loopback unless told
 // otherwise), keeps at most kMaxClients connections, and serves each through the one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TRigSession: one client's connection. It reads one line at a time and answers it
 // before it reads the next, so a client has at most one request with the radio and

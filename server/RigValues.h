@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Conversions between the protocol's values and the link's texts: frequencies, VFO
 // words, the signal meter and the power setting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TTransmitGuard: the transmitter's safety for the server. It knows who keyed the
 // transmitter and releases it on every way out: T 0, the keying client gone, the time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Cuts a received byte stream into frames: FE FE (or more FE) dest src cmd ... FD.
 // Bytes outside a frame are skipped; an FE inside a frame starts a new one, as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The transceiver's transmit side: frames waiting to go out, each not before a given
 // moment, sent no faster than the line's bit rate (ten bits a byte). Bytes are timed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Packed decimal as the transceiver puts it on the wire: two decimal digits a byte,
 // the high digit in the high four bits. Written here on its own, not shared with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The master side of a pseudo-terminal, and a stable path to its slave side.
 // The path is a symlink in a private directory; it is re-pointed when the master is

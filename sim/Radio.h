@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the simulated transceiver knows and how it answers one command frame.
 #include "sim/FrameParser.h"

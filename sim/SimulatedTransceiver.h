@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A simulated transceiver at address 94 on the master side of a pseudo-terminal.
 // It runs on a thread of its own; every method here is safe to call from any thread.

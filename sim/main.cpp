@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // civsim: a simulated transceiver on a pseudo-terminal, for trying the program by hand.
 // Prints the port's path on its first line and runs until SIGINT, SIGTERM or SIGHUP.
 #include "platform/os/StopSignals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The band plan by which the window names the band of a frequency, and the band codes
 // the transceiver's band stacking registers are addressed by.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TCIVControl: the program's one window. It owns the radio, which keeps the port
 // component on a thread of its own, and drives it from the operator's clicks and the
@@ -111,6 +112,8 @@ public:
     static int Tag(const QObject* control);
 
 private:
+    static constexpr int kTimerIntervalMs = 25;
+
     // Suspends Timer1 for the life of the guard, released on every way out.
     class TimerPause {
     public:
@@ -164,6 +167,9 @@ private:
     // Auto off now: no tick starts after this, and a running one ends after its exchange.
     void StopReadOut();
     void OnBusyChanged(bool busy);
+    // Register 01 of a band takes the frequency read and the current mode; false if the
+    // transceiver did not take it. The text by value, as a coroutine keeps its arguments.
+    QCoro::Task<bool> StoreBand(int band, QString freq);
     // The level of a power read asked for already; none asked: not connected, "".
     QCoro::Task<QString> PowerLevelOf(std::optional<TRadioFuture<QString>> asked);
     // A frequency read that the read-out goes on from; the future's on any thread.

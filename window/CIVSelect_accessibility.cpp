@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader and the keyboard need beyond the form: the read-outs' spoken names,
 // Enter in the frequency box, and shortcuts that leave the captions as laid out.
 // Names, descriptions and the tab order live in the form itself.

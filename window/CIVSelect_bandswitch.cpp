@@ -1,4 +1,6 @@
-// The band buttons: store where the transceiver is, then recall the target band's register.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The band buttons: store where the transceiver is, then recall the target band's register;
+// and the store itself, which giving up the connection makes as well.
 #include "window/BandPlan.h"
 #include "link/CIVPort.h"
 #include "window/CIVSelect.h"
@@ -14,12 +16,8 @@ QCoro::Task<> TCIVControl::BandButtonClick(QObject* Sender)
     const int target = Tag(Sender);
     if (current == target)
         co_return;
-    auto modeRead = Await(fRadio->GetCurrentMode());
-    const QString mode = co_await modeRead;
     // A register that could not be updated keeps the operator on this band.
-    auto storing = Ask([code = BandCode(current), freq, mode](TQVCIVPort& p) {
-        return p.UpdateBandStack(code, QStringLiteral("01"), freq, mode);
-    });
+    auto storing = StoreBand(current, freq);
     const bool stored = co_await storing;
     if (!stored)
         co_return;
@@ -30,4 +28,14 @@ QCoro::Task<> TCIVControl::BandButtonClick(QObject* Sender)
     co_await changing;
     auto refresh = RefreshDisplay();
     co_await refresh;
+}
+
+QCoro::Task<bool> TCIVControl::StoreBand(int band, QString freq)
+{
+    auto modeRead = Await(fRadio->GetCurrentMode());
+    const QString mode = co_await modeRead;
+    auto storing = Ask([code = BandCode(band), freq, mode](TQVCIVPort& p) {
+        return p.UpdateBandStack(code, QStringLiteral("01"), freq, mode);
+    });
+    co_return co_await storing;
 }

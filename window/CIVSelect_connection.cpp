@@ -1,14 +1,11 @@
-// Connecting and disconnecting, the power switch, the automatic read-out and the band
-// memory kept when the connection is given up.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Connecting and disconnecting, the power switch, and the band memory kept when the
+// connection is given up.
 #include "window/BandPlan.h"
 #include "link/CIVPort.h"
 #include "window/CIVSelect.h"
 #include "platform/rtl/Exception.h"
 #include "ui_CIVSelect.h"
-
-#include <QElapsedTimer>
-#include <QScopeGuard>
-#include <QTimer>
 
 QCoro::Task<> TCIVControl::OpenBtnClick()
 {
@@ -76,37 +73,6 @@ QCoro::Task<> TCIVControl::OFFButtonClick()
     co_await closing;
 }
 
-QCoro::Task<> TCIVControl::StartBtnClick()
-{
-    if (!fIAmConnected)
-        co_return;
-    auto refresh = RefreshDisplay();
-    co_await refresh;
-    SetTimer(true);
-}
-
-void TCIVControl::TimerBtnClick()
-{
-    if (Timer1->isActive())
-        StopReadOut();
-    else
-        SetTimer(true);
-}
-
-QCoro::Task<> TCIVControl::Timer1Timer()
-{
-    if (!fIAmConnected)
-        co_return;
-    QElapsedTimer began;
-    began.start();
-    HoldOffTicks();
-    const auto resume = qScopeGuard([this, began] { ResumeTicks(began.elapsed()); });
-    // The pause before each read-out is waited on the radio's thread, as the link waits
-    // its own, so a read-out costs the window one wake-up.
-    auto refresh = RefreshDisplay(fRadio->ReadWaitTime());
-    co_await refresh;
-}
-
 QCoro::Task<> TCIVControl::StoreCurrentBand()
 {
     TimerPause pause(*this);
@@ -118,10 +84,6 @@ QCoro::Task<> TCIVControl::StoreCurrentBand()
     // General coverage is stored only by a band button.
     if (band == kGeneralCoverageBand)
         co_return;
-    auto modeRead = Await(fRadio->GetCurrentMode());
-    const QString mode = co_await modeRead;
-    auto storing = Ask([code = BandCode(band), freq, mode](TQVCIVPort& p) {
-        return p.UpdateBandStack(code, QStringLiteral("01"), freq, mode);
-    });
+    auto storing = StoreBand(band, freq);
     co_await storing;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and setting frequency, mode and power, the tune setting, and the queries.
 #include "link/CIVPort.h"
 #include "window/CIVSelect.h"

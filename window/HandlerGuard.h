@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // No exception may leave a Qt slot: every handler runs inside RunGuarded, which shows
 // what escaped in the standard error report and returns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // THandlerRunner: runs the window's handlers one at a time, in the order they were asked
 // for, each as a coroutine that awaits its exchanges instead of blocking. A tick of the

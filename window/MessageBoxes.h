@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message boxes the window shows, behind an interface so that tests can answer them
 // and the program can show real ones (app/).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The entries of the mode list and the transceiver's mode code each stands for.
 // Code 06 (wide FM) has no entry; reverse CW and reverse RTTY are 07 and 08.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's font: Tahoma, 11 pixels. Where the system has no Tahoma, a metric-compatible
 // copy is loaded when one is installed; otherwise StandInFontFamily() stands in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link on a busy bus, against the simulated transceiver over its pseudo-terminal:
 // what an echo costs, how long a refused read takes, whether broadcasts cost attempts,
 // and a successful exchange's cost above ReadWaitTime. Prints figures; asserts nothing.

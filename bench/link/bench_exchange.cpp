@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long a frame exchange takes over a real serial line (a pseudo-terminal whose peer
 // answers at once): the cost above ReadWaitTime of a successful exchange, and a failed
 // exchange against its budget of three attempts of ReadWaitTime plus the 1000 ms read

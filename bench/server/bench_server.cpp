@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rig-control server under load: eight clients polling the frequency 20 times a
 // second while the window's read-out runs against the simulator at 9600 bit/s, and a
 // set's round trip through the server against the exchange it makes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One full read-out (frequency, then power) at 9600 bits per second against the
 // simulated transceiver paced at 9600: how close the link comes to the wire's limit.
 #include "link/CIVPort.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One automatic read-out cycle of the window (Timer1's tick: the wait, the frequency
 // exchange, the power exchange) against a simulated transceiver in another process at
 // 9600 bits per second, alone and as Auto runs it tick after tick, and the CPU the window

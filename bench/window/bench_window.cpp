@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How live the window stays while its radio works: how late a timer event runs (one is
 // posted every 10 ms) while the transceiver is silent and while the automatic read-out
 // runs, the CPU the read-out costs, and the resident memory, against a simulated

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The general exception class the link and the window raise: it carries only a message.
 #include <QString>

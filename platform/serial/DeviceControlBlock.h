@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Line settings as one 28-byte block, so the link can build, apply and list them.
 #include <QtGlobal>

@@ -1,14 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// An ISerialLine that passes every call to the line it wraps, and owns that line. A
-// wrapper that records, traces or breaks a few calls derives from it and overrides only
-// those; every other call reaches the wrapped line unchanged.
+// An ISerialLine that passes every call to the line it wraps. A wrapper that records,
+// traces or breaks a few calls derives from it and overrides only those; every other
+// call reaches the wrapped line unchanged. It owns the line it wraps, or borrows one
+// that its owner keeps alive for longer (a test that scripts the line it hands over).
 #include "platform/serial/ISerialLine.h"
 
 #include <memory>
+#include <utility>
 
 class ForwardingSerialLine : public ISerialLine {
 public:
-    explicit ForwardingSerialLine(std::unique_ptr<ISerialLine> target) : fTarget(std::move(target)) {}
+    explicit ForwardingSerialLine(std::unique_ptr<ISerialLine> target)
+        : fOwned(std::move(target)), fTarget(fOwned.get())
+    {
+    }
+    // Borrowed: `target` must outlive this line.
+    explicit ForwardingSerialLine(ISerialLine& target) : fTarget(&target) {}
 
     bool open(const QString& path) override { return fTarget->open(path); }
     bool isOpen() const override { return fTarget->isOpen(); }
@@ -33,5 +41,6 @@ protected:
     ISerialLine& target() const { return *fTarget; }
 
 private:
-    std::unique_ptr<ISerialLine> fTarget;
+    std::unique_ptr<ISerialLine> fOwned;  // null when borrowed
+    ISerialLine* fTarget;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serial channel as the link sees it: a device opened by path, set up, and used
 // blocking. SerialLine puts it on a real port; tests put a scripted fake in its place.

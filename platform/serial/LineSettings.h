@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The terminal settings that carry a device control block: word format, flow control,
 // modem-line handshakes, and the raw line (no echo, no line editing, no CR/LF

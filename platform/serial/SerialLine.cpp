@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt half of SerialLine: opening and closing, the bytes in and out through
 // QSerialPort against one deadline, and the hang-up states.
 #include "platform/serial/SerialLine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ISerialLine on a real device (a USB adapter, a built-in UART or a pseudo-terminal).
 // Bytes go through QSerialPort: write() hands a frame to Qt and waits until it has left

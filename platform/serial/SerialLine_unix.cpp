@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The POSIX half of SerialLine: what the line asks of the terminal itself, through its
 // descriptor. The checks on a device before Qt opens it, the lock, the terminal settings
 // and the speed table, the modem lines, the drain and the hang-up test.

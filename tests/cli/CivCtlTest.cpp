@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // civctl against the simulated transceiver over a real pseudo-terminal: output,
 // exit status and the exact frames that reached the transceiver.
 #include "cli/CivCtl.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed programs as an operator runs them: civsim and civctl as separate
 # processes, exit statuses and messages, and the error paths only a normal user meets
 # (root opens a device without permission and past an exclusive lock, so those run

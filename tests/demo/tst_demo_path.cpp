@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator's path through the demo: the window on the system's widgets, the
 // simulated transceiver at 9600 bits per second listed first, every step clicked.
 #include "window/CIVSelect.h"

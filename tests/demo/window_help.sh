@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every window program's --help lists the options every window program takes (the
 # server beside the window among them), the same for each, without a display.
 set -u

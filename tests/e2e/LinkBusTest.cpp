@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every command over the real line against the simulated transceiver on a busy bus:
 // echo, noise, dial-turn broadcasts, a second device, collisions, refusals and
 // frequencies above 100 MHz.
@@ -60,7 +61,7 @@ const std::vector<Condition> kConditions = {
     {"refused", [](civsim::SimulatedTransceiver& s) { s.setFault(Fault::RefuseAll, true); }, false, 1},
 };
 
-class LinkBusTest : public LinkTest, public ::testing::WithParamInterface<std::tuple<Command, Condition>> {};
+class LinkBusTest : public PtyLinkTest, public ::testing::WithParamInterface<std::tuple<Command, Condition>> {};
 
 TEST_P(LinkBusTest, ResultAndFrames)
 {
@@ -94,7 +95,7 @@ void PrintTo(const Condition& c, std::ostream* os)
     *os << c.name;
 }
 
-TEST_F(LinkTest, FrequenciesAbove100MHzIncludingTheRegisters)
+TEST_F(PtyLinkTest, FrequenciesAbove100MHzIncludingTheRegisters)
 {
     sim->setFrequencyHz(1296000000);
     EXPECT_EQ(TQVCIVPort::FormatFreqStr(port->GetFrequency()), "1296.000.00");
@@ -105,7 +106,7 @@ TEST_F(LinkTest, FrequenciesAbove100MHzIncludingTheRegisters)
     EXPECT_EQ(port->GetFrequency(), "14417400");
 }
 
-TEST_F(LinkTest, DialTurnBroadcastsReachTheObserverAndCostNoAttempt)
+TEST_F(PtyLinkTest, DialTurnBroadcastsReachTheObserverAndCostNoAttempt)
 {
     QStringList frequencies;
     QStringList modes;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every command of the link against the simulator, over the real serial line.
 #include "tests/e2e/PtyLinkFixture.h"
 
@@ -12,7 +13,7 @@ QString furtherHex(const BandRegister& r)
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(r.further.data()), 7).toHex().toUpper());
 }
 
-TEST_F(LinkTest, ReadsAndSetsTheFrequency)
+TEST_F(PtyLinkTest, ReadsAndSetsTheFrequency)
 {
     EXPECT_EQ(port->GetFrequency(), "1407400");
     EXPECT_TRUE(port->SetFrequency("7.023.50"));
@@ -21,13 +22,13 @@ TEST_F(LinkTest, ReadsAndSetsTheFrequency)
     EXPECT_EQ(sim->frameLog(), (QStringList{"FEFE94E003FD", "FEFE94E0050035020700FD", "FEFE94E003FD"}));
 }
 
-TEST_F(LinkTest, FrequencyReadDropsTheHertzDigit)
+TEST_F(PtyLinkTest, FrequencyReadDropsTheHertzDigit)
 {
     sim->setFrequencyHz(21074009);
     EXPECT_EQ(port->GetFrequency(), "2107400");
 }
 
-TEST_F(LinkTest, FrequenciesOf100MHzAndAboveGoWholeAndReadBack)
+TEST_F(PtyLinkTest, FrequenciesOf100MHzAndAboveGoWholeAndReadBack)
 {
     EXPECT_TRUE(port->SetFrequency("10000000"));
     EXPECT_EQ(sim->frequencyHz(), 100000000);
@@ -39,7 +40,7 @@ TEST_F(LinkTest, FrequenciesOf100MHzAndAboveGoWholeAndReadBack)
               (QStringList{"FEFE94E0050000000001FD", "FEFE94E0050040174401FD", "FEFE94E003FD", "FEFE94E003FD"}));
 }
 
-TEST_F(LinkTest, ReadsTheMode)
+TEST_F(PtyLinkTest, ReadsTheMode)
 {
     sim->setMode(0x03, 0x02);
     EXPECT_EQ(port->GetCurrentMode(), "0302");
@@ -64,7 +65,7 @@ const ModeCase kModes[] = {
     {"UnknownFilterRefused", "0104", false, 0x01, 0x02, "FEFE94E0060104FD"},
 };
 
-class LinkModeTest : public LinkTest, public ::testing::WithParamInterface<ModeCase> {};
+class LinkModeTest : public PtyLinkTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(LinkModeTest, SetsTheMode)
 {
@@ -78,7 +79,7 @@ TEST_P(LinkModeTest, SetsTheMode)
 
 INSTANTIATE_TEST_SUITE_P(Mode, LinkModeTest, ::testing::ValuesIn(kModes), RowName{});
 
-TEST_F(LinkTest, ReadsAndSetsThePower)
+TEST_F(PtyLinkTest, ReadsAndSetsThePower)
 {
     EXPECT_EQ(port->GetPowerSetting(), "0255");
     EXPECT_TRUE(port->SetPower("0128"));
@@ -89,7 +90,7 @@ TEST_F(LinkTest, ReadsAndSetsThePower)
     EXPECT_EQ(sim->frameLog().at(1), "FEFE94E0140A0128FD");
 }
 
-TEST_F(LinkTest, ReadsTheMeter)
+TEST_F(PtyLinkTest, ReadsTheMeter)
 {
     sim->setSMeter(87);
     EXPECT_EQ(port->ReadSMeter(), 87);
@@ -97,7 +98,7 @@ TEST_F(LinkTest, ReadsTheMeter)
     EXPECT_EQ(port->ReadSMeter(), 1234);
 }
 
-TEST_F(LinkTest, SwitchesOffAndOnAgain)
+TEST_F(PtyLinkTest, SwitchesOffAndOnAgain)
 {
     EXPECT_TRUE(port->RigOFF());
     EXPECT_FALSE(sim->isOn());
@@ -107,7 +108,7 @@ TEST_F(LinkTest, SwitchesOffAndOnAgain)
     EXPECT_EQ(port->GetFrequency(), "1407400");
 }
 
-TEST_F(LinkTest, UpdateBandStackKeepsTheFurtherBytes)
+TEST_F(PtyLinkTest, UpdateBandStackKeepsTheFurtherBytes)
 {
     const BandRegister before = sim->bandRegister(5, 1);
     EXPECT_TRUE(port->UpdateBandStack("05", "01", "14.100.00", "0302"));
@@ -170,7 +171,7 @@ const BandCase kBands[] = {
      "FEFE94E0060203FD"},
 };
 
-class LinkBandTest : public LinkTest, public ::testing::WithParamInterface<BandCase> {};
+class LinkBandTest : public PtyLinkTest, public ::testing::WithParamInterface<BandCase> {};
 
 TEST_P(LinkBandTest, ChangeBandAppliesTheRegister)
 {
@@ -187,7 +188,7 @@ TEST_P(LinkBandTest, ChangeBandAppliesTheRegister)
 
 INSTANTIATE_TEST_SUITE_P(Bands, LinkBandTest, ::testing::ValuesIn(kBands), RowName{});
 
-TEST_F(LinkTest, ChangeBandToAnUnknownBandChangesNothing)
+TEST_F(PtyLinkTest, ChangeBandToAnUnknownBandChangesNothing)
 {
     EXPECT_FALSE(port->ChangeBand("12", "01"));
     EXPECT_EQ(sim->frequencyHz(), 14074000);

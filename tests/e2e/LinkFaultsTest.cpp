@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each fault of the simulated transceiver, and what the link makes of it.
 // A failed exchange really costs three read time-outs; the cases are chosen to need few.
 #include "tests/e2e/PtyLinkFixture.h"
@@ -62,7 +63,7 @@ const FaultCase kFaults[] = {
      "false", 1},
 };
 
-class LinkFaultTest : public LinkTest, public ::testing::WithParamInterface<FaultCase> {};
+class LinkFaultTest : public PtyLinkTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(LinkFaultTest, OutcomeAndNothingChanged)
 {
@@ -89,7 +90,7 @@ TEST_P(LinkFaultTest, OutcomeAndNothingChanged)
 
 INSTANTIATE_TEST_SUITE_P(Faults, LinkFaultTest, ::testing::ValuesIn(kFaults), RowName{});
 
-TEST_F(LinkTest, BroadcastsNeverTurnIntoGarbage)
+TEST_F(PtyLinkTest, BroadcastsNeverTurnIntoGarbage)
 {
     const auto furtherBefore = sim->bandRegister(5, 1).further;
     sim->setFault(Fault::Broadcast, true);

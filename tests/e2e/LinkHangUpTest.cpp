@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line hangs up under the link: the exchange fails at once, nothing spins, and the
 // same path opens again once the device is back.
 #include "tests/e2e/PtyLinkFixture.h"
@@ -14,7 +15,7 @@ constexpr double kIdleCpuBoundMs = 150;
 // in microseconds. One read time-out sits far from both.
 constexpr qint64 kFailsAtOnceMs = 1000;
 
-TEST_F(LinkTest, ExchangeAfterHangUpFailsAtOnce)
+TEST_F(PtyLinkTest, ExchangeAfterHangUpFailsAtOnce)
 {
     ASSERT_EQ(port->GetFrequency(), "1407400");
     sim->hangUp(100);  // back up when it returns, as a new device
@@ -43,7 +44,7 @@ TEST_F(LinkTest, ExchangeAfterHangUpFailsAtOnce)
     EXPECT_EQ(sim->frameLog().last(), "FEFE94E003FD");
 }
 
-TEST_F(LinkTest, HangUpUnderARunningEventLoopDoesNotSpin)
+TEST_F(PtyLinkTest, HangUpUnderARunningEventLoopDoesNotSpin)
 {
     ASSERT_EQ(port->GetFrequency(), "1407400");
     // The serial port's own notifier sees the hang-up first, while the loop runs.
@@ -66,7 +67,7 @@ TEST_F(LinkTest, HangUpUnderARunningEventLoopDoesNotSpin)
     EXPECT_EQ(sim->frameLog().last(), "FEFE94E003FD");
 }
 
-TEST_F(LinkTest, OpenWhileDownFailsAndLaterSucceeds)
+TEST_F(PtyLinkTest, OpenWhileDownFailsAndLaterSucceeds)
 {
     std::thread hangUp([this] { sim->hangUp(1000); });
     // Wait until the device is gone.

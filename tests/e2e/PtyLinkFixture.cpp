@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/e2e/PtyLinkFixture.h"
 #include "tests/support/ProcessFigures.h"
 
@@ -6,7 +7,7 @@
 
 #include <sys/resource.h>
 
-void LinkTest::SetUp()
+void PtyLinkTest::SetUp()
 {
     sim = std::make_unique<civsim::SimulatedTransceiver>();
     ASSERT_TRUE(sim->start()) << sim->errorString().toStdString();
@@ -14,13 +15,13 @@ void LinkTest::SetUp()
     ASSERT_TRUE(connect());
 }
 
-void LinkTest::TearDown()
+void PtyLinkTest::TearDown()
 {
     port.reset();
     sim.reset();
 }
 
-::testing::AssertionResult LinkTest::connect()
+::testing::AssertionResult PtyLinkTest::connect()
 {
     if (!port->OpenComFile(sim->portPath()))
         return ::testing::AssertionFailure() << "OpenComFile: " << port->Line().lastErrorText().toStdString();
@@ -29,12 +30,12 @@ void LinkTest::TearDown()
     return ::testing::AssertionSuccess();
 }
 
-void LinkTest::runEventLoop(int ms)
+void PtyLinkTest::runEventLoop(int ms)
 {
     civtest::runEventLoop(ms);
 }
 
-double LinkTest::threadCpuMs()
+double PtyLinkTest::threadCpuMs()
 {
     return CpuMilliseconds(RUSAGE_THREAD);
 }

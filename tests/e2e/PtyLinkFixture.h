@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real link over the real serial line on the simulator's pseudo-terminal, with the
 // link's defaults (9600 bits per second, 25 ms read wait).
@@ -14,7 +15,7 @@
 #include <memory>
 #include <ostream>
 
-class LinkTest : public ::testing::Test {
+class PtyLinkTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Band stacking registers: read-modify-write keeps what the transceiver stored, and
 // nothing is written or set on the strength of a reply that is not the register asked for.
 #include "tests/link/ScriptedLinkFixture.h"

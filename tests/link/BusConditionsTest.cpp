@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every command on a shared bus: what else the line carries around its reply (echo,
 // noise, broadcasts, late and foreign frames, collisions) changes neither the result
 // nor, unless the reply itself is lost, the number of attempts.

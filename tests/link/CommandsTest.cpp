@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transceiver commands: the exact bytes each one sends, what it makes of the
 // replies by position, and the texts it refuses before sending.
 #include "tests/link/ScriptedLinkFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SendReceive and the hex text rules: the order of each attempt, the number of attempts,
 // what every outcome leaves in the buffers, and the inputs that are refused.
 #include "tests/link/ScriptedLinkFixture.h"

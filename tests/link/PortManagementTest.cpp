@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creation defaults, the port list, the settings text, opening and the line set-up.
 #include "tests/link/ScriptedLinkFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A TQVCIVPort on a scripted line, and helpers to spell out what the line should see.
 #include "link/CIVPort.h"

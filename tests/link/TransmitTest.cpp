@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transmit, data mode and the meter text: the bytes each sends, what each makes of
 // its reply, and how the release of the transmitter repeats itself.
 #include "tests/link/ScriptedLinkFixture.h"

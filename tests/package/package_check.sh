@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from the build tree, as an operator's `cpack -G DEB` does,
 # into a folder of its own, and checks what an installation gets from it: the exact
 # file list, the control fields (Depends from the binaries must name the Qt serial-port

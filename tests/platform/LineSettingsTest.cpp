@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal settings a device control block becomes, checked on plain termios
 // values: the word format survives the raw line, and refused settings change nothing.
 #include "platform/serial/LineSettings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Passes every call to a real SerialLine and notes what each returned, so a test can see
 // how an exchange went (which read hung up, which writes failed) without timing it.

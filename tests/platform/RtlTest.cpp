@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run-time library stand-ins: conversions, rounding, the delimited split, the string
 // list's index error, and the exception class.
 #include "platform/rtl/Exception.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real serial line on a pseudo-terminal, with a scripted peer on the master side:
 // raw bytes in both directions, the line settings as applied, silence, short replies,
 // echoes, hang-ups (no spinning afterwards, and a reopen), and names that are no port.

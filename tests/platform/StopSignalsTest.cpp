@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stop signals as events: every live listener hears each signal, one that goes leaves
 // the others listening, and the program's default comes back with the last of them.
 #include "platform/os/StopSignals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mode names and filters, frequencies, VFO words and levels, each as a table.
 #include "server/RigModes.h"
 #include "server/RigValues.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cutting a client's bytes into lines: endings, bounds and bytes that are not text.
 #include "server/RigLineReader.h"
 #include "tests/support/TestPrinters.h"

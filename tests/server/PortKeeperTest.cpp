@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server alone keeps its port: after a hang-up it opens the port again once the
 // device is back, and the clients are served again.
 #include "server/PortKeeper.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing command lines, and the answers each form of a command puts on the wire.
 #include "link/CIVPort.h"
 #include "server/DumpState.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every command and its errors through a real socket, against the simulator: the
 // answer lines, nothing after them, and what the transceiver was left with.
 #include "server/DumpState.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clients that end only their sending side, clients that say nothing, clients that stop
 // reading: each is served as far as it lets itself be, and none keeps a place or the
 // transmitter for good.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The server on a real TCP socket, serving the simulator through the radio layer on a
 // pseudo-terminal, and clients that speak to it line by line with Qt's events running.

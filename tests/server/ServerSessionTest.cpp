@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole conversations: a digital-mode program's start-up, the transmitter released on
 // every way out, misbehaving clients beside a good one, and the limits.
 #include "server/DumpState.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transmitter released on every way out, also once the port went away: a release
 // owed until the port opens again, the time limit going on meanwhile, the end that says
 // when it could not release, and a transmitter found keyed when the port opens. Also

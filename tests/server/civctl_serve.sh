@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # civctl serve as an operator runs it: against civsim in another process, the
 # transmitter keyed by a client and the server ended by each quit signal; the frame
 # log shows the release went out. Also the start-up messages and the port that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serial side of the simulator's pseudo-terminal as a plain descriptor in raw mode,
 // so the simulator is tested without any of the program's own serial code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator on its own, through a raw descriptor on its pseudo-terminal.
 #include "tests/sim/RawSlave.h"
 #include "tests/support/ProcessFigures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The civsim tool: its first line, its answers, its exit on a signal, its usage errors.
 #include "tests/sim/RawSlave.h"
 #include "tests/support/TestPrinters.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic read-out cycles of the window against the simulated transceiver with faults
 // switched at random, then a band round trip. Prints its figures; exits 1 when a rule
 // broke: the window stops answering, descriptors or memory grow, or a band register

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transceiver's port going away while idle, while the window waits for a reply,
 // and while it writes, and coming back, over and over. Each hang-up must be noticed
 // within one attempt, leave the CPU idle, and Connect must work again every time.

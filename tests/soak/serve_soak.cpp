@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network server as `civctl serve` runs it, with eight clients polling while the
 // serial device goes away and comes back every few seconds. Some clients key the
 // transmitter and leave while it is keyed, some while the device is gone. It must not

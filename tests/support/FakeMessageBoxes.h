@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Message boxes answered at once: each text is kept, so that a test can say which boxes
 // came up, and a program that runs for long can count them.

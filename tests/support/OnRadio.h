@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a job on the window's radio and waits for it: the job reaches the link under the
 // window without taking a turn among the operator's handlers.

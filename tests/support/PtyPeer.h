@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The far end of a pseudo-terminal, scripted by a test: a thread on the master side
 // reads each frame (bytes up to FD) the serial side sends and writes back whatever the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small helpers the tests share: hex text of bytes and back, the message of a raised
 // Exception, a real event loop for a while, and milliseconds on the steady clock.

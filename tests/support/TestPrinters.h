@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Failure messages show Qt texts as text, and table rows are named after their `name`.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/window/WindowTestSupport.h"
 
 #include "platform/serial/PortRegistry.h"

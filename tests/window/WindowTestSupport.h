@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the window tests share: message boxes answered at once, and a window whose only
 // serial port is a simulated transceiver on a pseudo-terminal.

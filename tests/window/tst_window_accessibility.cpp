@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as a screen reader and a keyboard meet it, through QAccessible: names, roles,
 // the read-outs and their change events, the tab chain, Enter in the frequency box, the
 // shortcuts, and the contrast of the Auric style's colours.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The band buttons: what each click sends, what the registers hold afterwards, and that a
 // register that cannot be updated keeps the transceiver where it was.
 #include "link/CIVPort.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connect, Disconnect, Rig ON and OFF, Start, the Auto button and the timer's refresh,
 // and the band memory written when the connection is given up.
 #include "link/CIVPort.h"

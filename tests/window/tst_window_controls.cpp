@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frequency and mode read and write, the power buttons, Tune, and the queries.
 #include "link/CIVPort.h"
 #include "tests/window/WindowTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window after creation, its port list, the band plan, the read-outs, the timer
 // pauses, and the form's places, fonts, colours and tab order.
 #include "window/BandPlan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window over a scripted line behind a gate: the test holds an exchange where it
 // wants it and acts while it waits, so nothing depends on how fast a thread runs.
 #include "tests/window/WindowTestSupport.h"

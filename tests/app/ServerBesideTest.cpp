@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server beside the window: its options, the title while a client transmits, and
 // the release when the window closes or the program gets a quit signal.
 #include "app/ServerBeside.h"

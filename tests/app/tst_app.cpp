@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's side: the standard error report, the real message boxes, the guard around
 // every handler, and the style.
 #include "window/CIVSelect.h"
