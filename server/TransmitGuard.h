@@ -72,7 +72,7 @@ private:
     bool fReleasing = false;  // a release is on its way
     bool fGaveUp = false;     // the last try at the end failed
     bool fChecking = false;
-    int fKeysInFlight = 0;    // key-downs asked for and not yet answered
+    int fKeysInFlight = 0;  // key-downs asked for and not yet answered
     QTimer fMaxTx;
 };
 
