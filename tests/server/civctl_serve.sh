@@ -58,8 +58,10 @@ start_serve "$work/first.err" || bad "first serve did not start"
 exec 3<>"/dev/tcp/127.0.0.1/$tcp"
 printf 'T 1\n' >&3
 read -r -t 5 answer <&3
-exec 3<&- 3>&-
+[ "${answer%$'\r'}" = "RPRT 0" ] || bad "first serve: T 1 answered '$answer'"
+# Killed while the keying client is still there: its going would release the transmitter.
 kill -KILL $serve_pid; wait $serve_pid 2>/dev/null
+exec 3<&- 3>&-
 start_serve "$work/second.err" || bad "second serve did not start"
 for _ in $(seq 400); do grep -q "transmitter is keyed" "$work/second.err" && break; sleep 0.05; done
 grep -q "warning: the transmitter is keyed, and no client of this server keyed it" "$work/second.err" \
