@@ -89,6 +89,14 @@ public:
     // unasked to every listener (address 00) that it skips: command 00 with the frequency
     // text as GetFrequency gives it, 01 with the mode text as GetCurrentMode gives it.
     void setBroadcastObserver(std::function<void(quint8 command, const QString& text)> observer);
+    // Called with every whole frame the transceiver sends to every listener (address 00)
+    // that the link meets, in an exchange or in ListenUnasked: FE FE 00 94 ... FD.
+    void setUnaskedObserver(std::function<void(const QByteArray& frame)> observer);
+    // Between exchanges: reads what the transceiver sent unasked and is waiting on the
+    // line, and a frame of it still coming in to its FD (within that frame's wire time),
+    // and tells the observers of each broadcast. Returns at once when nothing waits.
+    // The number of whole frames read; 0 when no port is open.
+    int ListenUnasked();
 
     // Serial port management.
     void GetAvailablePorts();
@@ -120,6 +128,8 @@ public:
     static QString FormatFreqStr(const QString& aFreq);
     // The frequency text of a five-byte field, least significant byte first.
     static QString FreqFieldToStr(const quint8* field);
+    // The same field in hertz, all ten digits; -1 when a digit is no decimal digit.
+    static qint64 FreqFieldToHz(const quint8* field);
     // Most digits a frequency text can have: tens of hertz up to 9 999 999 990 Hz.
     static constexpr int kFreqDigits = 9;
     // The frequency text of what an operator typed: the display form (14.074.00) or plain
@@ -165,6 +175,9 @@ private:
     bool ReplyIs(int length, quint8 command, quint8 sub) const;
     bool ReadBandRegister(const QString& ABand, const QString& ARegister);
     bool RegisterReplyMatches(const QString& ABand, const QString& ARegister) const;
+    // A frame met that nobody asked for: a broadcast of the transceiver goes to the observers.
+    void NoteUnasked(const QByteArray& frame);
+    quint8 RadioAddress() const;
 
     // Frame exchange.
     std::array<quint8, kBufferSize> fTxBuffer{};
@@ -179,6 +192,8 @@ private:
     // Set when a key-down is sent (its FB may be lost), cleared by an accepted release.
     bool fTransmitMayBeOn = false;
     std::function<void(quint8, const QString&)> fBroadcastObserver;
+    std::function<void(const QByteArray&)> fUnaskedObserver;
+    QByteArray fUnasked;  // a frame read between exchanges, not yet whole
 
     // Serial port management.
     std::array<char16_t, kDeviceNameCapacity> fDeviceName{};

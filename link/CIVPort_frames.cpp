@@ -78,6 +78,7 @@ void TQVCIVPort::ClearTxRxBuffers()
     fRxBuffer.fill(0);
     fLine->purge(PurgeFlag::TxAbort | PurgeFlag::TxClear);
     fLine->purge(PurgeFlag::RxAbort | PurgeFlag::RxClear);
+    fUnasked.clear();  // what it had begun is purged
 }
 
 bool TQVCIVPort::ReplyAccepted() const
@@ -274,18 +275,8 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes)
     fUnclear = false;
     const quint8 radio = static_cast<quint8>(MyHexStrToInt(fPreamble.mid(4, 2)));
     const quint8 controller = static_cast<quint8>(MyHexStrToInt(fPreamble.mid(6, 2)));
-    const auto skipped = [this, radio](const QByteArray& frame) {
-        // The transceiver telling every listener of a new frequency or mode.
-        if (!fBroadcastObserver || quint8(frame[2]) != kEveryone || quint8(frame[3]) != radio)
-            return;
-        const auto* body = reinterpret_cast<const quint8*>(frame.constData());
-        const quint8 command = body[4];
-        const int data = static_cast<int>(frame.size()) - 6;
-        if (command == 0x00 && data == 5)
-            fBroadcastObserver(command, FreqFieldToStr(body + 5));
-        else if (command == 0x01 && (data == 1 || data == 2))
-            fBroadcastObserver(command, BytesToHex(body + 5, data));
-    };
+    // The transceiver telling every listener of a new frequency or mode.
+    const auto skipped = [this](const QByteArray& frame) { NoteUnasked(frame); };
 
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         ClearTxRxBuffers();

@@ -80,11 +80,30 @@ public:
         connect(fLook, &QTimer::timeout, this, &Worker::RunQueue);
         fPort = std::make_unique<TQVCIVPort>(nullptr, std::make_unique<RadioLine>(std::move(line), fState->closing),
                                              std::move(registry));
-        // What the transceiver tells every listener unasked keeps the remembered values fresh.
-        fPort->setBroadcastObserver([radio = fRadio](quint8 command, const QString& text) {
-            if (!text.isEmpty())
-                radio->Remember(command == 0x00 ? Value::Frequency : Value::Mode, text);
-        });
+        // What the transceiver tells every listener unasked keeps the remembered values
+        // fresh: met in an exchange, or read as it arrives while no job runs.
+        fPort->setUnaskedObserver([radio = fRadio](const QByteArray& frame) { radio->RememberBroadcast(frame); });
+        fPort->Line().setArrivalNotice([this] { Arrived(); });
+    }
+
+    // Bytes came on the line (on this thread). While a job runs they are its own, or it
+    // meets them; otherwise they are read as soon as the thread is free.
+    void Arrived()
+    {
+        fArrived = true;
+        if (fInJob || fListenPosted)
+            return;
+        fListenPosted = true;
+        QMetaObject::invokeMethod(this, &Worker::Listen, Qt::QueuedConnection);
+    }
+
+    void Listen()
+    {
+        fListenPosted = false;
+        if (fInJob || !fPort || !std::exchange(fArrived, false))
+            return;
+        fPort->ListenUnasked();
+        fRadio->NoticeHangUp(*fPort);
     }
 
     // One turn: the job at the head of the queue, once it is due; then the next turn is
@@ -116,7 +135,19 @@ public:
             fState->queue.erase(due);
             fState->running = true;
         }
+        // What came since the last look is read first, so the job's purge finds nothing of it.
+        if (fPort && std::exchange(fArrived, false)) {
+            fPort->ListenUnasked();
+            fRadio->NoticeHangUp(*fPort);
+        }
+        fInJob = true;
         job(fPort.get());
+        fInJob = false;
+        // What came after the job's reply: listened to once the thread is free.
+        if (fArrived && !fListenPosted) {
+            fListenPosted = true;
+            QMetaObject::invokeMethod(this, &Worker::Listen, Qt::QueuedConnection);
+        }
         QMutexLocker lock(&fState->mutex);
         // A job run after the port was freed ends as dropped, with no AfterJob to free the radio.
         if (!fPort)
@@ -160,6 +191,9 @@ private:
     std::shared_ptr<State> fState;
     std::unique_ptr<TQVCIVPort> fPort;
     QTimer* fLook = nullptr;
+    bool fInJob = false;
+    bool fArrived = false;       // bytes came that no job has met
+    bool fListenPosted = false;  // a Listen is queued on this thread
 };
 
 TRadio::TRadio(QObject* parent, LineFactory makeLine, std::shared_ptr<const IPortRegistry> registry)
@@ -278,7 +312,7 @@ void TRadio::DropQueued()
         EndLongWork();
 }
 
-void TRadio::AfterJob(TQVCIVPort& port)
+void TRadio::NoticeHangUp(TQVCIVPort& port)
 {
     auto& line = static_cast<RadioLine&>(port.Line());
     const bool readHungUp = line.TakeHangUp();
@@ -286,8 +320,14 @@ void TRadio::AfterJob(TQVCIVPort& port)
     if (port.IsOpen() && (readHungUp || !line.isOpen())) {
         const QString name = port.DeviceName();
         port.CloseComFile();
+        fState->portOpen = false;
         emit HungUp(name);
     }
+}
+
+void TRadio::AfterJob(TQVCIVPort& port)
+{
+    NoticeHangUp(port);
     fState->readWaitTime = port.ReadWaitTime();
     const bool open = port.IsOpen();
     if (open && !fState->portOpen.exchange(open))
@@ -342,13 +382,21 @@ quint64 TRadio::SetsAsked(Value v) const
 TRadio::SetMark::SetMark(std::shared_ptr<State> state, std::initializer_list<Value> values) : fState(std::move(state))
 {
     QMutexLocker lock(&fState->mutex);
-    for (Value v : values) {
+    const auto mark = [this](Value v) {
         const auto i = static_cast<size_t>(v);
         if (i >= fValues.size() || fValues[i])
-            continue;
+            return;
         fValues[i] = true;
         ++fState->seen[i].setsOpen;
         ++fState->seen[i].setsAsked;
+    };
+    for (Value v : values) {
+        mark(v);
+        // One value in two forms.
+        if (v == Value::Frequency)
+            mark(Value::FrequencyHz);
+        else if (v == Value::FrequencyHz)
+            mark(Value::Frequency);
     }
 }
 
@@ -376,21 +424,68 @@ QString TRadio::FailureText(Value v)
     return v == Value::Frequency ? QStringLiteral("Error") : QString();
 }
 
+namespace {
+
+[[maybe_unused]] QString hzText(qint64 hz)
+{
+    return hz >= 0 ? QString::number(hz) : QString();
+}
+
+[[maybe_unused]] QString levelText(int level)
+{
+    return level >= 0 ? QString::number(level) : QString();
+}
+
+}  // namespace
+
 QString TRadio::ReadAndRemember(TQVCIVPort& port, Value v)
 {
     QString text;
     switch (v) {
-    case Value::Frequency: text = port.GetFrequency(); break;
+    case Value::Frequency:
+        text = port.GetFrequency();
+        // The reply's field holds the 1 Hz digit too.
+        if (text != FailureText(v) && port.GetRxBufferCount() >= 11) {
+            const std::array<quint8, 5> field{port.RxByte(6), port.RxByte(7), port.RxByte(8), port.RxByte(9),
+                                              port.RxByte(10)};
+            if (const qint64 hz = TQVCIVPort::FreqFieldToHz(field.data()); hz >= 0)
+                Remember(Value::FrequencyHz, QString::number(hz));
+        }
+        break;
     case Value::Mode: text = port.GetCurrentMode(); break;
     case Value::DataMode: text = port.GetDataMode(); break;
     case Value::Power: text = port.GetPowerSetting(); break;
     case Value::Transmit: text = port.GetTransmit(); break;
     case Value::SMeter: text = port.GetSMeter(); break;
+    case Value::FrequencyHz:
+    case Value::Split:
+    case Value::TxFrequencyHz:
+    case Value::TxMode:
+    case Value::PoMeter:
+    case Value::SwrMeter:
+    case Value::AlcMeter: break;  // NEWREADS
     case Value::Count: return FailureText(v);
     }
     if (text != FailureText(v))
         Remember(v, text);
     return text;
+}
+
+void TRadio::RememberBroadcast(const QByteArray& frame)
+{
+    const auto* bytes = reinterpret_cast<const quint8*>(frame.constData());
+    const int data = static_cast<int>(frame.size()) - 6;
+    const quint8 command = bytes[4];
+    if (command == 0x00 && data == 5) {
+        const QString text = TQVCIVPort::FreqFieldToStr(bytes + 5);
+        const qint64 hz = TQVCIVPort::FreqFieldToHz(bytes + 5);
+        if (text.isEmpty() || hz < 0)
+            return;
+        Remember(Value::FrequencyHz, QString::number(hz));
+        Remember(Value::Frequency, text);
+    } else if (command == 0x01 && (data == 1 || data == 2)) {
+        Remember(Value::Mode, QString::fromLatin1(frame.mid(5, data).toHex().toUpper()));
+    }
 }
 
 TRadioFuture<TRadio::Reply> TRadio::Read(Value v)

@@ -79,7 +79,35 @@ public:
         return SubmitAfter(0, std::move(job));
     }
 
-    enum class Value { Frequency, Mode, DataMode, Power, Transmit, SMeter, Count };
+    // The remembered values, each as text:
+    // Frequency      the frequency text (tens of hertz), as TQVCIVPort::GetFrequency gives it
+    // Mode           mode and filter, as GetCurrentMode gives it ("0101")
+    // DataMode       as GetDataMode gives it ("0101", "0000")
+    // Power          as GetPowerSetting gives it
+    // Transmit       "00" receiving, "01" transmitting
+    // SMeter         the meter's two bytes ("0120")
+    // FrequencyHz    the frequency in hertz, all digits ("14074123")
+    // Split          "00" off, "01" on
+    // TxFrequencyHz  the unselected VFO's frequency in hertz
+    // TxMode         the unselected VFO's mode, data mode and filter ("010001")
+    // PoMeter, SwrMeter, AlcMeter  the meter's level, 0 to 255, in decimal ("143")
+    // Frequency and FrequencyHz are one value in two forms: a set of one is a set of both.
+    enum class Value {
+        Frequency,
+        Mode,
+        DataMode,
+        Power,
+        Transmit,
+        SMeter,
+        FrequencyHz,
+        Split,
+        TxFrequencyHz,
+        TxMode,
+        PoMeter,
+        SwrMeter,
+        AlcMeter,
+        Count
+    };
     static constexpr int kValueCount = static_cast<int>(Value::Count);
 
     // Submit for a job that sets `values` on the transceiver. From now until it has ended
@@ -173,7 +201,8 @@ private:
     auto SubmitAfter(int pauseMs, F job) -> TRadioFuture<std::invoke_result_t<F&, TQVCIVPort&>>;
     void Enqueue(Job job, int pauseMs);
     static std::exception_ptr DroppedError() { return std::make_exception_ptr(TRadioDropped()); }
-    // The radio's thread, after each job: notices a hang-up, gives the port back, and is free.
+    // The radio's thread, after each job and each listening: notices a hang-up, gives the
+    // port back, and is free.
     void AfterJob(TQVCIVPort& port);
     // This object's thread: looks whether the work under way has become long.
     void CheckLongWork();
@@ -183,6 +212,10 @@ private:
     void Remember(Value v, const QString& value);
     // The radio's thread: reads v and keeps it when the read did not fail.
     QString ReadAndRemember(TQVCIVPort& port, Value v);
+    // The radio's thread: keeps what a broadcast of the transceiver tells.
+    void RememberBroadcast(const QByteArray& frame);
+    // The radio's thread: a read found the line gone; closes the port and tells.
+    void NoticeHangUp(TQVCIVPort& port);
 
     std::shared_ptr<State> fState;
     Worker* fWorker = nullptr;  // lives on the radio's thread

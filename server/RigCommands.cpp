@@ -68,7 +68,14 @@ bool servable(TRadio::Value v, const QString& text)
     // Their handlers look at the text themselves.
     case V::DataMode:
     case V::Transmit:
-    case V::SMeter: return !text.isEmpty();
+    case V::SMeter:
+    case V::FrequencyHz:
+    case V::Split:
+    case V::TxFrequencyHz:
+    case V::TxMode:
+    case V::PoMeter:
+    case V::SwrMeter:
+    case V::AlcMeter: return !text.isEmpty();
     case V::Count: break;
     }
     return false;

@@ -5,6 +5,7 @@
 #include "platform/serial/DeviceControlBlock.h"
 
 #include <QString>
+#include <functional>
 #include <QtGlobal>
 
 using THandle = qintptr;
@@ -60,6 +61,10 @@ public:
     // Reads up to `count` bytes; returns when all are there or the total time-out passed.
     virtual ReadOutcome read(quint8* buffer, int count, int* got) = 0;
     virtual void sleep(int milliseconds) = 0;
+    // Called on the line's thread when bytes have arrived, so that its owner can read
+    // what comes unasked between its own exchanges. It may be called during a read too.
+    // A line that cannot tell never calls it.
+    virtual void setArrivalNotice(std::function<void()> notice) { (void)notice; }
 
     virtual OpenFailure lastOpenFailure() const = 0;
     // The system's words for the last failure, for diagnostics.

@@ -17,6 +17,10 @@ constexpr CommTimeouts kDefaultTimeouts{0, 0, 1000, 0, 1000};
 SerialLine::SerialLine(QObject* parent) : QObject(parent), fTimeouts(kDefaultTimeouts)
 {
     connect(&fPort, &QSerialPort::errorOccurred, this, &SerialLine::onError);
+    connect(&fPort, &QSerialPort::readyRead, this, [this] {
+        if (fArrivalNotice)
+            fArrivalNotice();
+    });
 }
 
 SerialLine::~SerialLine()
@@ -97,6 +101,9 @@ void SerialLine::noteHangUp()
     fHungUp = true;
     if (fHangUpWatch)
         fHangUpWatch->setEnabled(false);
+    // Its owner may be waiting for nothing in particular: a read now finds the line gone.
+    if (fArrivalNotice)
+        fArrivalNotice();
     const quint64 opening = fOpening;
     QMetaObject::invokeMethod(
         this,

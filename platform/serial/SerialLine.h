@@ -36,6 +36,7 @@ public:
     bool flush() override;
     ReadOutcome read(quint8* buffer, int count, int* got) override;
     void sleep(int milliseconds) override;
+    void setArrivalNotice(std::function<void()> notice) override { fArrivalNotice = std::move(notice); }
 
     OpenFailure lastOpenFailure() const override { return fOpenFailure; }
     QString lastErrorText() const override { return fErrorText; }
@@ -78,6 +79,7 @@ private:
     OpenFailure refusal(const QString& path) const;
     bool lockDevice();
     bool terminalSettings(termios& tio);
+    std::function<void()> fArrivalNotice;
 
     QSerialPort fPort;
     // Fires on POLLERR/POLLHUP only, so a hang-up is seen even when Qt reports none.

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -195,6 +196,7 @@ struct TypedRead {
     TRadio::Value value;
     QString reply;  // empty: the transceiver stays silent
     QString expected;
+    QString hz = {};  // a frequency read keeps the frequency in hertz too, from the same field
 };
 
 class RadioTypedReadTest : public RadioTest, public testing::WithParamInterface<TypedRead> {};
@@ -219,8 +221,16 @@ TEST_P(RadioTypedReadTest, ReturnsAndRemembers)
     } else {
         EXPECT_EQ(last.value, c.expected);
         EXPECT_TRUE(last.freshWithin(60000));
-        EXPECT_TRUE(waitUntil([&] { return seen.size() == 1; })) << seen.size();
-        EXPECT_EQ(seen.at(0).at(1).toString(), c.expected);
+        const qsizetype told = c.hz.isEmpty() ? 1 : 2;
+        EXPECT_TRUE(waitUntil([&] { return seen.size() == told; })) << seen.size();
+        QMap<TRadio::Value, QString> values;
+        for (const QList<QVariant>& s : seen)
+            values.insert(s.at(0).value<TRadio::Value>(), s.at(1).toString());
+        EXPECT_EQ(values.value(c.value), c.expected);
+        if (!c.hz.isEmpty()) {
+            EXPECT_EQ(values.value(TRadio::Value::FrequencyHz), c.hz);
+            EXPECT_EQ(radio->Last(TRadio::Value::FrequencyHz).value, c.hz);
+        }
     }
 }
 
@@ -231,8 +241,8 @@ const auto power = [](TRadio& r) { return r.GetPowerSetting(); };
 INSTANTIATE_TEST_SUITE_P(
     Reads, RadioTypedReadTest,
     testing::Values(
-        TypedRead{"frequency", freq, TRadio::Value::Frequency, QStringLiteral("FEFEE094030040071400FD"),
-                  QStringLiteral("1407400")},
+        TypedRead{"frequency", freq, TRadio::Value::Frequency, QStringLiteral("FEFEE094030540071400FD"),
+                  QStringLiteral("1407400"), QStringLiteral("14074005")},
         TypedRead{"frequency silent", freq, TRadio::Value::Frequency, {}, QStringLiteral("Error")},
         TypedRead{"mode", mode, TRadio::Value::Mode, QStringLiteral("FEFEE094040301FD"), QStringLiteral("0301")},
         TypedRead{"mode silent", mode, TRadio::Value::Mode, {}, QString()},

@@ -339,7 +339,7 @@ void TestWindowControls::setsMarkTheirValues_data()
     QTest::addColumn<QList<TRadio::Value>>("marked");
 
     using V = TRadio::Value;
-    QTest::newRow("frequency write") << "FreqWrite" << QList<V>{V::Frequency};
+    QTest::newRow("frequency write") << "FreqWrite" << QList<V>{V::Frequency, V::FrequencyHz};
     QTest::newRow("mode write") << "ModeWriteBtn" << QList<V>{V::Mode, V::DataMode};
     QTest::newRow("power button") << "Button14" << QList<V>{V::Power};
     QTest::newRow("tune") << "TuneBtn" << QList<V>{V::Power, V::Mode, V::DataMode};
