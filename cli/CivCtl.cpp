@@ -2,6 +2,7 @@
 #include "cli/CivCtl.h"
 
 #include "link/CIVPort.h"
+#include "link/MeterScale.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Rtl.h"
 #include "platform/rtl/Version.h"
@@ -10,6 +11,8 @@
 #include "cli/TracingSerialLine.h"
 
 #include <QCommandLineParser>
+
+#include <cmath>
 
 namespace civctl {
 namespace {
@@ -88,6 +91,64 @@ QString powerText(const QString& level)
     if (!rtl::IsDecimal(level) || level.size() > 4 || !ok || n > 255)
         throw UsageError{QStringLiteral("Power level must be 0 to 255: '%1'").arg(level)};
     return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+}
+
+// Hertz as digits (14074250), or the display form (14.074.25), which cannot be taken
+// for hertz by mistake.
+qint64 hertzText(const QString& freq, bool displayFormToo)
+{
+    const QString expected = displayFormToo ? QStringLiteral("in hertz (14074250) or as shown (14.074.25)")
+                                            : QStringLiteral("in hertz (14074250)");
+    qint64 hz = -1;
+    if (rtl::IsDecimal(freq) && freq.size() <= 10) {
+        hz = freq.toLongLong();
+    } else if (displayFormToo && freq.contains(u'.')) {
+        try {
+            hz = TQVCIVPort::OperatorFreqText(freq).toLongLong() * 10;
+        } catch (const Exception&) {
+            hz = -1;
+        }
+    }
+    if (hz < 0 || hz > TQVCIVPort::kMaxFrequencyHz)
+        throw UsageError{QStringLiteral("'%1' is not a frequency: give it %2, 0 to %3 Hz")
+                             .arg(freq, expected)
+                             .arg(TQVCIVPort::kMaxFrequencyHz)};
+    return hz;
+}
+
+// "on" or "off"; `usage` goes into the message.
+bool onOff(const QString& word, const QString& usage)
+{
+    if (word == u"on")
+        return true;
+    if (word == u"off")
+        return false;
+    throw UsageError{QStringLiteral("'%1' is neither on nor off: Usage: civctl %2").arg(word, usage)};
+}
+
+int keyerSpeed(const QString& wpm)
+{
+    bool ok = false;
+    const int n = wpm.toInt(&ok);
+    if (!rtl::IsDecimal(wpm) || wpm.size() > 2 || !ok || n < TQVCIVPort::kMinKeyerWpm || n > TQVCIVPort::kMaxKeyerWpm)
+        throw UsageError{QStringLiteral("Keyer speed must be %1 to %2 words a minute: '%3'")
+                             .arg(TQVCIVPort::kMinKeyerWpm)
+                             .arg(TQVCIVPort::kMaxKeyerWpm)
+                             .arg(wpm)};
+    return n;
+}
+
+// The words after the command, as one text for the keyer.
+QString cwText(const QStringList& args)
+{
+    if (args.size() < 2)
+        throw UsageError{QStringLiteral("Usage: civctl cw TEXT")};
+    const QString text = args.mid(1).join(u' ');
+    if (!TQVCIVPort::IsCWText(text))
+        throw UsageError{QStringLiteral("'%1' cannot be sent in CW: letters, digits, space and / ? . , - = + ' ( ) "
+                                        ": \" @ only")
+                             .arg(text)};
+    return text;
 }
 
 void needArgs(const QStringList& args, int count, const QString& usage)
@@ -228,6 +289,159 @@ int storeCommand(Session& s, const QStringList& args)
                      QStringLiteral("Band register not updated"), QStringLiteral("Band register update"));
 }
 
+// A read that gave its failure value: no answer, or an answer that is no such value.
+int readFailed(Session& s)
+{
+    if (!s.port.Line().isOpen() || s.port.GetRxBufferCount() == 0)
+        return s.noReply();
+    return s.fail(QStringLiteral("Unexpected reply from the transceiver: %1").arg(s.port.RxBufferToString()));
+}
+
+int hzCommand(Session& s, const QStringList& args)
+{
+    if (args.size() == 1) {
+        const qint64 hz = s.port.GetFrequencyHz();
+        if (hz < 0)
+            return readFailed(s);
+        s.out << hz << Qt::endl;
+        return Ok;
+    }
+    needArgs(args, 1, QStringLiteral("hz [HZ]"));
+    return setResult(s, s.port.SetFrequencyHz(hertzText(args[1], false)), QStringLiteral("Frequency Did not Update"),
+                     QStringLiteral("Frequency change"));
+}
+
+// The S-meter as S units up to S9, above it in dB over S9.
+QString sMeterText(int level)
+{
+    const long db = std::lround(meter::SMeterDb(level));
+    if (db <= 0)
+        return QStringLiteral("S%1").arg(std::lround(meter::SUnits(level)));
+    return QStringLiteral("S9+%1 dB").arg(db);
+}
+
+int metersCommand(Session& s, const QStringList& args)
+{
+    needArgs(args, 0, QStringLiteral("meters"));
+    struct Meter {
+        const char* name;
+        int (TQVCIVPort::*read)();
+        QString (*text)(int level);
+    };
+    static const Meter kMeters[] = {
+        {"S", &TQVCIVPort::ReadSMeterLevel, sMeterText},
+        {"Po", &TQVCIVPort::ReadPoMeter,
+         [](int level) { return QStringLiteral("%1 %").arg(std::lround(meter::PoPercent(level))); }},
+        {"SWR", &TQVCIVPort::ReadSWRMeter, [](int level) { return QString::number(meter::SwrRatio(level), 'f', 1); }},
+        {"ALC", &TQVCIVPort::ReadALCMeter,
+         [](int level) { return QString::number(meter::AlcFraction(level), 'f', 2); }},
+    };
+    for (const Meter& m : kMeters) {
+        const int level = (s.port.*m.read)();
+        if (level < 0)
+            return readFailed(s);
+        s.out << m.name << ": " << m.text(level) << Qt::endl;
+    }
+    return Ok;
+}
+
+int splitCommand(Session& s, const QStringList& args)
+{
+    if (args.size() == 1) {
+        const int split = s.port.GetSplit();
+        if (split < 0)
+            return readFailed(s);
+        s.out << (split ? "on" : "off") << Qt::endl;
+        return Ok;
+    }
+    needArgs(args, 1, QStringLiteral("split [on|off]"));
+    return setResult(s, s.port.SetSplit(onOff(args[1], QStringLiteral("split [on|off]"))),
+                     QStringLiteral("Split did not set"), QStringLiteral("Split change"));
+}
+
+int vfoCommand(Session& s, const QStringList& args)
+{
+    if (args.size() == 1) {
+        for (const bool unselected : {false, true}) {
+            const qint64 hz = s.port.GetVFOFrequencyHz(unselected);
+            if (hz < 0)
+                return readFailed(s);
+            const QString mode = s.port.GetVFOMode(unselected);
+            if (mode.isEmpty())
+                return readFailed(s);
+            s.out << (unselected ? "unselected: " : "selected: ") << hz << " Hz " << mode << Qt::endl;
+        }
+        return Ok;
+    }
+    needArgs(args, 1, QStringLiteral("vfo [a|b|swap]"));
+    const QString& which = args[1];
+    bool done = false;
+    if (which == u"a")
+        done = s.port.SelectVFOA();
+    else if (which == u"b")
+        done = s.port.SelectVFOB();
+    else
+        done = s.port.SwapVFO();
+    return setResult(s, done, QStringLiteral("VFO did not change"), QStringLiteral("VFO change"));
+}
+
+int txfreqCommand(Session& s, const QStringList& args)
+{
+    if (args.size() == 1) {
+        const qint64 hz = s.port.GetVFOFrequencyHz(true);
+        if (hz < 0)
+            return readFailed(s);
+        s.out << hz << Qt::endl;
+        return Ok;
+    }
+    needArgs(args, 1, QStringLiteral("txfreq [FREQ]"));
+    return setResult(s, s.port.SetVFOFrequencyHz(true, hertzText(args[1], true)),
+                     QStringLiteral("Frequency of the unselected VFO did not set"),
+                     QStringLiteral("Frequency change of the unselected VFO"));
+}
+
+int dataCommand(Session& s, const QStringList& args)
+{
+    if (args.size() == 1) {
+        const QString data = s.port.GetDataMode();
+        if (data.size() != 4)
+            return readFailed(s);
+        s.out << (data.startsWith(QStringLiteral("00")) ? "off" : "on") << Qt::endl;
+        return Ok;
+    }
+    needArgs(args, 1, QStringLiteral("data [on|off]"));
+    QString setting = QStringLiteral("0000");
+    if (onOff(args[1], QStringLiteral("data [on|off]"))) {
+        // On with the filter in use, which the data mode would otherwise change.
+        const QString mode = s.port.GetCurrentMode();
+        if (mode.size() != 4)
+            return mode.isEmpty() ? s.noReply() : readFailed(s);
+        setting = QStringLiteral("01") + mode.mid(2);
+    }
+    return setResult(s, s.port.SetDataMode(setting), QStringLiteral("Data mode did not set"),
+                     QStringLiteral("Data mode change"));
+}
+
+int cwCommand(Session& s, const QStringList& args)
+{
+    return setResult(s, s.port.SendCW(cwText(args)), QStringLiteral("The transceiver did not take the CW text"),
+                     QStringLiteral("CW text"));
+}
+
+int wpmCommand(Session& s, const QStringList& args)
+{
+    if (args.size() == 1) {
+        const int wpm = s.port.GetKeyerSpeed();
+        if (wpm < 0)
+            return readFailed(s);
+        s.out << wpm << Qt::endl;
+        return Ok;
+    }
+    needArgs(args, 1, QStringLiteral("wpm [N]"));
+    return setResult(s, s.port.SetKeyerSpeed(keyerSpeed(args[1])), QStringLiteral("Keyer speed did not set"),
+                     QStringLiteral("Keyer speed change"));
+}
+
 int sendCommand(Session& s, const QStringList& args)
 {
     needArgs(args, 2, QStringLiteral("send HEX LENGTH"));
@@ -291,6 +505,57 @@ void checkSend(const QStringList& args)
     frameText(args[1]);
     replyLength(args[2]);
 }
+void checkHz(const QStringList& args)
+{
+    if (args.size() != 1) {
+        needArgs(args, 1, QStringLiteral("hz [HZ]"));
+        hertzText(args[1], false);
+    }
+}
+void checkMeters(const QStringList& args)
+{
+    needArgs(args, 0, QStringLiteral("meters"));
+}
+void checkSplit(const QStringList& args)
+{
+    if (args.size() != 1) {
+        needArgs(args, 1, QStringLiteral("split [on|off]"));
+        onOff(args[1], QStringLiteral("split [on|off]"));
+    }
+}
+void checkVfo(const QStringList& args)
+{
+    if (args.size() != 1) {
+        needArgs(args, 1, QStringLiteral("vfo [a|b|swap]"));
+        if (args[1] != u"a" && args[1] != u"b" && args[1] != u"swap")
+            throw UsageError{QStringLiteral("'%1' is not a, b or swap: Usage: civctl vfo [a|b|swap]").arg(args[1])};
+    }
+}
+void checkTxfreq(const QStringList& args)
+{
+    if (args.size() != 1) {
+        needArgs(args, 1, QStringLiteral("txfreq [FREQ]"));
+        hertzText(args[1], true);
+    }
+}
+void checkData(const QStringList& args)
+{
+    if (args.size() != 1) {
+        needArgs(args, 1, QStringLiteral("data [on|off]"));
+        onOff(args[1], QStringLiteral("data [on|off]"));
+    }
+}
+void checkCw(const QStringList& args)
+{
+    cwText(args);
+}
+void checkWpm(const QStringList& args)
+{
+    if (args.size() != 1) {
+        needArgs(args, 1, QStringLiteral("wpm [N]"));
+        keyerSpeed(args[1]);
+    }
+}
 void checkPorts(const QStringList& args)
 {
     needArgs(args, 0, QStringLiteral("ports"));
@@ -322,6 +587,38 @@ const Command kCommands[] = {
     {"band", "band BAND", "recall band stacking register 01 of band BAND (01 to 11)", bandCommand, checkBand},
     {"store", "store BAND FREQ MODE", "update register 01 of band BAND with FREQ and MODE (four digits)", storeCommand,
      checkStore},
+    {"hz", "hz [HZ]",
+     "read the frequency in hertz (14074250), or set it in hertz,\n"
+     "all ten digits",
+     hzCommand, checkHz},
+    {"meters", "meters",
+     "read the meters, one a line: S in S units up to S9 (S: S7)\n"
+     "and in dB over S9 above it (S: S9+12 dB); Po in per cent of\n"
+     "full power (Po: 48 %); SWR as a ratio (SWR: 1.5); ALC as the\n"
+     "part of its zone used, 0 to 1 (ALC: 0.25); Po, SWR and ALC\n"
+     "read 0 while receiving",
+     metersCommand, checkMeters},
+    {"split", "split [on|off]", "read whether split is on (on or off), or switch it on or off", splitCommand,
+     checkSplit},
+    {"vfo", "vfo [a|b|swap]",
+     "select VFO A or B, or swap them; alone, read the frequency in\n"
+     "hertz and the mode text (mode, data mode, filter: 010001) of\n"
+     "the selected and the unselected VFO, a line each",
+     vfoCommand, checkVfo},
+    {"txfreq", "txfreq [FREQ]",
+     "read the frequency of the unselected VFO, which transmits in\n"
+     "split, in hertz; or set it: in hertz (14074250) or as shown\n"
+     "(14.074.25)",
+     txfreqCommand, checkTxfreq},
+    {"data", "data [on|off]",
+     "read whether the data mode is on (on or off), or switch it on\n"
+     "(with the filter in use) or off",
+     dataCommand, checkData},
+    {"cw", "cw TEXT",
+     "send TEXT in CW (the words after cw, a blank between): letters,\n"
+     "digits, space and / ? . , - = + ' ( ) : \" @",
+     cwCommand, checkCw},
+    {"wpm", "wpm [N]", "read the keyer speed in words a minute, or set it, 6 to 48", wpmCommand, checkWpm},
     {"send", "send HEX LENGTH",
      "one raw exchange: send the frame HEX, expect LENGTH bytes,\n"
      "print the reply as hex",

@@ -58,6 +58,8 @@ public:
     const QList<QByteArray>& writes() const { return fWrites; }
     // For each write, every byte read since the write before it: a reply may take several reads.
     const QList<QByteArray>& readBeforeWrite() const { return fReadBeforeWrite; }
+    // Every byte read since the last write: the last exchange's reply.
+    const QByteArray& readSinceLastWrite() const { return fReadSinceWrite; }
 
 private:
     const uint8_t* fData;

@@ -17,8 +17,19 @@ struct Request {
     int replyLength;
 };
 constexpr Request kRequests[] = {
-    {"FEFE94E003FD", 11},  {"FEFE94E004FD", 8},        {"FEFE94E0140AFD", 9},
-    {"FEFE94E01502FD", 9}, {"FEFE94E01A010501FD", 23}, {"FEFE94E01800FD", 6},
+    {"FEFE94E003FD", 11},
+    {"FEFE94E004FD", 8},
+    {"FEFE94E0140AFD", 9},
+    {"FEFE94E01502FD", 9},
+    {"FEFE94E01A010501FD", 23},
+    {"FEFE94E01800FD", 6},
+    // The whole transceiver's reads: meters, split, both VFOs, keyer, data mode.
+    {"FEFE94E01512FD", 9},
+    {"FEFE94E00FFD", 7},
+    {"FEFE94E02501FD", 12},
+    {"FEFE94E02600FD", 10},
+    {"FEFE94E0140CFD", 9},
+    {"FEFE94E01A06FD", 9},
 };
 
 // Keeps every byte the link read, in order.

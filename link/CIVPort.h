@@ -156,9 +156,57 @@ public:
     bool SetDataMode(const QString& aData);  // "0101".."0303" on with a filter, "0000" off
     QString GetSMeter();                     // the meter's two bytes: "0120"
 
-    // Band stacking registers.
+    // Band stacking registers. The data mode goes along: UpdateBandStack reads it (1A 06) and
+    // writes it into the high half of the register's data-and-tone byte, ChangeBand applies
+    // it after the register's mode.
     bool ChangeBand(const QString& ABand, const QString& ARegister);
     bool UpdateBandStack(const QString& ABand, const QString& ARegister, const QString& aFreq, const QString& aMode);
+
+    // Frequency in hertz, all ten digits (CIVPort_hz.cpp).
+    static constexpr qint64 kMaxFrequencyHz = 9'999'999'999;
+    qint64 GetFrequencyHz();  // -1 on failure
+    // 0..kMaxFrequencyHz; outside that false, and nothing is sent.
+    bool SetFrequencyHz(qint64 hz);
+
+    // Meters (CIVPort_meters.cpp): 15 <sub>, the level 0..255, -1 on failure. The
+    // conversions to dB, per cent and ratio are in link/MeterScale.h.
+    int ReadMeter(quint8 sub);
+    int ReadSMeterLevel();  // 15 02
+    int ReadPoMeter();      // 15 11
+    int ReadSWRMeter();     // 15 12
+    int ReadALCMeter();     // 15 13
+
+    // Split and the two VFOs (CIVPort_vfo.cpp). `unselected` picks the VFO not in use
+    // (25 01 / 26 01) rather than the one in use (25 00 / 26 00).
+    int GetSplit();  // 0 off, 1 on, -1 on failure
+    bool SetSplit(bool on);
+    bool SelectVFOA();
+    bool SelectVFOB();
+    bool SwapVFO();
+    qint64 GetVFOFrequencyHz(bool unselected);  // -1 on failure
+    bool SetVFOFrequencyHz(bool unselected, qint64 hz);
+    // Mode, data mode and filter as six hex digits ("010101"); "" on failure.
+    QString GetVFOMode(bool unselected);
+    // Mode 00..05, 07 or 08, data mode 00 or 01, filter 01..03; anything else is false,
+    // and nothing is sent.
+    bool SetVFOMode(bool unselected, const QString& modeDataFilter);
+
+    // CW (CIVPort_cw.cpp).
+    static constexpr int kCWFrameChars = 30;
+    static constexpr int kMinKeyerWpm = 6;
+    static constexpr int kMaxKeyerWpm = 48;
+    // Letters, digits, space and / ? . , - = + ' ( ) : " @; not empty.
+    static bool IsCWText(const QString& text);
+    // The text in frames of up to kCWFrameChars, letters upper case; false at the first
+    // frame not accepted. Text that is not IsCWText is false, and nothing is sent.
+    bool SendCW(const QString& text);
+    bool StopCW();
+    int GetKeyerSpeed();  // words a minute, -1 on failure
+    // kMinKeyerWpm..kMaxKeyerWpm; outside that false, and nothing is sent.
+    bool SetKeyerSpeed(int wpm);
+
+    // The FE run Rig ON sends ahead of its frame at this bit rate.
+    static int WakeUpPreambleLength(int bitsPerSecond);
 
     // Read access for tests and diagnostics; positions count from 1.
     quint8 TxByte(int position) const { return fTxBuffer.at(position - 1); }
@@ -169,6 +217,21 @@ public:
     ISerialLine& Line() { return *fLine; }
 
 private:
+    // What an exchange does beyond its frame. The reads added for the whole transceiver end
+    // at their FD without ReadWaitTime first; a wake-up run too long for the buffers goes
+    // out ahead of the frame.
+    struct ExchangeStyle {
+        bool waitFirst = true;
+        int leadInFE = 0;
+    };
+    bool SendReceive(const QString& SendData, int rBytes, ExchangeStyle style);
+    // fPreamble + body + FD: a read without the wait, and a set answered FB.
+    bool QuickRead(const QString& body, int rBytes);
+    bool SetAccepted(const QString& body);
+    qint64 ReadHzField(int position) const;  // -1 when not packed decimal
+    static QString HzField(qint64 hz);
+    int ReadLevel(int position) const;  // two packed-decimal bytes 0000..0255, else -1
+
     QString BytesToHex(const quint8* bytes, int count) const;
     QString FrBufferToString() const;
     bool ReplyAccepted() const;

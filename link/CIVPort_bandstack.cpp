@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Band stacking registers: read-modify-write and recall.
+// Band stacking registers: read-modify-write and recall, the data mode kept in each.
 // The transceiver's band memory must only ever receive what it reported itself, so a
 // reply that is short, of another register, or undecodable stops the operation.
 #include "link/CIVPort.h"
 
 namespace {
 constexpr int kRegisterReplyLength = 23;
+constexpr int kDataModeReplyLength = 9;
+// Position of the data-and-tone byte in the register reply: the data mode in its high
+// half, the tone setting in its low half.
+constexpr int kDataAndTonePosition = 16;
+constexpr int kFilterPosition = 15;
+constexpr quint8 kHighestDataMode = 0x03;
 }  // namespace
 
 bool TQVCIVPort::ReadBandRegister(const QString& ABand, const QString& ARegister)
@@ -30,12 +36,21 @@ bool TQVCIVPort::ChangeBand(const QString& ABand, const QString& ARegister)
     // Taken now: the next exchange reuses fRxBuffer.
     const QString mode = BytesToHex(&fRxBuffer[13], 2);
     const QString freq = RxBufferToFreqStr(9);
+    const int dataMode = fRxBuffer[kDataAndTonePosition - 1] >> 4;
+    const QString filter = BytesToHex(&fRxBuffer[kFilterPosition - 1], 1);
     // Only a packed-decimal field (positions 9 to 13) is a frequency; a zero one is none.
     if (!rtl::IsDecimal(BytesToHex(&fRxBuffer[8], 5)) || !rtl::IsDecimal(freq))
         return false;
     if (!SetFrequency(freq))
         return false;
-    return SetCurrentMode(mode);
+    if (!SetCurrentMode(mode))
+        return false;
+    // After the mode, which may switch the data mode off. Any other high half than a data
+    // mode the link knows still means on.
+    if (dataMode == 0)
+        return SetDataMode(QStringLiteral("0000"));
+    const int on = dataMode <= kHighestDataMode ? dataMode : 1;
+    return SetDataMode(QStringLiteral("0%1").arg(on) + filter);
 }
 
 bool TQVCIVPort::UpdateBandStack(const QString& ABand, const QString& ARegister, const QString& aFreq,
@@ -48,8 +63,25 @@ bool TQVCIVPort::UpdateBandStack(const QString& ABand, const QString& ARegister,
     // A failed mode read gives "": never write that (or any non-mode text) into the register.
     if (aMode.size() != 4 || !rtl::IsDecimal(aMode))
         return false;
+    // The data mode in use goes into the register. Refused, the transceiver has none to
+    // tell, and the register keeps the one it holds; no answer, or no data mode in the
+    // reply, and nothing is written.
+    bool keepDataMode = false;
+    quint8 dataMode = 0;
+    if (QuickRead(QStringLiteral("1A06"), kDataModeReplyLength)) {
+        dataMode = fRxBuffer[6];
+        if (dataMode > kHighestDataMode)
+            return false;
+    } else if (LastReplyRefused()) {
+        keepDataMode = true;
+    } else {
+        return false;
+    }
     if (!ReadBandRegister(ABand, ARegister) || !RegisterReplyMatches(ABand, ARegister))
         return false;
+    quint8& dataAndTone = fRxBuffer[kDataAndTonePosition - 1];
+    if (!keepDataMode)
+        dataAndTone = static_cast<quint8>(dataMode << 4 | (dataAndTone & 0x0F));
     const QString further = BytesToHex(&fRxBuffer[15], 7);
     const QString frame =
         fPreamble + QStringLiteral("1A01") + ABand + ARegister + freqDigits + aMode + further + QStringLiteral("FD");

@@ -57,11 +57,35 @@ int TQVCIVPort::ReadSMeter()
     return rtl::StrToInt(BytesToHex(&fRxBuffer[6], 2));
 }
 
+int TQVCIVPort::WakeUpPreambleLength(int bitsPerSecond)
+{
+    // The run the transceiver documents for each rate; a rate between two takes the
+    // higher one's. At 9600 the link has always sent 16, more than the 13 asked for.
+    static constexpr struct {
+        int bitsPerSecond;
+        int run;
+    } kRuns[] = {{4800, 7}, {9600, 16}, {19200, 25}, {38400, 50}, {57600, 75}, {115200, 150}};
+    constexpr int kLongest = 150;
+    // An unknown rate gets the longest run: too long only costs wire time.
+    if (bitsPerSecond <= 0)
+        return kLongest;
+    for (const auto& r : kRuns)
+        if (bitsPerSecond <= r.bitsPerSecond)
+            return r.run;
+    return kLongest;
+}
+
 bool TQVCIVPort::RigON()
 {
-    // A sleeping transceiver needs a long run of FE bytes to wake up and sync.
-    const QString frame = QStringLiteral("FE").repeated(14) + fPreamble + QStringLiteral("1801FD");
-    return SendReceive(frame, 6) && ReplyAccepted();
+    // A sleeping transceiver needs a long run of FE bytes to wake up and sync; fPreamble
+    // brings the last two.
+    const int run = WakeUpPreambleLength(fBaudRate);
+    const QString frame = fPreamble + QStringLiteral("1801FD");
+    const int frameBytes = static_cast<int>(frame.size() / 2);
+    if (run - 2 + frameBytes <= kBufferSize)
+        return SendReceive(QStringLiteral("FE").repeated(run - 2) + frame, 6) && ReplyAccepted();
+    // Longer than the buffers: the run goes to the line just ahead of the frame.
+    return SendReceive(frame, 6, ExchangeStyle{true, run - 2}) && ReplyAccepted();
 }
 
 bool TQVCIVPort::RigOFF()

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 const QString kHexDigits = QStringLiteral("0123456789ABCDEF");
@@ -263,6 +264,21 @@ void TQVCIVPort::setBroadcastObserver(std::function<void(quint8 command, const Q
 
 bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes)
 {
+    return SendReceive(SendData, rBytes, ExchangeStyle{});
+}
+
+bool TQVCIVPort::QuickRead(const QString& body, int rBytes)
+{
+    return SendReceive(fPreamble + body + QStringLiteral("FD"), rBytes, ExchangeStyle{false, 0});
+}
+
+bool TQVCIVPort::SetAccepted(const QString& body)
+{
+    return SendReceive(fPreamble + body + QStringLiteral("FD"), kSetReplyLength) && ReplyAccepted();
+}
+
+bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes, ExchangeStyle style)
+{
     if (fComFile == INVALID_HANDLE_VALUE)
         throw ENotOpen();
     // Refused before anything is sent: neither fits the 120-byte buffers.
@@ -278,22 +294,27 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes)
     // The transceiver telling every listener of a new frequency or mode.
     const auto skipped = [this](const QByteArray& frame) { NoteUnasked(frame); };
 
+    const std::vector<quint8> leadIn(static_cast<size_t>(std::max(0, style.leadInFE)), kPreambleByte);
+    const int leadInCount = static_cast<int>(leadIn.size());
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         ClearTxRxBuffers();
         StringToTxBuffer(SendData);
         int written = 0;
+        if (leadInCount > 0 && (!fLine->write(leadIn.data(), leadInCount, &written) || written != leadInCount))
+            continue;
         // A frame that did not go out whole is as good as not sent.
         if (!fLine->write(fTxBuffer.data(), fTxBufferCount, &written) || written != fTxBufferCount)
             continue;
         fLine->flush();
         if (rBytes == 0)
             return true;
-        fLine->sleep(fWaitTime);
+        if (style.waitFirst)
+            fLine->sleep(fWaitTime);
 
         const Expectation expected = expectationOf(fTxBuffer.data(), fTxBufferCount, radio, controller, rBytes);
         ReplyReader reader(expected, skipped);
         // One deadline for the whole reply, however many reads it takes.
-        qint64 applied = ReadTimeoutMs(fTxBufferCount, rBytes);
+        qint64 applied = ReadTimeoutMs(leadInCount + fTxBufferCount, rBytes);
         const QDeadlineTimer deadline(applied);
         fLine->setTimeouts(CommTimeouts{0, 0, static_cast<quint32>(applied), 0, kTotalTimeoutMs});
         ReplyReader::Verdict verdict = ReplyReader::Verdict::More;

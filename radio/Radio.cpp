@@ -426,12 +426,12 @@ QString TRadio::FailureText(Value v)
 
 namespace {
 
-[[maybe_unused]] QString hzText(qint64 hz)
+QString hzText(qint64 hz)
 {
     return hz >= 0 ? QString::number(hz) : QString();
 }
 
-[[maybe_unused]] QString levelText(int level)
+QString levelText(int level)
 {
     return level >= 0 ? QString::number(level) : QString();
 }
@@ -457,13 +457,23 @@ QString TRadio::ReadAndRemember(TQVCIVPort& port, Value v)
     case Value::Power: text = port.GetPowerSetting(); break;
     case Value::Transmit: text = port.GetTransmit(); break;
     case Value::SMeter: text = port.GetSMeter(); break;
-    case Value::FrequencyHz:
-    case Value::Split:
-    case Value::TxFrequencyHz:
-    case Value::TxMode:
-    case Value::PoMeter:
-    case Value::SwrMeter:
-    case Value::AlcMeter: break;  // NEWREADS
+    case Value::FrequencyHz: {
+        const qint64 hz = port.GetFrequencyHz();
+        text = hzText(hz);
+        if (hz >= 10)
+            Remember(Value::Frequency, QString::number(hz / 10));
+        break;
+    }
+    case Value::Split: {
+        const int split = port.GetSplit();
+        text = split < 0 ? QString() : split ? QStringLiteral("01") : QStringLiteral("00");
+        break;
+    }
+    case Value::TxFrequencyHz: text = hzText(port.GetVFOFrequencyHz(true)); break;
+    case Value::TxMode: text = port.GetVFOMode(true); break;
+    case Value::PoMeter: text = levelText(port.ReadPoMeter()); break;
+    case Value::SwrMeter: text = levelText(port.ReadSWRMeter()); break;
+    case Value::AlcMeter: text = levelText(port.ReadALCMeter()); break;
     case Value::Count: return FailureText(v);
     }
     if (text != FailureText(v))

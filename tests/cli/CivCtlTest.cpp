@@ -3,6 +3,7 @@
 // exit status and the exact frames that reached the transceiver.
 #include "cli/CivCtl.h"
 #include "sim/SimulatedTransceiver.h"
+#include "tests/support/BorrowedLine.h"
 #include "tests/support/FakeSerialLine.h"
 #include "tests/support/TestPrinters.h"
 
@@ -95,7 +96,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"power_too_high", {"power", "256"}, 2, "", {}}, Case{"band_unknown", {"band", "12"}, 2, "", {}},
         Case{"store_bad_mode", {"store", "05", "1407400", "01"}, 2, "", {}},
         Case{"send_odd_hex", {"send", "FEFE9", "6"}, 2, "", {}}, Case{"unknown_command", {"tune"}, 2, "", {}},
-        Case{"missing_argument", {"band"}, 2, "", {}}),
+        Case{"missing_argument", {"band"}, 2, "", {}},
+        // The whole transceiver, where the simulator already answers.
+        Case{"hz_read", {"hz"}, 0, "14074000\n", {"FEFE94E003FD"}},
+        Case{"hz_set_with_the_1_Hz_digit", {"hz", "29450158"}, 0, "", {"FEFE94E0055801452900FD"}},
+        Case{"data_read", {"data"}, 0, "off\n", {"FEFE94E01A06FD"}},
+        // On with the filter in use.
+        Case{"data_on", {"data", "on"}, 0, "", {"FEFE94E004FD", "FEFE94E01A060101FD"}},
+        Case{"data_off", {"data", "off"}, 0, "", {"FEFE94E01A060000FD"}},
+        Case{"hz_display_form", {"hz", "14.074.00"}, 2, "", {}},
+        Case{"hz_eleven_digits", {"hz", "10000000000"}, 2, "", {}}, Case{"data_neither", {"data", "1"}, 2, "", {}},
+        Case{"split_neither", {"split", "yes"}, 2, "", {}}, Case{"vfo_c", {"vfo", "c"}, 2, "", {}},
+        Case{"txfreq_megahertz", {"txfreq", "14.074"}, 2, "", {}}, Case{"cw_without_text", {"cw"}, 2, "", {}},
+        Case{"cw_bad_sign", {"cw", "CQ", "#1"}, 2, "", {}}, Case{"wpm_too_slow", {"wpm", "5"}, 2, "", {}},
+        Case{"wpm_too_fast", {"wpm", "49"}, 2, "", {}}, Case{"meters_with_an_argument", {"meters", "S"}, 2, "", {}}),
     RowName{});
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -127,8 +141,34 @@ TEST_F(CivCtlTest, StoreKeepsTheRegistersFurtherBytesAndBandRecallsIt)
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(sim->frequencyHz(), 14200000);
     EXPECT_EQ(sim->filter(), 0x02);
-    ASSERT_EQ(sim->frameLog().size(), 3);
+    // Register, frequency, mode, and the data mode the register holds (off).
+    ASSERT_EQ(sim->frameLog().size(), 4);
     EXPECT_EQ(sim->frameLog().first(), kRegister5);
+    EXPECT_EQ(sim->frameLog().last(), QStringLiteral("FEFE94E01A060000FD"));
+}
+
+// On 20 m with the data mode on, to 40 m and back: the data mode comes back with the band.
+TEST_F(CivCtlTest, TheDataModeGoesIntoTheRegisterAndComesBackWithIt)
+{
+    const civsim::BandRegister before = sim->bandRegister(5, 1);
+    sim->setDataMode(0x01, 0x02);
+    Result r = run({"store", "05", "14.074.00", "0102"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const civsim::BandRegister stored = sim->bandRegister(5, 1);
+    EXPECT_EQ(stored.further[0], quint8(0x10 | (before.further[0] & 0x0F)));
+    for (size_t i = 1; i < stored.further.size(); ++i)
+        EXPECT_EQ(stored.further[i], before.further[i]) << i;
+
+    sim->setDataMode(0x00, 0x00);
+    ASSERT_EQ(run({"band", "03"}).status, 0);
+    EXPECT_EQ(sim->dataMode(), 0x00);
+    r = run({"band", "05"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(sim->frequencyHz(), 14074000);
+    EXPECT_EQ(sim->dataMode(), 0x01);
+    EXPECT_EQ(sim->filter(), 0x02);
+    r = run({"data"});
+    EXPECT_EQ(r.out, QStringLiteral("on\n"));
 }
 
 TEST_F(CivCtlTest, RefusalsAreStatusOneWithTheSystemsWords)
@@ -211,6 +251,10 @@ TEST_F(CivCtlTest, HelpAndUsage)
     Result r = run({"--help"}, false);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.contains("store BAND FREQ MODE"));
+    for (const char* synopsis : {"hz [HZ]", "meters", "split [on|off]", "vfo [a|b|swap]", "txfreq [FREQ]",
+                                 "data [on|off]", "cw TEXT", "wpm [N]"})
+        EXPECT_TRUE(r.out.contains(QStringLiteral("\n  ") + synopsis + ' ')) << synopsis;
+    EXPECT_TRUE(r.out.contains("(S: S9+12 dB)")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("\"not confirmed\": it may have been done")) << r.out.toStdString();
     // A synopsis too long for its column stands on its own line.
     EXPECT_TRUE(r.out.contains("serve [--listen [HOST:]PORT] [--max-tx SECONDS] [--idle SECONDS]\n"));
@@ -329,6 +373,8 @@ TEST_F(CivCtlTest, SwitchOffThenOn)
 // ---- outcomes a set leaves open, over a scripted line --------------------------------
 
 const QString kFA = QStringLiteral("FEFEE094FAFD");
+const QString kFB = QStringLiteral("FEFEE094FBFD");
+const QString kDataOff = QStringLiteral("FEFEE0941A060000FD");
 const QString kBroken = QStringLiteral("FEFEE094FBFEFEFE");  // jam bytes break it off
 const QString kCutOff = QStringLiteral("FEFEE094FB");        // its FD after the time-out
 const QString kRegisterReply = QStringLiteral("FEFEE0941A010501"
@@ -403,15 +449,126 @@ INSTANTIATE_TEST_SUITE_P(
         Outcome{"band_silent", {"band", "05"}, {}, "Band change " + kSilentWhy, false},
         Outcome{"store_write_lost",
                 {"store", "05", "14.074.00", "0101"},
-                {kRegisterReply, kBroken, "", ""},
+                {kDataOff, kRegisterReply, kBroken, "", ""},
                 "Band register update " + kBrokenWhy,
                 false},
         Outcome{"store_write_refused",
                 {"store", "05", "14.074.00", "0101"},
-                {kRegisterReply, kFA},
+                {kDataOff, kRegisterReply, kFA},
                 "Band register not updated",
-                true}),
+                true},
+        Outcome{"hz_silent", {"hz", "7074001"}, {}, "Frequency change " + kSilentWhy, false},
+        Outcome{"hz_refused", {"hz", "7074001"}, {kFA}, "Frequency Did not Update", true},
+        Outcome{"split_refused", {"split", "on"}, {kFA}, "Split did not set", true},
+        Outcome{"split_broken", {"split", "off"}, {kBroken, kBroken, kBroken}, "Split change " + kBrokenWhy, false},
+        Outcome{"vfo_refused", {"vfo", "swap"}, {kFA}, "VFO did not change", true},
+        Outcome{"txfreq_refused", {"txfreq", "7074001"}, {kFA}, "Frequency of the unselected VFO did not set", true},
+        Outcome{"data_refused", {"data", "off"}, {kFA}, "Data mode did not set", true},
+        Outcome{"cw_refused", {"cw", "CQ"}, {kFA}, "The transceiver did not take the CW text", true},
+        Outcome{"cw_second_frame_lost",
+                {"cw", QStringLiteral("CQ").repeated(20)},
+                {kFB, kCutOff, kCutOff, kCutOff},
+                "CW text " + kBrokenWhy,
+                false},
+        Outcome{"wpm_refused", {"wpm", "20"}, {kFA}, "Keyer speed did not set", true}),
     RowName{});
+
+// ---- the whole transceiver's commands, over a scripted line ----------------------
+
+struct Scripted {
+    const char* name;
+    QStringList args;
+    QStringList replies;  // one for each exchange's attempt; "" is silence
+    int status;
+    QString out;
+    QStringList frames;  // every frame written, in order
+};
+void PrintTo(const Scripted& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CivCtlScripted : public ::testing::TestWithParam<Scripted> {};
+
+TEST_P(CivCtlScripted, OutputStatusAndFrames)
+{
+    const Scripted& c = GetParam();
+    civtest::FakeSerialLine line;
+    for (const QString& reply : c.replies) {
+        if (reply.isEmpty())
+            line.queueSilence();
+        else
+            line.queueReply(reply);
+    }
+    civctl::Environment env;
+    env.makeLine = [&line]() -> std::unique_ptr<ISerialLine> { return std::make_unique<civtest::BorrowedLine>(line); };
+    env.registry = std::make_shared<ListPortRegistry>(QStringList{});
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    const int status =
+        civctl::Run(QStringList{QStringLiteral("--port"), QStringLiteral("/dev/ttyUSB0")} + c.args, o, e, env);
+    o.flush();
+    e.flush();
+    EXPECT_EQ(status, c.status) << err.toStdString();
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(line.writes(), c.frames);
+}
+
+const QString kMeterS = QStringLiteral("FEFE94E01502FD");
+const QString kMeterPo = QStringLiteral("FEFE94E01511FD");
+const QString kMeterSWR = QStringLiteral("FEFE94E01512FD");
+const QString kMeterALC = QStringLiteral("FEFE94E01513FD");
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CivCtlScripted,
+    ::testing::Values(
+        Scripted{"meters_above_S9",
+                 {"meters"},
+                 {"FEFEE09415020152FD", "FEFEE09415110143FD", "FEFEE09415120048FD", "FEFEE09415130030FD"},
+                 0,
+                 "S: S9+16 dB\nPo: 50 %\nSWR: 1.5\nALC: 0.25\n",
+                 {kMeterS, kMeterPo, kMeterSWR, kMeterALC}},
+        // Receiving: S units, and nothing on the transmit meters.
+        Scripted{"meters_below_S9",
+                 {"meters"},
+                 {"FEFEE09415020093FD", "FEFEE09415110000FD", "FEFEE09415120000FD", "FEFEE09415130000FD"},
+                 0,
+                 "S: S7\nPo: 0 %\nSWR: 1.0\nALC: 0.00\n",
+                 {kMeterS, kMeterPo, kMeterSWR, kMeterALC}},
+        Scripted{"meters_at_S9",
+                 {"meters"},
+                 {"FEFEE09415020120FD", "FEFEE09415110213FD", "FEFEE09415120120FD", "FEFEE09415130120FD"},
+                 0,
+                 "S: S9\nPo: 100 %\nSWR: 3.0\nALC: 1.00\n",
+                 {kMeterS, kMeterPo, kMeterSWR, kMeterALC}},
+        // The meters read before the one that fails are shown.
+        Scripted{"meters_po_refused", {"meters"}, {"FEFEE09415020093FD", kFA}, 1, "S: S7\n", {kMeterS, kMeterPo}},
+        Scripted{"meters_not_a_level", {"meters"}, {"FEFEE09415020300FD"}, 1, "", {kMeterS}},
+        Scripted{"split_read_on", {"split"}, {"FEFEE0940F01FD"}, 0, "on\n", {"FEFE94E00FFD"}},
+        Scripted{"split_read_off", {"split"}, {"FEFEE0940F00FD"}, 0, "off\n", {"FEFE94E00FFD"}},
+        Scripted{"split_read_duplex", {"split"}, {"FEFEE0940F11FD"}, 1, "", {"FEFE94E00FFD"}},
+        Scripted{"split_on", {"split", "on"}, {kFB}, 0, "", {"FEFE94E00F01FD"}},
+        Scripted{"split_off", {"split", "off"}, {kFB}, 0, "", {"FEFE94E00F00FD"}},
+        Scripted{"vfo_a", {"vfo", "a"}, {kFB}, 0, "", {"FEFE94E00700FD"}},
+        Scripted{"vfo_b", {"vfo", "b"}, {kFB}, 0, "", {"FEFE94E00701FD"}},
+        Scripted{"vfo_swap", {"vfo", "swap"}, {kFB}, 0, "", {"FEFE94E007B0FD"}},
+        Scripted{
+            "vfo_read",
+            {"vfo"},
+            {"FEFEE09425005840071400FD", "FEFEE0942600010101FD", "FEFEE09425010150070700FD", "FEFEE0942601030001FD"},
+            0,
+            "selected: 14074058 Hz 010101\nunselected: 7075001 Hz 030001\n",
+            {"FEFE94E02500FD", "FEFE94E02600FD", "FEFE94E02501FD", "FEFE94E02601FD"}},
+        Scripted{"txfreq_read", {"txfreq"}, {"FEFEE09425010150070700FD"}, 0, "7075001\n", {"FEFE94E02501FD"}},
+        Scripted{"txfreq_set_hertz", {"txfreq", "7074001"}, {kFB}, 0, "", {"FEFE94E025010140070700FD"}},
+        Scripted{"txfreq_set_as_shown", {"txfreq", "7.074.50"}, {kFB}, 0, "", {"FEFE94E025010045070700FD"}},
+        Scripted{"hz_not_a_frequency", {"hz"}, {"FEFEE0940300400714A0FD"}, 1, "", {"FEFE94E003FD"}},
+        Scripted{"cw_words", {"cw", "cq", "de", "dl1abc"}, {kFB}, 0, "", {"FEFE94E017435120444520444C31414243FD"}},
+        // The filter in use is not known: nothing is switched.
+        Scripted{"data_on_without_the_mode", {"data", "on"}, {}, 1, "", QStringList(3, "FEFE94E004FD")},
+        Scripted{"wpm_read", {"wpm"}, {"FEFEE094140C0128FD"}, 0, "27\n", {"FEFE94E0140CFD"}},
+        Scripted{"wpm_set", {"wpm", "20"}, {kFB}, 0, "", {"FEFE94E0140C0085FD"}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(CivCtlReads, AReplyLostOnTheBusIsSaidSo)
 {

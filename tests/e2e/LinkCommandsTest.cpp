@@ -117,11 +117,13 @@ TEST_F(PtyLinkTest, UpdateBandStackKeepsTheFurtherBytes)
     EXPECT_EQ(after.mode, 0x03);
     EXPECT_EQ(after.filter, 0x02);
     EXPECT_EQ(after.further, before.further);
-    // One read, one write carrying the bytes the read gave.
-    EXPECT_EQ(sim->frameLog(), (QStringList{"FEFE94E01A010501FD", "FEFE94E01A010501"
-                                                                  "0000101400"
-                                                                  "0302" +
-                                                                      furtherHex(before) + "FD"}));
+    // The data mode read, then one register read and one write carrying the bytes the read
+    // gave (the data mode is off, as the register's was).
+    EXPECT_EQ(sim->frameLog(), (QStringList{"FEFE94E01A06FD", "FEFE94E01A010501FD",
+                                            "FEFE94E01A010501"
+                                            "0000101400"
+                                            "0302" +
+                                                furtherHex(before) + "FD"}));
     // The other registers are untouched.
     EXPECT_EQ(sim->bandRegister(5, 2), civsim::SimulatedTransceiver().bandRegister(5, 2));
 }
@@ -135,6 +137,8 @@ struct BandCase {
     qint64 frequencyAfter;
     const char* frequencyFrame;
     const char* modeFrame;
+    const char* dataFrame;  // the register's data mode, after its mode
+    quint8 dataModeAfter;
 };
 void PrintTo(const BandCase& c, std::ostream* os)
 {
@@ -150,7 +154,9 @@ const BandCase kBands[] = {
      {7074000, 0x00, 0x01, {1, 2, 3, 4, 5, 6, 7}},
      7074000,
      "FEFE94E0050040070700FD",
-     "FEFE94E0060001FD"},
+     "FEFE94E0060001FD",
+     "FEFE94E01A060000FD",
+     0x00},
     {"HertzDigitDropped",
      "07",
      "02",
@@ -159,7 +165,9 @@ const BandCase kBands[] = {
      {21300005, 0x03, 0x02, {}},
      21300000,
      "FEFE94E0050000302100FD",
-     "FEFE94E0060302FD"},
+     "FEFE94E0060302FD",
+     "FEFE94E01A060000FD",
+     0x00},
     {"GeneralCoverage",
      "11",
      "03",
@@ -168,7 +176,21 @@ const BandCase kBands[] = {
      {15000000, 0x02, 0x03, {}},
      15000000,
      "FEFE94E0050000001500FD",
-     "FEFE94E0060203FD"},
+     "FEFE94E0060203FD",
+     "FEFE94E01A060000FD",
+     0x00},
+    // Data mode on in the high half, a tone setting in the low half.
+    {"DataModeOn",
+     "05",
+     "01",
+     5,
+     1,
+     {14074000, 0x01, 0x02, {0x12, 0x00, 0x08, 0x85, 0x00, 0x08, 0x85}},
+     14074000,
+     "FEFE94E0050040071400FD",
+     "FEFE94E0060102FD",
+     "FEFE94E01A060102FD",
+     0x01},
 };
 
 class LinkBandTest : public PtyLinkTest, public ::testing::WithParamInterface<BandCase> {};
@@ -181,9 +203,40 @@ TEST_P(LinkBandTest, ChangeBandAppliesTheRegister)
     EXPECT_EQ(sim->frequencyHz(), c.frequencyAfter);
     EXPECT_EQ(sim->mode(), c.content.mode);
     EXPECT_EQ(sim->filter(), c.content.filter);
-    EXPECT_EQ(sim->frameLog(),
-              (QStringList{QStringLiteral("FEFE94E01A01%1%2FD").arg(c.band, c.reg), c.frequencyFrame, c.modeFrame}));
+    EXPECT_EQ(sim->dataMode(), c.dataModeAfter);
+    EXPECT_EQ(sim->frameLog(), (QStringList{QStringLiteral("FEFE94E01A01%1%2FD").arg(c.band, c.reg), c.frequencyFrame,
+                                            c.modeFrame, c.dataFrame}));
     EXPECT_EQ(sim->bandRegister(c.bandNumber, c.regNumber), c.content);
+}
+
+// On 20 m in USB with the data mode on, to 40 m and back: the data mode is on again.
+TEST_F(PtyLinkTest, TheDataModeGoesRoundTheBandsWithItsBand)
+{
+    sim->setMode(0x01, 0x01);
+    ASSERT_TRUE(port->SetDataMode("0101"));
+    const quint8 toneBefore = sim->bandRegister(5, 1).further[0] & 0x0F;
+    ASSERT_TRUE(port->UpdateBandStack("05", "01", "14.074.00", "0101"));
+    EXPECT_EQ(sim->bandRegister(5, 1).further[0], quint8(0x10 | toneBefore));
+    ASSERT_TRUE(port->ChangeBand("03", "01"));
+    EXPECT_EQ(sim->dataMode(), 0x00);  // the 40 m register holds it off
+    ASSERT_TRUE(port->UpdateBandStack("03", "01", "7.074.00", "0001"));
+    ASSERT_TRUE(port->ChangeBand("05", "01"));
+    EXPECT_EQ(sim->frequencyHz(), 14074000);
+    EXPECT_EQ(sim->mode(), 0x01);
+    EXPECT_EQ(sim->dataMode(), 0x01);
+    EXPECT_EQ(sim->dataFilter(), 0x01);
+    EXPECT_EQ(port->GetDataMode(), "0101");
+}
+
+// The 1 Hz digit goes out and comes back.
+TEST_F(PtyLinkTest, ReadsAndSetsTheFrequencyInHertz)
+{
+    EXPECT_TRUE(port->SetFrequencyHz(29450158));
+    EXPECT_EQ(sim->frequencyHz(), 29450158);
+    EXPECT_EQ(port->GetFrequencyHz(), 29450158);
+    sim->setFrequencyHz(7074001);
+    EXPECT_EQ(port->GetFrequencyHz(), 7074001);
+    EXPECT_EQ(sim->frameLog(), (QStringList{"FEFE94E0055801452900FD", "FEFE94E003FD", "FEFE94E003FD"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, LinkBandTest, ::testing::ValuesIn(kBands), RowName{});

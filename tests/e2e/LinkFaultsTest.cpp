@@ -31,7 +31,8 @@ struct FaultCase {
     Fault fault;
     std::function<QString(TQVCIVPort&)> operation;
     QString result;
-    int frames;  // what reached the radio: three attempts, or one refused exchange
+    int frames;        // what reached the radio: three attempts, or one refused exchange
+    int distinct = 1;  // frames of their own among them
 };
 void PrintTo(const FaultCase& c, std::ostream* os)
 {
@@ -56,9 +57,10 @@ const FaultCase kFaults[] = {
     {"RefuseModeRead", Fault::RefuseAll, [](TQVCIVPort& p) { return p.GetCurrentMode(); }, "", 1},
     {"RefusePowerRead", Fault::RefuseAll, [](TQVCIVPort& p) { return p.GetPowerSetting(); }, "", 1},
     {"RefuseMeterRead", Fault::RefuseAll, [](TQVCIVPort& p) { return QString::number(p.ReadSMeter()); }, "0", 1},
-    // A short register reply must not lead to a register write or a frequency change.
+    // A short register reply must not lead to a register write or a frequency change. The
+    // update reads the data mode first.
     {"ShortRegisterUpdateBandStack", Fault::ShortRegisterReply,
-     [](TQVCIVPort& p) { return text(p.UpdateBandStack("05", "01", "14.100.00", "0101")); }, "false", 1},
+     [](TQVCIVPort& p) { return text(p.UpdateBandStack("05", "01", "14.100.00", "0101")); }, "false", 2, 2},
     {"ShortRegisterChangeBand", Fault::ShortRegisterReply, [](TQVCIVPort& p) { return text(p.ChangeBand("03", "01")); },
      "false", 1},
 };
@@ -76,7 +78,7 @@ TEST_P(LinkFaultTest, OutcomeAndNothingChanged)
     const QStringList log = sim->frameLog();
     ASSERT_EQ(log.size(), c.frames) << log.join(' ').toStdString();
     // Every attempt sent the same frame again.
-    EXPECT_EQ(QSet<QString>(log.begin(), log.end()).size(), 1) << log.join(' ').toStdString();
+    EXPECT_EQ(QSet<QString>(log.begin(), log.end()).size(), c.distinct) << log.join(' ').toStdString();
     EXPECT_EQ(sim->frequencyHz(), 14074000);
     EXPECT_EQ(sim->mode(), 0x01);
     EXPECT_EQ(sim->power(), 255);
@@ -110,7 +112,8 @@ TEST_F(PtyLinkTest, BroadcastsNeverTurnIntoGarbage)
         sent << "FEFE94E004FD";
         const QString mode = port->GetCurrentMode();
         EXPECT_TRUE(mode.isEmpty() || mode == "0101") << mode.toStdString();
-        sent << "FEFE94E01A010501FD";
+        sent << "FEFE94E01A06FD"
+             << "FEFE94E01A010501FD";
         if (port->UpdateBandStack("05", "01", "14.100.00", "0101")) {
             ++succeeded;
             const auto r = sim->bandRegister(5, 1);

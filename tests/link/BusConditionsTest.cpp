@@ -53,15 +53,59 @@ const std::vector<Command> kCommands = {
      QStringLiteral("FEFE94E0060302FD"), FB, QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
     {"RigOFF", [](TQVCIVPort& p) { return yesNo(p.RigOFF()); }, QStringLiteral("FEFE94E01800FD"), FB,
      QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
+    // The commands of the whole transceiver: reads that end at their FD without the wait.
+    {"GetFrequencyHz", [](TQVCIVPort& p) { return QString::number(p.GetFrequencyHz()); },
+     QStringLiteral("FEFE94E003FD"), QStringLiteral("FEFEE094035840071400FD"), QStringLiteral("14074058"),
+     QStringLiteral("-1"), FB},
+    {"SetFrequencyHz", [](TQVCIVPort& p) { return yesNo(p.SetFrequencyHz(14074058)); },
+     QStringLiteral("FEFE94E0055840071400FD"), FB, QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
+    {"ReadSMeterLevel", [](TQVCIVPort& p) { return QString::number(p.ReadSMeterLevel()); },
+     QStringLiteral("FEFE94E01502FD"), QStringLiteral("FEFEE09415020241FD"), QStringLiteral("241"),
+     QStringLiteral("-1"), FB},
+    {"ReadPoMeter", [](TQVCIVPort& p) { return QString::number(p.ReadPoMeter()); }, QStringLiteral("FEFE94E01511FD"),
+     QStringLiteral("FEFEE09415110143FD"), QStringLiteral("143"), QStringLiteral("-1"),
+     QStringLiteral("FEFEE09415020120FD")},
+    {"ReadSWRMeter", [](TQVCIVPort& p) { return QString::number(p.ReadSWRMeter()); }, QStringLiteral("FEFE94E01512FD"),
+     QStringLiteral("FEFEE09415120048FD"), QStringLiteral("48"), QStringLiteral("-1"),
+     QStringLiteral("FEFEE09415110143FD")},
+    {"ReadALCMeter", [](TQVCIVPort& p) { return QString::number(p.ReadALCMeter()); }, QStringLiteral("FEFE94E01513FD"),
+     QStringLiteral("FEFEE09415130000FD"), QStringLiteral("0"), QStringLiteral("-1"),
+     QStringLiteral("FEFEE09415120048FD")},
+    {"GetSplit", [](TQVCIVPort& p) { return QString::number(p.GetSplit()); }, QStringLiteral("FEFE94E00FFD"),
+     QStringLiteral("FEFEE0940F01FD"), QStringLiteral("1"), QStringLiteral("-1"), FB},
+    {"SetSplit", [](TQVCIVPort& p) { return yesNo(p.SetSplit(true)); }, QStringLiteral("FEFE94E00F01FD"), FB,
+     QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("FEFEE0940F00FD")},
+    {"SwapVFO", [](TQVCIVPort& p) { return yesNo(p.SwapVFO()); }, QStringLiteral("FEFE94E007B0FD"), FB,
+     QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
+    {"GetVFOFrequencyHz", [](TQVCIVPort& p) { return QString::number(p.GetVFOFrequencyHz(true)); },
+     QStringLiteral("FEFE94E02501FD"), QStringLiteral("FEFEE09425010150070700FD"), QStringLiteral("7075001"),
+     QStringLiteral("-1"), QStringLiteral("FEFEE09425005840071400FD")},
+    {"SetVFOFrequencyHz", [](TQVCIVPort& p) { return yesNo(p.SetVFOFrequencyHz(true, 7075001)); },
+     QStringLiteral("FEFE94E025010150070700FD"), FB, QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
+    {"GetVFOMode", [](TQVCIVPort& p) { return p.GetVFOMode(false); }, QStringLiteral("FEFE94E02600FD"),
+     QStringLiteral("FEFEE0942600010102FD"), QStringLiteral("010102"), QString(),
+     QStringLiteral("FEFEE0942601030001FD")},
+    {"SetVFOMode", [](TQVCIVPort& p) { return yesNo(p.SetVFOMode(true, QStringLiteral("030001"))); },
+     QStringLiteral("FEFE94E02601030001FD"), FB, QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
+    {"SendCW", [](TQVCIVPort& p) { return yesNo(p.SendCW(QStringLiteral("cq de"))); },
+     QStringLiteral("FEFE94E0174351204445FD"), FB, QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
+    {"StopCW", [](TQVCIVPort& p) { return yesNo(p.StopCW()); }, QStringLiteral("FEFE94E017FFFD"), FB,
+     QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
+    {"GetKeyerSpeed", [](TQVCIVPort& p) { return QString::number(p.GetKeyerSpeed()); },
+     QStringLiteral("FEFE94E0140CFD"), QStringLiteral("FEFEE094140C0128FD"), QStringLiteral("27"), QStringLiteral("-1"),
+     QStringLiteral("FEFEE094140A0128FD")},
+    {"SetKeyerSpeed", [](TQVCIVPort& p) { return yesNo(p.SetKeyerSpeed(27)); }, QStringLiteral("FEFE94E0140C0128FD"),
+     FB, QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
 };
 
 // What the line carries in each attempt, built from the command; and how it ends.
 struct Condition {
     std::string name;
     std::function<std::vector<QString>(const Command&)> attempts;
-    bool answered;  // the command gets its reply (else its failure value)
-    int writes;     // attempts made
-    bool unclear;   // LastReplyUnclear: no answer, but one may have been lost
+    bool answered;         // the command gets its reply (else its failure value)
+    int writes;            // attempts made
+    bool unclear;          // LastReplyUnclear: no answer, but one may have been lost
+    bool refused = false;  // LastReplyRefused: the transceiver said FA
 };
 
 // The reply with its sender changed, as another device on the bus would send it.
@@ -102,7 +146,7 @@ const std::vector<Condition> kConditions = {
          return std::vector<QString>{c.reply.left(10) + QStringLiteral("FEFEFE"), c.reply};
      },
      true, 2, false},
-    {"refused", [](const Command&) { return std::vector<QString>{FA}; }, false, 1, false},
+    {"refused", [](const Command&) { return std::vector<QString>{FA}; }, false, 1, false, true},
     {"short_reply", [](const Command& c) { return std::vector<QString>(3, c.reply.left(8) + QStringLiteral("FD")); },
      false, 3, false},
     {"silent", [](const Command&) { return std::vector<QString>{}; }, false, 3, false},
@@ -122,7 +166,7 @@ const std::vector<Condition> kConditions = {
      [](const Command& c) {
          return std::vector<QString>{c.reply.left(10) + QStringLiteral("FEFEFE"), FA};
      },
-     false, 2, false},
+     false, 2, false, true},
 };
 
 class BusConditionTest : public LinkTest, public ::testing::WithParamInterface<std::tuple<Command, Condition>> {};
@@ -136,6 +180,7 @@ TEST_P(BusConditionTest, ResultAndAttempts)
     EXPECT_EQ(command.action(*port), condition.answered ? command.result : command.failed);
     EXPECT_EQ(fake->writes(), QStringList(condition.writes, command.request));
     EXPECT_EQ(port->LastReplyUnclear(), condition.unclear);
+    EXPECT_EQ(port->LastReplyRefused(), condition.refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bus, BusConditionTest,
@@ -192,6 +237,56 @@ TEST_F(LinkTest, TheReadEndsAtTheRepliesFd)
     EXPECT_EQ(fake->calls().filter(QStringLiteral("read ")), QStringList{QStringLiteral("read 6")});
     EXPECT_EQ(fake->nowMs(), 25);
 }
+
+struct Wait {
+    std::string name;
+    std::function<void(TQVCIVPort&)> action;
+    QString reply;
+    bool waits;  // ReadWaitTime before the first read
+};
+void PrintTo(const Wait& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReadWaitTest : public LinkTest, public ::testing::WithParamInterface<Wait> {};
+
+// The reads of the whole transceiver start reading at once and end at their FD; the
+// reads and sets the window has always made keep their wait.
+TEST_P(ReadWaitTest, OnlyTheEarlierCommandsWaitFirst)
+{
+    const Wait& c = GetParam();
+    port->setReadWaitTime(40);
+    openPort();
+    fake->queueReply(c.reply + kBroadcastFreq);
+    c.action(*port);
+    const QStringList sleeps = fake->calls().filter(QStringLiteral("sleep "));
+    EXPECT_EQ(sleeps, c.waits ? QStringList{QStringLiteral("sleep 40")} : QStringList());
+    EXPECT_EQ(fake->nowMs(), c.waits ? 40 : 0);
+    // Nothing past the reply's FD was read.
+    int read = 0;
+    for (const QString& call : fake->calls().filter(QStringLiteral("read ")))
+        read += call.mid(5).toInt();
+    EXPECT_EQ(read, c.reply.size() / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ReadWaitTest,
+    ::testing::Values(
+        Wait{"GetFrequencyHz", [](TQVCIVPort& p) { p.GetFrequencyHz(); }, kFreqReply, false},
+        Wait{"ReadSWRMeter", [](TQVCIVPort& p) { p.ReadSWRMeter(); }, QStringLiteral("FEFEE09415120048FD"), false},
+        Wait{"GetSplit", [](TQVCIVPort& p) { p.GetSplit(); }, QStringLiteral("FEFEE0940F00FD"), false},
+        Wait{"GetVFOFrequencyHz", [](TQVCIVPort& p) { p.GetVFOFrequencyHz(true); },
+             QStringLiteral("FEFEE09425015840071400FD"), false},
+        Wait{"GetVFOMode", [](TQVCIVPort& p) { p.GetVFOMode(true); }, QStringLiteral("FEFEE0942601010001FD"), false},
+        Wait{"GetKeyerSpeed", [](TQVCIVPort& p) { p.GetKeyerSpeed(); }, QStringLiteral("FEFEE094140C0128FD"), false},
+        Wait{"GetFrequency", [](TQVCIVPort& p) { p.GetFrequency(); }, kFreqReply, true},
+        Wait{"ReadSMeter", [](TQVCIVPort& p) { p.ReadSMeter(); }, QStringLiteral("FEFEE09415020120FD"), true},
+        Wait{"GetDataMode", [](TQVCIVPort& p) { p.GetDataMode(); }, QStringLiteral("FEFEE0941A060101FD"), true},
+        Wait{"SetFrequencyHz", [](TQVCIVPort& p) { p.SetFrequencyHz(7074000); }, FB, true},
+        Wait{"SetSplit", [](TQVCIVPort& p) { p.SetSplit(true); }, FB, true},
+        Wait{"SendCW", [](TQVCIVPort& p) { p.SendCW(QStringLiteral("CQ")); }, FB, true}),
+    RowName{});
 
 struct Timeout {
     std::string name;

@@ -131,20 +131,149 @@ INSTANTIATE_TEST_SUITE_P(
             "SendReceive without reply",
             [](TQVCIVPort& p) { return yesNo(p.SendReceive(QStringLiteral("FEFE94E01800FD"), 0)); },
             QStringLiteral("FEFE94E01800FD"), 0),
+        // The register's data mode (1, the high half of 11) follows its mode, with its filter.
         Frame{"ChangeBand",
               [](TQVCIVPort& p) { return yesNo(p.ChangeBand(QStringLiteral("03"), QStringLiteral("01"))); },
-              {kRegister0301, FB, FB},
+              {kRegister0301, FB, FB, FB},
               {QStringLiteral("FEFE94E01A010301FD"), QStringLiteral("FEFE94E0050040070700FD"),
-               QStringLiteral("FEFE94E0060302FD")},
-              {23, 6, 6}},
+               QStringLiteral("FEFE94E0060302FD"), QStringLiteral("FEFE94E01A060102FD")},
+              {23, 6, 6, 6}},
+        // The data mode in use (off) goes into the high half of the first further byte.
         Frame{"UpdateBandStack",
               [](TQVCIVPort& p) {
                   return yesNo(p.UpdateBandStack(QStringLiteral("03"), QStringLiteral("01"), QStringLiteral("7.023.50"),
                                                  QStringLiteral("0101")));
               },
-              {kRegister0301, FB},
-              {QStringLiteral("FEFE94E01A010301FD"), QStringLiteral("FEFE94E01A0103010035020700010111223344556677FD")},
-              {23, 6}}),
+              {QStringLiteral("FEFEE0941A060000FD"), kRegister0301, FB},
+              {QStringLiteral("FEFE94E01A06FD"), QStringLiteral("FEFE94E01A010301FD"),
+               QStringLiteral("FEFE94E01A0103010035020700010101223344556677FD")},
+              {9, 23, 6}}),
+    RowName{});
+
+// The text's characters as the keyer gets them, in hex.
+QString asciiHex(const QString& text)
+{
+    return QString::fromLatin1(text.toLatin1().toHex().toUpper());
+}
+
+const QString kAlphabet31 = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ01234");
+const QString kText61 = QStringLiteral("CQ CQ CQ DE DL1ABC DL1ABC DL1ABC PSE KN = TNX FER CALL 73 ES.");
+
+INSTANTIATE_TEST_SUITE_P(
+    WholeTransceiver, FrameTest,
+    ::testing::Values(
+        frame(
+            "GetFrequencyHz", [](TQVCIVPort& p) { return QString::number(p.GetFrequencyHz()); },
+            QStringLiteral("FEFE94E003FD"), 11, QStringLiteral("FEFEE094035840071400FD")),
+        // Every digit goes out, the 1 Hz digit in the low half of the first byte.
+        frame(
+            "SetFrequencyHz 1 Hz digit", [](TQVCIVPort& p) { return yesNo(p.SetFrequencyHz(29450158)); },
+            QStringLiteral("FEFE94E0055801452900FD"), 6),
+        frame(
+            "SetFrequencyHz highest", [](TQVCIVPort& p) { return yesNo(p.SetFrequencyHz(9999999999)); },
+            QStringLiteral("FEFE94E0059999999999FD"), 6),
+        frame(
+            "SetFrequencyHz zero", [](TQVCIVPort& p) { return yesNo(p.SetFrequencyHz(0)); },
+            QStringLiteral("FEFE94E0050000000000FD"), 6),
+        frame(
+            "ReadSMeterLevel", [](TQVCIVPort& p) { return QString::number(p.ReadSMeterLevel()); },
+            QStringLiteral("FEFE94E01502FD"), 9, QStringLiteral("FEFEE09415020120FD")),
+        frame(
+            "ReadPoMeter", [](TQVCIVPort& p) { return QString::number(p.ReadPoMeter()); },
+            QStringLiteral("FEFE94E01511FD"), 9, QStringLiteral("FEFEE09415110143FD")),
+        frame(
+            "ReadSWRMeter", [](TQVCIVPort& p) { return QString::number(p.ReadSWRMeter()); },
+            QStringLiteral("FEFE94E01512FD"), 9, QStringLiteral("FEFEE09415120048FD")),
+        frame(
+            "ReadALCMeter", [](TQVCIVPort& p) { return QString::number(p.ReadALCMeter()); },
+            QStringLiteral("FEFE94E01513FD"), 9, QStringLiteral("FEFEE09415130060FD")),
+        frame(
+            "ReadMeter of another number", [](TQVCIVPort& p) { return QString::number(p.ReadMeter(0x15)); },
+            QStringLiteral("FEFE94E01515FD"), 9, QStringLiteral("FEFEE09415150013FD")),
+        frame(
+            "GetSplit", [](TQVCIVPort& p) { return QString::number(p.GetSplit()); }, QStringLiteral("FEFE94E00FFD"), 7,
+            QStringLiteral("FEFEE0940F00FD")),
+        frame(
+            "SetSplit on", [](TQVCIVPort& p) { return yesNo(p.SetSplit(true)); }, QStringLiteral("FEFE94E00F01FD"), 6),
+        frame(
+            "SetSplit off", [](TQVCIVPort& p) { return yesNo(p.SetSplit(false)); }, QStringLiteral("FEFE94E00F00FD"),
+            6),
+        frame(
+            "SelectVFOA", [](TQVCIVPort& p) { return yesNo(p.SelectVFOA()); }, QStringLiteral("FEFE94E00700FD"), 6),
+        frame(
+            "SelectVFOB", [](TQVCIVPort& p) { return yesNo(p.SelectVFOB()); }, QStringLiteral("FEFE94E00701FD"), 6),
+        frame(
+            "SwapVFO", [](TQVCIVPort& p) { return yesNo(p.SwapVFO()); }, QStringLiteral("FEFE94E007B0FD"), 6),
+        frame(
+            "GetVFOFrequencyHz selected", [](TQVCIVPort& p) { return QString::number(p.GetVFOFrequencyHz(false)); },
+            QStringLiteral("FEFE94E02500FD"), 12, QStringLiteral("FEFEE09425005840071400FD")),
+        frame(
+            "GetVFOFrequencyHz unselected", [](TQVCIVPort& p) { return QString::number(p.GetVFOFrequencyHz(true)); },
+            QStringLiteral("FEFE94E02501FD"), 12, QStringLiteral("FEFEE09425010150070700FD")),
+        frame(
+            "SetVFOFrequencyHz selected", [](TQVCIVPort& p) { return yesNo(p.SetVFOFrequencyHz(false, 14074058)); },
+            QStringLiteral("FEFE94E025005840071400FD"), 6),
+        frame(
+            "SetVFOFrequencyHz unselected", [](TQVCIVPort& p) { return yesNo(p.SetVFOFrequencyHz(true, 1296000001)); },
+            QStringLiteral("FEFE94E025010100009612FD"), 6),
+        frame(
+            "GetVFOMode selected", [](TQVCIVPort& p) { return p.GetVFOMode(false); }, QStringLiteral("FEFE94E02600FD"),
+            10, QStringLiteral("FEFEE0942600010102FD")),
+        frame(
+            "GetVFOMode unselected", [](TQVCIVPort& p) { return p.GetVFOMode(true); }, QStringLiteral("FEFE94E02601FD"),
+            10, QStringLiteral("FEFEE0942601030001FD")),
+        frame(
+            "SetVFOMode selected", [](TQVCIVPort& p) { return yesNo(p.SetVFOMode(false, QStringLiteral("010102"))); },
+            QStringLiteral("FEFE94E02600010102FD"), 6),
+        frame(
+            "SetVFOMode unselected RTTY-R",
+            [](TQVCIVPort& p) { return yesNo(p.SetVFOMode(true, QStringLiteral("080003"))); },
+            QStringLiteral("FEFE94E02601080003FD"), 6),
+        // Lower case goes out upper case.
+        frame(
+            "SendCW", [](TQVCIVPort& p) { return yesNo(p.SendCW(QStringLiteral("cq de dl1abc/p"))); },
+            QStringLiteral("FEFE94E017") + asciiHex(QStringLiteral("CQ DE DL1ABC/P")) + QStringLiteral("FD"), 6),
+        frame(
+            "SendCW every sign", [](TQVCIVPort& p) { return yesNo(p.SendCW(QStringLiteral("A /?.,-=+'():\"@"))); },
+            QStringLiteral("FEFE94E01741202F3F2E2C2D3D2B2728293A2240FD"), 6),
+        frame(
+            "SendCW thirty characters in one frame",
+            [](TQVCIVPort& p) { return yesNo(p.SendCW(kAlphabet31.left(30))); },
+            QStringLiteral("FEFE94E017") + asciiHex(kAlphabet31.left(30)) + QStringLiteral("FD"), 6),
+        Frame{"SendCW 31 characters in two frames",
+              [](TQVCIVPort& p) { return yesNo(p.SendCW(kAlphabet31)); },
+              {FB, FB},
+              {QStringLiteral("FEFE94E017") + asciiHex(kAlphabet31.left(30)) + QStringLiteral("FD"),
+               QStringLiteral("FEFE94E017") + asciiHex(QStringLiteral("4")) + QStringLiteral("FD")},
+              {6, 6}},
+        Frame{"SendCW 61 characters in three frames",
+              [](TQVCIVPort& p) {
+                  EXPECT_EQ(kText61.size(), 61);
+                  return yesNo(p.SendCW(kText61));
+              },
+              {FB, FB, FB},
+              {QStringLiteral("FEFE94E017") + asciiHex(kText61.left(30)) + QStringLiteral("FD"),
+               QStringLiteral("FEFE94E017") + asciiHex(kText61.mid(30, 30)) + QStringLiteral("FD"),
+               QStringLiteral("FEFE94E017") + asciiHex(kText61.mid(60)) + QStringLiteral("FD")},
+              {6, 6, 6}},
+        frame(
+            "StopCW", [](TQVCIVPort& p) { return yesNo(p.StopCW()); }, QStringLiteral("FEFE94E017FFFD"), 6),
+        frame(
+            "GetKeyerSpeed", [](TQVCIVPort& p) { return QString::number(p.GetKeyerSpeed()); },
+            QStringLiteral("FEFE94E0140CFD"), 9, QStringLiteral("FEFEE094140C0128FD")),
+        frame(
+            "SetKeyerSpeed slowest", [](TQVCIVPort& p) { return yesNo(p.SetKeyerSpeed(6)); },
+            QStringLiteral("FEFE94E0140C0000FD"), 6),
+        frame(
+            "SetKeyerSpeed fastest", [](TQVCIVPort& p) { return yesNo(p.SetKeyerSpeed(48)); },
+            QStringLiteral("FEFE94E0140C0255FD"), 6),
+        // 21 * 255 / 42 = 127.5: a half goes up.
+        frame(
+            "SetKeyerSpeed 27", [](TQVCIVPort& p) { return yesNo(p.SetKeyerSpeed(27)); },
+            QStringLiteral("FEFE94E0140C0128FD"), 6),
+        frame(
+            "SetKeyerSpeed 20", [](TQVCIVPort& p) { return yesNo(p.SetKeyerSpeed(20)); },
+            QStringLiteral("FEFE94E0140C0085FD"), 6)),
     RowName{});
 
 TEST(RigOnFrame, IsTwentyOneBytes)
@@ -236,6 +365,60 @@ INSTANTIATE_TEST_SUITE_P(
         Decode{"rig on silent", rigOn, QStringLiteral("silent"), QStringLiteral("false")},
         Decode{"rig off accepted", rigOff, FB, QStringLiteral("true")},
         Decode{"rig off refused", rigOff, QStringLiteral("FEFEE094FAFD"), QStringLiteral("false")}),
+    RowName{});
+
+const Action getHz = [](TQVCIVPort& p) { return QString::number(p.GetFrequencyHz()); };
+const Action poMeter = [](TQVCIVPort& p) { return QString::number(p.ReadPoMeter()); };
+const Action getSplit = [](TQVCIVPort& p) { return QString::number(p.GetSplit()); };
+const Action getOtherHz = [](TQVCIVPort& p) { return QString::number(p.GetVFOFrequencyHz(true)); };
+const Action getOtherMode = [](TQVCIVPort& p) { return p.GetVFOMode(true); };
+const Action getKeyer = [](TQVCIVPort& p) { return QString::number(p.GetKeyerSpeed()); };
+const Action setSplit = [](TQVCIVPort& p) { return yesNo(p.SetSplit(true)); };
+const Action sendCW = [](TQVCIVPort& p) { return yesNo(p.SendCW(QStringLiteral("TEST"))); };
+
+INSTANTIATE_TEST_SUITE_P(
+    WholeTransceiver, DecodeTest,
+    ::testing::Values(
+        Decode{"hz with the 1 Hz digit", getHz, QStringLiteral("FEFEE094035840071400FD"), QStringLiteral("14074058")},
+        Decode{"hz highest", getHz, QStringLiteral("FEFEE094039999999999FD"), QStringLiteral("9999999999")},
+        Decode{"hz zero", getHz, QStringLiteral("FEFEE094030000000000FD"), QStringLiteral("0")},
+        Decode{"hz field not packed decimal", getHz, QStringLiteral("FEFEE0940300400714A0FD"), QStringLiteral("-1")},
+        Decode{"hz 1 Hz digit not decimal", getHz, QStringLiteral("FEFEE094030A40071400FD"), QStringLiteral("-1")},
+        Decode{"hz refused", getHz, QStringLiteral("FEFEE094FAFD"), QStringLiteral("-1")},
+        Decode{"hz answered by FB", getHz, FB, QStringLiteral("-1")},
+        Decode{"hz silent", getHz, QStringLiteral("silent"), QStringLiteral("-1")},
+        Decode{"meter lowest", poMeter, QStringLiteral("FEFEE09415110000FD"), QStringLiteral("0")},
+        Decode{"meter highest", poMeter, QStringLiteral("FEFEE09415110255FD"), QStringLiteral("255")},
+        Decode{"meter above 255", poMeter, QStringLiteral("FEFEE09415110256FD"), QStringLiteral("-1")},
+        Decode{"meter not packed decimal", poMeter, QStringLiteral("FEFEE094151100FAFD"), QStringLiteral("-1")},
+        Decode{"meter of another number", poMeter, QStringLiteral("FEFEE09415020120FD"), QStringLiteral("-1")},
+        Decode{"meter refused", poMeter, QStringLiteral("FEFEE094FAFD"), QStringLiteral("-1")},
+        Decode{"meter silent", poMeter, QStringLiteral("silent"), QStringLiteral("-1")},
+        Decode{"split off", getSplit, QStringLiteral("FEFEE0940F00FD"), QStringLiteral("0")},
+        Decode{"split on", getSplit, QStringLiteral("FEFEE0940F01FD"), QStringLiteral("1")},
+        // A duplex setting is no split state.
+        Decode{"split duplex", getSplit, QStringLiteral("FEFEE0940F11FD"), QStringLiteral("-1")},
+        Decode{"split refused", getSplit, QStringLiteral("FEFEE094FAFD"), QStringLiteral("-1")},
+        Decode{"split silent", getSplit, QStringLiteral("silent"), QStringLiteral("-1")},
+        Decode{"other vfo frequency", getOtherHz, QStringLiteral("FEFEE09425010150070700FD"),
+               QStringLiteral("7075001")},
+        // The VFO in use answering is not the other one.
+        Decode{"other vfo answered for the one in use", getOtherHz, QStringLiteral("FEFEE09425005840071400FD"),
+               QStringLiteral("-1")},
+        Decode{"other vfo frequency refused", getOtherHz, QStringLiteral("FEFEE094FAFD"), QStringLiteral("-1")},
+        Decode{"other vfo mode", getOtherMode, QStringLiteral("FEFEE0942601030001FD"), QStringLiteral("030001")},
+        Decode{"other vfo mode refused", getOtherMode, QStringLiteral("FEFEE094FAFD"), QString()},
+        Decode{"other vfo mode silent", getOtherMode, QStringLiteral("silent"), QString()},
+        Decode{"keyer slowest", getKeyer, QStringLiteral("FEFEE094140C0000FD"), QStringLiteral("6")},
+        Decode{"keyer fastest", getKeyer, QStringLiteral("FEFEE094140C0255FD"), QStringLiteral("48")},
+        // 6 + 100 * 42 / 255 = 22.47.
+        Decode{"keyer between", getKeyer, QStringLiteral("FEFEE094140C0100FD"), QStringLiteral("22")},
+        Decode{"keyer above 255", getKeyer, QStringLiteral("FEFEE094140C0300FD"), QStringLiteral("-1")},
+        Decode{"keyer refused", getKeyer, QStringLiteral("FEFEE094FAFD"), QStringLiteral("-1")},
+        Decode{"set split accepted", setSplit, FB, QStringLiteral("true")},
+        Decode{"set split refused", setSplit, QStringLiteral("FEFEE094FAFD"), QStringLiteral("false")},
+        Decode{"cw refused", sendCW, QStringLiteral("FEFEE094FAFD"), QStringLiteral("false")},
+        Decode{"cw silent", sendCW, QStringLiteral("silent"), QStringLiteral("false")}),
     RowName{});
 
 // --- Texts refused before sending ---
@@ -367,6 +550,35 @@ INSTANTIATE_TEST_SUITE_P(
         NotSent{"zero frequency", [](TQVCIVPort& p) { return p.SetFrequency(QStringLiteral("0.000.00")); }}),
     RowName{});
 
+INSTANTIATE_TEST_SUITE_P(
+    WholeTransceiver, NotSentTest,
+    ::testing::Values(
+        NotSent{"negative hz", [](TQVCIVPort& p) { return p.SetFrequencyHz(-1); }},
+        NotSent{"hz of eleven digits", [](TQVCIVPort& p) { return p.SetFrequencyHz(10'000'000'000); }},
+        NotSent{"negative vfo hz", [](TQVCIVPort& p) { return p.SetVFOFrequencyHz(true, -10); }},
+        NotSent{"vfo hz of eleven digits", [](TQVCIVPort& p) { return p.SetVFOFrequencyHz(false, 10'000'000'000); }},
+        // FD would end the frame, FE break it.
+        NotSent{"meter FD", [](TQVCIVPort& p) { return p.ReadMeter(0xFD) >= 0; }},
+        NotSent{"meter FE", [](TQVCIVPort& p) { return p.ReadMeter(0xFE) >= 0; }},
+        NotSent{"vfo mode empty", [](TQVCIVPort& p) { return p.SetVFOMode(true, QString()); }},
+        NotSent{"vfo mode without data and filter", [](TQVCIVPort& p) { return p.SetVFOMode(true, "01"); }},
+        NotSent{"vfo mode 06", [](TQVCIVPort& p) { return p.SetVFOMode(true, "060001"); }},
+        NotSent{"vfo mode 09", [](TQVCIVPort& p) { return p.SetVFOMode(true, "090001"); }},
+        NotSent{"vfo data mode 02", [](TQVCIVPort& p) { return p.SetVFOMode(false, "010201"); }},
+        NotSent{"vfo filter 00", [](TQVCIVPort& p) { return p.SetVFOMode(false, "010100"); }},
+        NotSent{"vfo filter 04", [](TQVCIVPort& p) { return p.SetVFOMode(false, "010104"); }},
+        NotSent{"vfo mode hex", [](TQVCIVPort& p) { return p.SetVFOMode(false, "0A0001"); }},
+        NotSent{"vfo mode with FD", [](TQVCIVPort& p) { return p.SetVFOMode(false, "FD0001"); }},
+        NotSent{"vfo mode too long", [](TQVCIVPort& p) { return p.SetVFOMode(false, "01000101"); }},
+        NotSent{"cw empty", [](TQVCIVPort& p) { return p.SendCW(QString()); }},
+        NotSent{"cw exclamation mark", [](TQVCIVPort& p) { return p.SendCW(QStringLiteral("CQ!")); }},
+        // Refused whole: not even the first frame goes out.
+        NotSent{"cw bad character in the second frame",
+                [](TQVCIVPort& p) { return p.SendCW(QStringLiteral("A").repeated(40) + QStringLiteral("#")); }},
+        NotSent{"keyer too slow", [](TQVCIVPort& p) { return p.SetKeyerSpeed(5); }},
+        NotSent{"keyer too fast", [](TQVCIVPort& p) { return p.SetKeyerSpeed(49); }}),
+    RowName{});
+
 TEST_F(LinkTest, EveryCommandNeedsAnOpenPort)
 {
     const std::vector<std::function<void()>> commands{
@@ -384,6 +596,26 @@ TEST_F(LinkTest, EveryCommandNeedsAnOpenPort)
             port->UpdateBandStack(QStringLiteral("03"), QStringLiteral("01"), QStringLiteral("707400"),
                                   QStringLiteral("0101"));
         },
+        [&] { port->GetFrequencyHz(); },
+        [&] { port->SetFrequencyHz(14074058); },
+        [&] { port->ReadMeter(0x02); },
+        [&] { port->ReadSMeterLevel(); },
+        [&] { port->ReadPoMeter(); },
+        [&] { port->ReadSWRMeter(); },
+        [&] { port->ReadALCMeter(); },
+        [&] { port->GetSplit(); },
+        [&] { port->SetSplit(true); },
+        [&] { port->SelectVFOA(); },
+        [&] { port->SelectVFOB(); },
+        [&] { port->SwapVFO(); },
+        [&] { port->GetVFOFrequencyHz(true); },
+        [&] { port->SetVFOFrequencyHz(true, 7074000); },
+        [&] { port->GetVFOMode(false); },
+        [&] { port->SetVFOMode(false, QStringLiteral("010001")); },
+        [&] { port->SendCW(QStringLiteral("CQ")); },
+        [&] { port->StopCW(); },
+        [&] { port->GetKeyerSpeed(); },
+        [&] { port->SetKeyerSpeed(20); },
     };
     for (size_t i = 0; i < commands.size(); ++i) {
         EXPECT_EQ(messageOf(commands[i]), QStringLiteral("Communication is not open")) << "command " << i;

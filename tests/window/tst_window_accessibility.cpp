@@ -536,7 +536,7 @@ void TestWindowAccessibility::shortcuts_data()
                              << "BitBtn1" << false << 1 << "connected|auto off|not tuning|" << QStringList{};
     QTest::newRow("disconnect") << "Ctrl+Shift+D"
                                 << "BitBtn1" << true << 1 << "not connected|auto off|not tuning|"
-                                << QStringList{Frame("03"), Frame("04"), Frame("1A010501"),
+                                << QStringList{Frame("03"), Frame("04"), Frame("1A06"), Frame("1A010501"),
                                                QStringLiteral("FEFE94E01A01050100400714000101")};
     QTest::newRow("read frequency") << "Ctrl+Shift+R"
                                     << "Button5" << true << 1 << "connected|auto off|not tuning|14.074.00"

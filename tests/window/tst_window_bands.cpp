@@ -10,7 +10,9 @@ using civsim::BandRegister;
 
 namespace {
 constexpr std::array<quint8, 7> kFurther{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
-const char* const kFurtherHex = "11223344556677";
+// As a store writes them: the data mode in use (off) in the high half of the first.
+constexpr std::array<quint8, 7> kStoredFurther{0x01, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+const char* const kStoredFurtherHex = "01223344556677";
 
 // Registers 01 of the bands the cases visit, with contents the defaults do not have.
 void SetRegisters(civsim::SimulatedTransceiver& sim)
@@ -24,7 +26,7 @@ void SetRegisters(civsim::SimulatedTransceiver& sim)
 QString Store(const char* bandAndRegister, const char* freqField, const char* mode)
 {
     return Frame(QStringLiteral("1A01") + QLatin1String(bandAndRegister) + QLatin1String(freqField) +
-                 QLatin1String(mode) + QLatin1String(kFurtherHex));
+                 QLatin1String(mode) + QLatin1String(kStoredFurtherHex));
 }
 }  // namespace
 
@@ -58,20 +60,20 @@ void TestWindowBands::bandButton_data()
         << qint64(14074000) << 0x01 << "Button5" << QStringList{Frame("03")} << 0 << qint64(14074000) << 0x01 << "Band";
     QTest::newRow("14.074 USB to 7: store 05, recall 03")
         << qint64(14074000) << 0x01 << "Button3"
-        << (QStringList{Frame("03"), Frame("04"), Frame("1A010501"), Store("0501", "0040071400", "0101"),
-                        Frame("1A010301"), Frame("050040070700"), Frame("060002")} +
+        << (QStringList{Frame("03"), Frame("04"), Frame("1A06"), Frame("1A010501"), Store("0501", "0040071400", "0101"),
+                        Frame("1A010301"), Frame("050040070700"), Frame("060002"), Frame("1A060102")} +
             refresh)
         << 5 << qint64(7074000) << 0x00 << "40M";
     QTest::newRow("5.000 AM to 1.8: store 11, recall 01")
         << qint64(5000000) << 0x02 << "Button1"
-        << (QStringList{Frame("03"), Frame("04"), Frame("1A011101"), Store("1101", "0000000500", "0201"),
-                        Frame("1A010101"), Frame("050000840100"), Frame("060301")} +
+        << (QStringList{Frame("03"), Frame("04"), Frame("1A06"), Frame("1A011101"), Store("1101", "0000000500", "0201"),
+                        Frame("1A010101"), Frame("050000840100"), Frame("060301"), Frame("1A060101")} +
             refresh)
         << 11 << qint64(1840000) << 0x03 << "160M";
     QTest::newRow("7.074 LSB to GEN: store 03, recall 11")
         << qint64(7074000) << 0x00 << "Button11"
-        << (QStringList{Frame("03"), Frame("04"), Frame("1A010301"), Store("0301", "0040070700", "0001"),
-                        Frame("1A011101"), Frame("050000500900"), Frame("060201")} +
+        << (QStringList{Frame("03"), Frame("04"), Frame("1A06"), Frame("1A010301"), Store("0301", "0040070700", "0001"),
+                        Frame("1A011101"), Frame("050000500900"), Frame("060201"), Frame("1A060101")} +
             refresh)
         << 3 << qint64(9500000) << 0x02 << "BC";
     QTest::newRow("5.000 to GEN sends only the frequency read")
@@ -102,7 +104,7 @@ void TestWindowBands::bandButton()
     QCOMPARE(int(t.sim.mode()), modeAfter);
     QCOMPARE(t.text("BandLbl"), bandLbl);
     if (storedBand != 0)
-        QCOMPARE(t.sim.bandRegister(storedBand, 1), (BandRegister{hz, quint8(mode), 0x01, kFurther}));
+        QCOMPARE(t.sim.bandRegister(storedBand, 1), (BandRegister{hz, quint8(mode), 0x01, kStoredFurther}));
     QVERIFY(t.boxes->none());
 }
 
@@ -164,7 +166,7 @@ void TestWindowBands::failedRegisterUpdateKeepsTheBand_data()
 
     enum { ShortRegisterReply, FailedModeRead, ModeNotDecimal };
     QTest::newRow("short register reply")
-        << int(ShortRegisterReply) << QStringList{Frame("03"), Frame("04"), Frame("1A010501")};
+        << int(ShortRegisterReply) << QStringList{Frame("03"), Frame("04"), Frame("1A06"), Frame("1A010501")};
     QTest::newRow("failed mode read") << int(FailedModeRead)
                                       << QStringList{Frame("03"), Frame("04"), Frame("04"), Frame("04")};
     QTest::newRow("mode that is not packed decimal") << int(ModeNotDecimal) << QStringList{Frame("03"), Frame("04")};

@@ -144,7 +144,7 @@ void TestWindowConnection::leavingStoresTheBand_data()
     QTest::addColumn<bool>("onAfter");
 
     const QString store05 = Frame("1A0105010040071400010101020304050607");
-    const QStringList stored{Frame("03"), Frame("04"), Frame("1A010501"), store05};
+    const QStringList stored{Frame("03"), Frame("04"), Frame("1A06"), Frame("1A010501"), store05};
     QTest::newRow("Disconnect on 14.074 MHz stores band 05") << "CloseBtn" << qint64(14074000) << 5 << stored << true;
     QTest::newRow("Rig OFF on 14.074 MHz stores band 05, then switches off")
         << "OFFButton" << qint64(14074000) << 5 << (QStringList(stored) << Frame("1800")) << false;
