@@ -9,7 +9,7 @@ cpu_seconds=${1:-60}
 bash scripts/deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)" \
-  --target bench_exchange bench_bus bench_readout bench_cycle bench_window bench_server civcontrol civsim
+  --target bench_exchange bench_bus bench_readout bench_listen bench_cycle bench_window bench_server civcontrol civsim
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export QT_QPA_PLATFORM=offscreen
@@ -19,6 +19,8 @@ echo "== the link on a busy bus, against the simulator"
 build/bench/link/bench_bus 200 1000 | tee "$out/bus"
 echo "== read-out against the simulator at 9600 bit/s"
 build/bench/sim/bench_readout 50 | tee "$out/readout"
+echo "== the radio listening between jobs, and a meter read, at 9600 bit/s"
+build/bench/radio/bench_listen 200 200 | tee "$out/listen"
 echo "== the window's read-out cycle and CPU"
 build/bench/window/bench_cycle build/sim/civsim 200 "$cpu_seconds" 2>/dev/null | tee "$out/cycle"
 echo "== the window's event latency, CPU and memory while its radio works"
@@ -40,7 +42,7 @@ doc=docs/performance.md
   echo
   echo "| Figure | Measured | Goal | |"
   echo "|---|---|---|---|"
-  cat "$out"/exchange "$out"/bus "$out"/readout "$out"/cycle "$out"/window "$out"/server "$out"/startup | grep '^FIGURE|' |
+  cat "$out"/exchange "$out"/bus "$out"/readout "$out"/listen "$out"/cycle "$out"/window "$out"/server "$out"/startup | grep '^FIGURE|' |
     awk -F'|' '{ printf "| %s | %s | %s | %s |\n", $2, $3, $4, $5 }'
   echo
   # Written by hand, kept apart so that a run loses none of it.
@@ -49,7 +51,7 @@ doc=docs/performance.md
   echo "Raw output:"
   echo
   echo '```'
-  cat "$out"/exchange "$out"/bus "$out"/readout "$out"/cycle "$out"/window "$out"/server "$out"/startup | grep -v '^FIGURE|'
+  cat "$out"/exchange "$out"/bus "$out"/readout "$out"/listen "$out"/cycle "$out"/window "$out"/server "$out"/startup | grep -v '^FIGURE|'
   echo '```'
 } >"$doc"
 echo "wrote $doc"
