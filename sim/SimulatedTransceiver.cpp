@@ -473,6 +473,7 @@ bool SimulatedTransceiver::start()
     d->bitsPerSecondChanged = false;
     d->broadcastChanged = true;
     d->dialChanged = true;
+    d->panelBroadcasts.clear();  // told while nobody could hear
     d->stopRequested = false;
     d->running = true;
     d->thread = std::thread([impl = d.get()] { impl->run(); });
