@@ -709,6 +709,11 @@ void SimulatedTransceiver::setSplit(bool on)
     locked(*d, [&](Impl& s) { s.state.split = on; });
 }
 
+qint64 SimulatedTransceiver::transmitFrequencyHz() const
+{
+    return locked(*d, [&](const Impl& s) { return (s.state.split ? s.state.other() : s.state.current()).frequencyHz; });
+}
+
 qint64 SimulatedTransceiver::unselectedFrequencyHz() const
 {
     return locked(*d, [&](const Impl& s) { return s.state.other().frequencyHz; });

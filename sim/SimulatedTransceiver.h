@@ -172,12 +172,13 @@ public:
     void setDataMode(quint8 mode, quint8 filter);
 
     // VFO A and B (07 00, 07 01, 07 B0 swaps their contents), each with its own
-    // frequency, mode and data mode; split (0F 00 / 0F 01) transmits on the other one.
-    // 25 00/01 reads or sets the frequency of the selected/unselected VFO, 26 00/01 its
-    // mode, data mode and filter.
+    // frequency, mode and data mode; with split on (0F 01; 0F 00 off, 0F reads it) the
+    // transmitter uses the unselected one. 25 00/01 reads or sets the frequency of the
+    // selected/unselected VFO, 26 00/01 its mode, data mode (00/01) and filter.
     bool vfoBSelected() const;
     bool split() const;
     void setSplit(bool on);
+    qint64 transmitFrequencyHz() const;
     qint64 unselectedFrequencyHz() const;
     void setUnselectedFrequencyHz(qint64 hz);
     quint8 unselectedMode() const;
@@ -211,7 +212,8 @@ public:
     // CW: command 17 keys up to 30 characters (letters, digits, space and the usual
     // signs) in CW or CW-R mode and is refused otherwise; 17 FF stops. Texts that come
     // while one is keyed follow it. Keying takes the time of the keyer speed (14 0C,
-    // 0000..0255 for 6..48 words a minute), on the air all that time.
+    // 0000..0255 for 6..48 words a minute), on the air all that time, and then ends by
+    // itself; receive (1C 00 00) and switching off end it at once.
     bool sendingCW() const;
     QString cwText() const;  // everything 17 accepted since the start, in order
     int keyerLevel() const;

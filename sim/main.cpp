@@ -85,7 +85,7 @@ int main(int argc, char* argv[])
         "    their readings.\n"
         "  - VFO A and B (07 00, 07 01, 07 B0 swaps) with their own frequency and mode (25, 26); split 0F.\n"
         "  - CW (17, up to 30 characters) only in CW or CW-R mode, keyed at the keyer speed (14 0C,\n"
-        "    0000 to 0255 for 6 to 48 words a minute) and on the air meanwhile; 17 FF stops.\n"
+        "    0000 to 0255 for 6 to 48 words a minute) and on the air meanwhile; 17 FF and 1C 00 00 stop it.\n"
         "  - Band registers (1A 01) hold a data-and-tone byte (data mode high, tone low) and the repeater\n"
         "    and tone-squelch tones (00 08 85 = 88.5 Hz), stored as written.\n"
         "  - Switched off (18 00) it is silent until a switch-on (18 01) after a run of FE bytes for the\n"
@@ -128,16 +128,21 @@ int main(int argc, char* argv[])
     parser.addOption({QStringLiteral("no-transceive"),
                       QStringLiteral("Switch the transceive setting off: changes are not told to address 00.")});
     parser.addOption({QStringLiteral("s-meter"),
-                      QStringLiteral("S-meter level on receive, 0 to 255 (0 S0, 120 S9, 241 S9+60 dB)."),
+                      QStringLiteral("S-meter level on receive, 0 to 255 (0 S0, 120 S9, 241 S9+60 dB); %1 by default.")
+                          .arg(defaults.sMeter),
                       QStringLiteral("LEVEL"), QString::number(defaults.sMeter)});
     parser.addOption({QStringLiteral("s-meter-noise"),
-                      QStringLiteral("How far the S-meter wanders either way on receive, 0 to 50; 0: steady."),
+                      QStringLiteral("How far the S-meter wanders either way on receive, 0 to 50; 0: steady. "
+                                     "%1 by default.")
+                          .arg(kToolMeterNoise),
                       QStringLiteral("N"), QString::number(kToolMeterNoise)});
     parser.addOption({QStringLiteral("swr"),
                       QStringLiteral("SWR meter reading on the air, 0 to 255 (0 = 1.0, 48 = 1.5, 80 = 2.0, "
-                                     "120 = 3.0)."),
+                                     "120 = 3.0); %1 (about 1.3) by default.")
+                          .arg(defaults.swrReading),
                       QStringLiteral("READING"), QString::number(defaults.swrReading)});
-    parser.addOption({QStringLiteral("wpm"), QStringLiteral("Start keyer speed in words a minute, 6 to 48."),
+    parser.addOption({QStringLiteral("wpm"),
+                      QStringLiteral("Start keyer speed in words a minute, 6 to 48; 20 by default."),
                       QStringLiteral("N"), QString::number(20)});
     parser.addOption({QStringLiteral("second-device"),
                       QStringLiteral("Another device at address HEX answers every command first; 00: none."),

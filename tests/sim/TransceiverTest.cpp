@@ -217,6 +217,7 @@ TEST_F(SimTest, VfoAndSplitShowInTheState)
     EXPECT_EQ(sim->unselectedFilter(), 0x02);
     EXPECT_EQ(sim->unselectedDataMode(), 0x00);
     EXPECT_EQ(sim->frequencyHz(), 14074000);
+    EXPECT_EQ(sim->transmitFrequencyHz(), 7023550);  // split: on the other one
     ASSERT_EQ(line->exchange("FEFE94E00701FD", 6), kAccepted);
     EXPECT_TRUE(sim->vfoBSelected());
     EXPECT_EQ(sim->frequencyHz(), 7023550);
@@ -224,6 +225,7 @@ TEST_F(SimTest, VfoAndSplitShowInTheState)
     EXPECT_EQ(sim->unselectedFrequencyHz(), 14074000);
     // And the setters reach what the commands read.
     sim->setSplit(false);
+    EXPECT_EQ(sim->transmitFrequencyHz(), 7023550);  // no split: on the selected one
     sim->setUnselectedFrequencyHz(3573000);
     EXPECT_EQ(line->exchange("FEFE94E00FFD", 7), fromHex("FEFEE0940F00FD"));
     EXPECT_EQ(line->exchange("FEFE94E02501FD", 12), fromHex("FEFEE09425010030570300FD"));
