@@ -384,7 +384,8 @@ bool isCwCharacter(char c)
 {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
         return true;
-    return c != '\0' && std::strchr(" /?.,-=+@'():;\"!", c) != nullptr;
+    // The signs of the Morse code table.
+    return c != '\0' && std::strchr(" /?.,-=+@'():;\"!&_$", c) != nullptr;
 }
 
 bool isCwMode(quint8 mode)

@@ -34,7 +34,8 @@ int wordsPerMinute(int keyerLevel);
 std::chrono::milliseconds keyingTime(int characters, int wpm);
 // Po meter reading for a power level 0..255: 0 at 0 %, 143 at 50 %, 213 at 100 %.
 int powerMeterReading(int powerLevel);
-// Whether command 17 keys this character: letters, digits, space and the usual signs.
+// Whether command 17 keys this character: letters, digits, space and the signs of the
+// Morse code table (/ ? . , - = + @ ' ( ) : ; " ! & _ $).
 bool isCwCharacter(char c);
 
 struct Vfo {

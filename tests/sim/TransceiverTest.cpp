@@ -295,9 +295,9 @@ TEST(SimKeyer, SpeedAndKeyingTime)
 
 TEST(SimKeyer, CharactersItKeys)
 {
-    for (char c : std::string("AZaz09 /?.,-=+@'():;\"!"))
+    for (char c : std::string("AZaz09 /?.,-=+@'():;\"!&_$"))
         EXPECT_TRUE(civsim::isCwCharacter(c)) << c;
-    for (char c : {'#', '$', '%', '&', '*', '<', '>', '[', ']', '_', '~', '\0', '\x01', '\x7F', '\xFF'})
+    for (char c : {'#', '%', '*', '<', '>', '[', ']', '^', '~', '\0', '\x01', '\x7F', '\xFF'})
         EXPECT_FALSE(civsim::isCwCharacter(c)) << int(quint8(c));
 }
 
