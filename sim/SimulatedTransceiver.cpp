@@ -75,7 +75,8 @@ timespec toTimespec(Clock::duration d)
 struct SimulatedTransceiver::Impl {
     explicit Impl(Options o)
         : options(std::move(o)), state(initialState(options)), bitsPerSecond(options.bitsPerSecond),
-          transceivePerSecond(options.transceivePerSecond), secondDevice(options.secondDevice)
+          dialPerSecond(options.dialPerSecond), transceive(options.transceive), secondDevice(options.secondDevice),
+          sMeterNoise(options.sMeterNoise)
     {
     }
 
@@ -93,9 +94,12 @@ struct SimulatedTransceiver::Impl {
     int bitsPerSecond = 0;
     bool bitsPerSecondChanged = false;
     qint64 logged = 0;  // frames since the last clearLog(), the log keeping only the latest
-    int transceivePerSecond = 0;
-    bool transceiveChanged = false;
+    int dialPerSecond = 0;
+    bool dialChanged = false;
+    bool transceive = true;
+    QList<QByteArray> panelBroadcasts;  // told by a panel change, for the thread to send
     quint8 secondDevice = 0;
+    int sMeterNoise = 0;
     bool stopRequested = false;
     std::optional<int> hangUpRequest;
     quint64 portGeneration = 0;  // counts reopenings
@@ -109,8 +113,8 @@ struct SimulatedTransceiver::Impl {
     std::mt19937 random{std::random_device{}()};
     Clock::time_point rxLineFree{};
     std::optional<Clock::time_point> nextBroadcast;
-    std::optional<Clock::time_point> nextTransceive;
-    int transceiveCount = 0;
+    std::optional<Clock::time_point> nextDialStep;
+    int dialSteps = 0;
     std::optional<Clock::time_point> nextRelease;
     bool collideNext = true;
     std::optional<Clock::time_point> reopenAt;
@@ -136,9 +140,9 @@ struct SimulatedTransceiver::Impl {
     void readMaster(Clock::time_point now);
     void onFrame(const ReceivedFrame& frame, Clock::time_point complete);
     void scheduleBroadcast(Clock::time_point now);
-    QByteArray broadcastFrame() const;
-    QByteArray modeBroadcastFrame() const;
-    void transceive(Clock::time_point now);
+    bool mayTell() const;
+    void tellFromPanel(QByteArray frame);
+    void turnDial(Clock::time_point now);
     QByteArray noise();
 };
 
@@ -148,40 +152,40 @@ void SimulatedTransceiver::Impl::scheduleBroadcast(Clock::time_point now)
     nextBroadcast = now + milliseconds(ms(random));
 }
 
-QByteArray SimulatedTransceiver::Impl::broadcastFrame() const
+// Whether a change may go to the listeners now. Under `mutex`.
+bool SimulatedTransceiver::Impl::mayTell() const
 {
-    // A transceiver tells every listener (address 00) that its frequency changed.
-    QByteArray f("\xFE\xFE\x00", 3);
-    f.append(char(kRadioAddress)).append(char(0x00));
-    for (quint8 b : bcd::encodeFrequency(state.frequencyHz))
-        f.append(char(b));
-    f.append(char(0xFD));
-    return f;
+    return state.on && !faults[bit(Fault::Silence)];
 }
 
-QByteArray SimulatedTransceiver::Impl::modeBroadcastFrame() const
+// A change not made by the controller: with transceive on, every listener hears of it.
+// The frame waits for the thread, which alone touches the output. Under `mutex`.
+void SimulatedTransceiver::Impl::tellFromPanel(QByteArray frame)
 {
-    QByteArray f("\xFE\xFE\x00", 3);
-    f.append(char(kRadioAddress)).append(char(0x01)).append(char(state.mode)).append(char(state.filter));
-    f.append(char(0xFD));
-    return f;
+    if (!transceive || !mayTell())
+        return;
+    panelBroadcasts.append(std::move(frame));
+    wake();
 }
 
-// The dial turns a step; every listener hears of it. Under `mutex`.
-void SimulatedTransceiver::Impl::transceive(Clock::time_point now)
+// The dial turns a step. Under `mutex`.
+void SimulatedTransceiver::Impl::turnDial(Clock::time_point now)
 {
-    if (state.on && !faults[bit(Fault::Silence)] && !output.full()) {
-        state.frequencyHz += kDialStepHz;
-        if (state.frequencyHz >= bcd::kFrequencyLimitHz)
-            state.frequencyHz = options.frequencyHz;
-        output.enqueue(broadcastFrame(), now);
-        if (++transceiveCount % kModeEvery == 0)
-            output.enqueue(modeBroadcastFrame(), now);
+    if (state.on) {
+        Vfo& v = state.current();
+        v.frequencyHz += kDialStepHz;
+        if (v.frequencyHz > state.highestHz)
+            v.frequencyHz = options.frequencyHz;
+        if (transceive && mayTell() && !output.full()) {
+            output.enqueue(frequencyBroadcast(v.frequencyHz), now);
+            if (++dialSteps % kModeEvery == 0)
+                output.enqueue(modeBroadcast(v.mode, v.filter), now);
+        }
     }
-    nextTransceive = *nextTransceive + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(1.0 / std::max(1, transceivePerSecond)));
-    if (*nextTransceive < now)
-        nextTransceive = now;  // fell behind: no burst to catch up
+    nextDialStep = *nextDialStep + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(1.0 / std::max(1, dialPerSecond)));
+    if (*nextDialStep < now)
+        nextDialStep = now;  // fell behind: no burst to catch up
 }
 
 QByteArray SimulatedTransceiver::Impl::noise()
@@ -217,8 +221,14 @@ void SimulatedTransceiver::Impl::onFrame(const ReceivedFrame& frame, Clock::time
         return;
     // One command at a time: a late reply not yet on its way is dropped for the new one.
     output.abandonPending();
-    const Quirks quirks{faults[bit(Fault::RefuseAll)], faults[bit(Fault::ShortRegisterReply)]};
-    const std::optional<QByteArray> reply = answerCommand(state, frame, quirks);
+    Conditions conditions;
+    conditions.refuseAll = faults[bit(Fault::RefuseAll)];
+    conditions.shortRegisterReply = faults[bit(Fault::ShortRegisterReply)];
+    conditions.wakeUpPreamble = civsim::wakeUpPreamble(output.bitsPerSecond());
+    if (sMeterNoise > 0)
+        conditions.sMeterWander = std::uniform_int_distribution<int>(-sMeterNoise, sMeterNoise)(random);
+    conditions.now = complete;
+    const std::optional<QByteArray> reply = answerCommand(state, frame, conditions);
     if (!reply)
         return;
     QByteArray out = faults[bit(Fault::Noise)] ? noise() + *reply : *reply;
@@ -252,13 +262,17 @@ void SimulatedTransceiver::Impl::applyRequests(Clock::time_point now)
         else
             nextBroadcast.reset();
     }
-    if (transceiveChanged) {
-        transceiveChanged = false;
-        if (transceivePerSecond > 0)
-            nextTransceive = now;
+    if (dialChanged) {
+        dialChanged = false;
+        if (dialPerSecond > 0)
+            nextDialStep = now;
         else
-            nextTransceive.reset();
+            nextDialStep.reset();
     }
+    for (QByteArray& frame : panelBroadcasts)
+        if (!output.full())
+            output.enqueue(std::move(frame), now);
+    panelBroadcasts.clear();
 }
 
 void SimulatedTransceiver::Impl::readMaster(Clock::time_point now)
@@ -312,12 +326,12 @@ bool SimulatedTransceiver::Impl::serviceRequests(Clock::time_point now)
         portChanged.notify_all();
     }
     if (nextBroadcast && now >= *nextBroadcast) {
-        if (state.on && !faults[bit(Fault::Silence)] && !output.full())
-            output.enqueue(broadcastFrame(), now);
+        if (mayTell() && !output.full())
+            output.enqueue(frequencyBroadcast(state.current().frequencyHz), now);
         scheduleBroadcast(now);
     }
-    if (nextTransceive && now >= *nextTransceive)
-        transceive(now);
+    if (nextDialStep && now >= *nextDialStep)
+        turnDial(now);
     if (pty.isOpen() && (!nextRelease || now >= *nextRelease)) {
         pty.releaseExclusive();
         nextRelease = now + kReleaseExclusiveEvery;
@@ -352,7 +366,7 @@ SimulatedTransceiver::Impl::nextDeadline(Clock::time_point now, const PacedOutpu
             deadline = t;
     };
     earliest(nextBroadcast);
-    earliest(nextTransceive);
+    earliest(nextDialStep);
     if (pty.isOpen())
         earliest(nextRelease);
     if (!pty.isOpen())
@@ -458,7 +472,8 @@ bool SimulatedTransceiver::start()
     d->output.setBitsPerSecond(d->bitsPerSecond, Clock::now());
     d->bitsPerSecondChanged = false;
     d->broadcastChanged = true;
-    d->transceiveChanged = true;
+    d->dialChanged = true;
+    d->panelBroadcasts.clear();  // told while nobody could hear
     d->stopRequested = false;
     d->running = true;
     d->thread = std::thread([impl = d.get()] { impl->run(); });
@@ -481,7 +496,8 @@ void SimulatedTransceiver::stop()
     d->parser.reset();
     d->reopenAt.reset();
     d->nextBroadcast.reset();
-    d->nextTransceive.reset();
+    d->nextDialStep.reset();
+    d->panelBroadcasts.clear();
     d->nextRelease.reset();
     d->pty.remove();
     d->slavePath.clear();
@@ -543,12 +559,47 @@ void SimulatedTransceiver::hangUp(int downMs)
                             [this, generation] { return d->portGeneration != generation || !d->running; });
 }
 
-void SimulatedTransceiver::setTransceive(int perSecond)
+void SimulatedTransceiver::setDial(int perSecond)
 {
     locked(*d, [&](Impl& s) {
-        s.transceivePerSecond = std::max(0, perSecond);
-        s.transceiveChanged = true;
+        s.dialPerSecond = std::max(0, perSecond);
+        s.dialChanged = true;
         s.wake();
+    });
+}
+
+void SimulatedTransceiver::setTransceiveBroadcasts(bool on)
+{
+    locked(*d, [&](Impl& s) { s.transceive = on; });
+}
+
+bool SimulatedTransceiver::transceiveBroadcasts() const
+{
+    return locked(*d, [&](const Impl& s) { return s.transceive; });
+}
+
+void SimulatedTransceiver::setFrequencyFromPanel(qint64 hz)
+{
+    locked(*d, [&](Impl& s) {
+        s.state.current().frequencyHz = hz;
+        s.tellFromPanel(frequencyBroadcast(hz));
+    });
+}
+
+void SimulatedTransceiver::setModeFromPanel(quint8 mode, quint8 filter)
+{
+    locked(*d, [&](Impl& s) {
+        s.state.current().mode = mode;
+        s.state.current().filter = filter;
+        s.tellFromPanel(modeBroadcast(mode, filter));
+    });
+}
+
+void SimulatedTransceiver::setFrequencyRange(qint64 lowestHz, qint64 highestHz)
+{
+    locked(*d, [&](Impl& s) {
+        s.state.lowestHz = lowestHz;
+        s.state.highestHz = highestHz;
     });
 }
 
@@ -599,30 +650,93 @@ bool SimulatedTransceiver::waitForFrames(int count, int timeoutMs) const
 
 qint64 SimulatedTransceiver::frequencyHz() const
 {
-    return locked(*d, [&](const Impl& s) { return s.state.frequencyHz; });
+    return locked(*d, [&](const Impl& s) { return s.state.current().frequencyHz; });
 }
 
 void SimulatedTransceiver::setFrequencyHz(qint64 hz)
 {
-    locked(*d, [&](Impl& s) { s.state.frequencyHz = hz; });
+    locked(*d, [&](Impl& s) { s.state.current().frequencyHz = hz; });
 }
 
 quint8 SimulatedTransceiver::mode() const
 {
-    return locked(*d, [&](const Impl& s) { return s.state.mode; });
+    return locked(*d, [&](const Impl& s) { return s.state.current().mode; });
 }
 
 quint8 SimulatedTransceiver::filter() const
 {
-    return locked(*d, [&](const Impl& s) { return s.state.filter; });
+    return locked(*d, [&](const Impl& s) { return s.state.current().filter; });
 }
 
 void SimulatedTransceiver::setMode(quint8 mode, quint8 filter)
 {
     locked(*d, [&](Impl& s) {
-        s.state.mode = mode;
-        s.state.filter = filter;
+        s.state.current().mode = mode;
+        s.state.current().filter = filter;
     });
+}
+
+quint8 SimulatedTransceiver::dataMode() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.current().dataMode; });
+}
+
+quint8 SimulatedTransceiver::dataFilter() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.current().dataFilter; });
+}
+
+void SimulatedTransceiver::setDataMode(quint8 mode, quint8 filter)
+{
+    locked(*d, [&](Impl& s) {
+        s.state.current().dataMode = mode;
+        s.state.current().dataFilter = filter;
+    });
+}
+
+bool SimulatedTransceiver::vfoBSelected() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.selected == kVfoB; });
+}
+
+bool SimulatedTransceiver::split() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.split; });
+}
+
+void SimulatedTransceiver::setSplit(bool on)
+{
+    locked(*d, [&](Impl& s) { s.state.split = on; });
+}
+
+qint64 SimulatedTransceiver::transmitFrequencyHz() const
+{
+    return locked(*d, [&](const Impl& s) { return (s.state.split ? s.state.other() : s.state.current()).frequencyHz; });
+}
+
+qint64 SimulatedTransceiver::unselectedFrequencyHz() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.other().frequencyHz; });
+}
+
+void SimulatedTransceiver::setUnselectedFrequencyHz(qint64 hz)
+{
+    locked(*d, [&](Impl& s) { s.state.other().frequencyHz = hz; });
+}
+
+quint8 SimulatedTransceiver::unselectedMode() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.other().mode; });
+}
+
+quint8 SimulatedTransceiver::unselectedFilter() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.other().filter; });
+}
+
+quint8 SimulatedTransceiver::unselectedDataMode() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.other().dataMode; });
 }
 
 int SimulatedTransceiver::power() const
@@ -645,6 +759,21 @@ void SimulatedTransceiver::setSMeter(int reading)
     locked(*d, [&](Impl& s) { s.state.sMeter = reading; });
 }
 
+void SimulatedTransceiver::setSMeterNoise(int spread)
+{
+    locked(*d, [&](Impl& s) { s.sMeterNoise = std::max(0, spread); });
+}
+
+void SimulatedTransceiver::setSwrReading(int reading)
+{
+    locked(*d, [&](Impl& s) { s.state.swrReading = reading; });
+}
+
+void SimulatedTransceiver::setAlcReading(int reading)
+{
+    locked(*d, [&](Impl& s) { s.state.alcReading = reading; });
+}
+
 bool SimulatedTransceiver::isOn() const
 {
     return locked(*d, [&](const Impl& s) { return s.state.on; });
@@ -652,38 +781,53 @@ bool SimulatedTransceiver::isOn() const
 
 void SimulatedTransceiver::setOn(bool on)
 {
-    locked(*d, [&](Impl& s) { s.state.on = on; });
+    locked(*d, [&](Impl& s) {
+        s.state.on = on;
+        if (!on) {
+            s.state.transmitting = false;
+            s.state.cwUntil = {};
+        }
+    });
+}
+
+int SimulatedTransceiver::wakeUpPreamble() const
+{
+    return locked(*d, [&](const Impl& s) { return civsim::wakeUpPreamble(s.bitsPerSecond); });
 }
 
 bool SimulatedTransceiver::isTransmitting() const
 {
-    std::lock_guard lock(d->mutex);
-    return d->state.transmitting;
+    return locked(*d, [&](const Impl& s) { return s.state.onAir(Clock::now()); });
 }
 
 void SimulatedTransceiver::setTransmitting(bool on)
 {
-    std::lock_guard lock(d->mutex);
-    d->state.transmitting = on;
+    locked(*d, [&](Impl& s) { s.state.transmitting = on; });
 }
 
-quint8 SimulatedTransceiver::dataMode() const
+bool SimulatedTransceiver::sendingCW() const
 {
-    std::lock_guard lock(d->mutex);
-    return d->state.dataMode;
+    return locked(*d, [&](const Impl& s) { return s.state.sendingCw(Clock::now()); });
 }
 
-quint8 SimulatedTransceiver::dataFilter() const
+QString SimulatedTransceiver::cwText() const
 {
-    std::lock_guard lock(d->mutex);
-    return d->state.dataFilter;
+    return locked(*d, [&](const Impl& s) { return detached(s.state.cwText); });
 }
 
-void SimulatedTransceiver::setDataMode(quint8 mode, quint8 filter)
+int SimulatedTransceiver::keyerLevel() const
 {
-    std::lock_guard lock(d->mutex);
-    d->state.dataMode = mode;
-    d->state.dataFilter = filter;
+    return locked(*d, [&](const Impl& s) { return s.state.keyerLevel; });
+}
+
+void SimulatedTransceiver::setKeyerLevel(int level)
+{
+    locked(*d, [&](Impl& s) { s.state.keyerLevel = level; });
+}
+
+int SimulatedTransceiver::keyerWordsPerMinute() const
+{
+    return locked(*d, [&](const Impl& s) { return wordsPerMinute(s.state.keyerLevel); });
 }
 
 BandRegister SimulatedTransceiver::bandRegister(int band, int reg) const

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kUsageError = 2;
+// By hand the meter should look alive; tests of exact readings pass --s-meter-noise 0.
+constexpr int kToolMeterNoise = 3;
 
 struct FaultName {
     const char* name;
@@ -45,6 +47,12 @@ qint64 number(const QCommandLineParser& p, const QString& name, qint64 min, qint
     return v;
 }
 
+// The keyer level (0..255 for 6..48 words a minute) nearest to `wpm`.
+int keyerLevelFor(int wpm)
+{
+    return ((wpm - 6) * 255 + 21) / 42;
+}
+
 std::optional<civsim::Fault> faultNamed(const QString& name)
 {
     for (const FaultName& f : kFaults)
@@ -61,17 +69,36 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("civsim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("A simulated transceiver at address 94 on a pseudo-terminal, answering controller E0.\n"
-                       "Prints the port's path on its first line; open that path at 9600 8N1.\n"
-                       "Runs until interrupted (SIGINT, SIGTERM or SIGHUP)."));
+    parser.setApplicationDescription(QStringLiteral(
+        "A simulated transceiver at address 94 on a pseudo-terminal, answering controller E0.\n"
+        "Prints the port's path on its first line; open that path at 9600 8N1.\n"
+        "Runs until interrupted (SIGINT, SIGTERM or SIGHUP).\n"
+        "\n"
+        "It is as strict as the transceiver:\n"
+        "  - FA for a frequency outside 30 kHz to 74.8 MHz (05, 25 00/01, band register writes), for modes\n"
+        "    other than 00 to 05, 07 and 08, and for data modes (1A 06) other than 00 and 01.\n"
+        "  - Transceive is on: a change it did not get from the controller (the dial, --dial) goes at once\n"
+        "    to address 00 as FE FE 00 94 00 <frequency> FD or FE FE 00 94 01 <mode> <filter> FD; the\n"
+        "    controller's own sets are not told back.\n"
+        "  - Meters (15 02 S, 11 Po, 12 SWR, 13 ALC): on receive the S-meter wanders around its level and the\n"
+        "    others read 0; on the air (1C 00 01 or CW) S reads 0, Po follows the power level, SWR and ALC\n"
+        "    their readings.\n"
+        "  - VFO A and B (07 00, 07 01, 07 B0 swaps) with their own frequency and mode (25, 26); split 0F.\n"
+        "  - CW (17, up to 30 characters) only in CW or CW-R mode, keyed at the keyer speed (14 0C,\n"
+        "    0000 to 0255 for 6 to 48 words a minute) and on the air meanwhile; 17 FF and 1C 00 00 stop it.\n"
+        "  - Band registers (1A 01) hold a data-and-tone byte (data mode high, tone low) and the repeater\n"
+        "    and tone-squelch tones (00 08 85 = 88.5 Hz), stored as written.\n"
+        "  - Switched off (18 00) it is silent until a switch-on (18 01) after a run of FE bytes for the\n"
+        "    rate of --bps: 7 at 4800, 13 at 9600 (and unpaced), 25 at 19200, 50 at 38400, 75 at 57600,\n"
+        "    150 at 115200."));
     parser.addHelpOption();
     parser.addVersionOption();
     const civsim::Options defaults;
-    parser.addOption({QStringLiteral("freq"), QStringLiteral("Start frequency in Hz, up to 9999999999."),
+    parser.addOption({QStringLiteral("freq"), QStringLiteral("Start frequency in Hz, 30000 to 74800000."),
                       QStringLiteral("HZ"), QString::number(defaults.frequencyHz)});
     parser.addOption({QStringLiteral("mode"),
-                      QStringLiteral("Start mode code in hex, 00 to 08 (00 LSB, 01 USB, 02 AM, 03 CW ...)."),
+                      QStringLiteral("Start mode code in hex: 00 LSB, 01 USB, 02 AM, 03 CW, 04 RTTY, 05 FM, 07 CW-R, "
+                                     "08 RTTY-R."),
                       QStringLiteral("CODE"), QStringLiteral("01")});
     parser.addOption({QStringLiteral("filter"), QStringLiteral("Start filter number, 1 to 3."), QStringLiteral("N"),
                       QString::number(defaults.filter)});
@@ -79,7 +106,8 @@ int main(int argc, char* argv[])
                       QStringLiteral("LEVEL"), QString::number(defaults.power)});
     parser.addOption(
         {QStringLiteral("bps"),
-         QStringLiteral("Send replies no faster than N bits per second (10 bits a byte); 0 sends at once."),
+         QStringLiteral("Send replies no faster than N bits per second (10 bits a byte); 0 sends at once. The "
+                        "switch-on's FE run follows this rate."),
          QStringLiteral("N"), QStringLiteral("0")});
     parser.addOption(
         {QStringLiteral("fault"),
@@ -89,10 +117,33 @@ int main(int argc, char* argv[])
                         "band register reads), broadcast (unsolicited frequency frames), collision (every other reply "
                         "broken off by jam bytes)."),
          QStringLiteral("NAME")});
-    parser.addOption({QStringLiteral("transceive"),
-                      QStringLiteral("Turn the dial N times a second, telling every listener (address 00) the new "
-                                     "frequency, and every tenth time the mode; 0: off."),
+    parser.addOption({QStringLiteral("dial"),
+                      QStringLiteral("Turn the dial N times a second, 10 Hz a step; with transceive on every step "
+                                     "goes to address 00, and every tenth the mode as well; 0: still."),
                       QStringLiteral("N"), QStringLiteral("0")});
+    QCommandLineOption oldDial(QStringLiteral("transceive"), QStringLiteral("Older name of --dial."),
+                               QStringLiteral("N"), QStringLiteral("0"));
+    oldDial.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(oldDial);
+    parser.addOption({QStringLiteral("no-transceive"),
+                      QStringLiteral("Switch the transceive setting off: changes are not told to address 00.")});
+    parser.addOption({QStringLiteral("s-meter"),
+                      QStringLiteral("S-meter level on receive, 0 to 255 (0 S0, 120 S9, 241 S9+60 dB); %1 by default.")
+                          .arg(defaults.sMeter),
+                      QStringLiteral("LEVEL"), QString::number(defaults.sMeter)});
+    parser.addOption({QStringLiteral("s-meter-noise"),
+                      QStringLiteral("How far the S-meter wanders either way on receive, 0 to 50; 0: steady. "
+                                     "%1 by default.")
+                          .arg(kToolMeterNoise),
+                      QStringLiteral("N"), QString::number(kToolMeterNoise)});
+    parser.addOption({QStringLiteral("swr"),
+                      QStringLiteral("SWR meter reading on the air, 0 to 255 (0 = 1.0, 48 = 1.5, 80 = 2.0, "
+                                     "120 = 3.0); %1 (about 1.3) by default.")
+                          .arg(defaults.swrReading),
+                      QStringLiteral("READING"), QString::number(defaults.swrReading)});
+    parser.addOption({QStringLiteral("wpm"),
+                      QStringLiteral("Start keyer speed in words a minute, 6 to 48; 20 by default."),
+                      QStringLiteral("N"), QString::number(20)});
     parser.addOption({QStringLiteral("second-device"),
                       QStringLiteral("Another device at address HEX answers every command first; 00: none."),
                       QStringLiteral("HEX"), QStringLiteral("00")});
@@ -114,13 +165,23 @@ int main(int argc, char* argv[])
         usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
 
     civsim::Options options;
-    options.frequencyHz = number(parser, QStringLiteral("freq"), 0, 9'999'999'999);
+    options.frequencyHz = number(parser, QStringLiteral("freq"), defaults.lowestHz, defaults.highestHz);
     options.mode = static_cast<quint8>(number(parser, QStringLiteral("mode"), 0x00, 0x08, 16));
+    if (options.mode == 0x06)
+        usageError(QStringLiteral("--mode '%1' is not a mode the transceiver has (00 to 05, 07, 08)")
+                       .arg(parser.value(QStringLiteral("mode"))));
     options.filter = static_cast<quint8>(number(parser, QStringLiteral("filter"), 1, 3));
     options.power = static_cast<int>(number(parser, QStringLiteral("power"), 0, 255));
     options.bitsPerSecond = static_cast<int>(number(parser, QStringLiteral("bps"), 0, 10'000'000));
     options.logFile = parser.value(QStringLiteral("log"));
-    options.transceivePerSecond = static_cast<int>(number(parser, QStringLiteral("transceive"), 0, 1000));
+    options.dialPerSecond = static_cast<int>(number(parser, QStringLiteral("dial"), 0, 1000));
+    if (parser.isSet(QStringLiteral("transceive")) && !parser.isSet(QStringLiteral("dial")))
+        options.dialPerSecond = static_cast<int>(number(parser, QStringLiteral("transceive"), 0, 1000));
+    options.transceive = !parser.isSet(QStringLiteral("no-transceive"));
+    options.sMeter = static_cast<int>(number(parser, QStringLiteral("s-meter"), 0, 255));
+    options.sMeterNoise = static_cast<int>(number(parser, QStringLiteral("s-meter-noise"), 0, 50));
+    options.swrReading = static_cast<int>(number(parser, QStringLiteral("swr"), 0, 255));
+    options.keyerLevel = keyerLevelFor(static_cast<int>(number(parser, QStringLiteral("wpm"), 6, 48)));
     options.secondDevice = static_cast<quint8>(number(parser, QStringLiteral("second-device"), 0x00, 0xDF, 16));
     QList<civsim::Fault> faults;
     for (const QString& name : parser.values(QStringLiteral("fault"))) {

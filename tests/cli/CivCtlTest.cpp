@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Bad input never reaches the transceiver.
         Case{"freq_not_digits", {"freq", "14.07x"}, 2, "", {}},
         Case{"freq_too_high", {"freq", "10000.000.00"}, 2, "", {}},
-        Case{"freq_set_144", {"freq", "144.300.00"}, 0, "", {"FEFE94E0050000304401FD"}},
+        // All five bytes go out; the transceiver tunes no higher than 74.8 MHz and refuses it.
+        Case{"freq_set_144", {"freq", "144.300.00"}, 1, "", {"FEFE94E0050000304401FD"}},
         Case{"mode_three_digits", {"mode", "123"}, 2, "", {}},
         // Only the modes and filters the transceiver has go out.
         Case{"mode_set_last", {"mode", "08"}, 0, "", {"FEFE94E00608FD"}},

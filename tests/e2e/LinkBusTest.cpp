@@ -97,6 +97,7 @@ void PrintTo(const Condition& c, std::ostream* os)
 
 TEST_F(PtyLinkTest, FrequenciesAbove100MHzIncludingTheRegisters)
 {
+    sim->setFrequencyRange(30000, 9999999999);  // the whole five-byte field, beyond what it tunes
     sim->setFrequencyHz(1296000000);
     EXPECT_EQ(TQVCIVPort::FormatFreqStr(port->GetFrequency()), "1296.000.00");
     ASSERT_TRUE(port->UpdateBandStack("10", "01", "144.174.00", "0101"));

@@ -30,6 +30,7 @@ TEST_F(PtyLinkTest, FrequencyReadDropsTheHertzDigit)
 
 TEST_F(PtyLinkTest, FrequenciesOf100MHzAndAboveGoWholeAndReadBack)
 {
+    sim->setFrequencyRange(30000, 9999999999);  // the whole five-byte field, beyond what it tunes
     EXPECT_TRUE(port->SetFrequency("10000000"));
     EXPECT_EQ(sim->frequencyHz(), 100000000);
     EXPECT_TRUE(port->SetFrequency("144.174.00"));

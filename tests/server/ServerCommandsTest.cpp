@@ -62,6 +62,8 @@ auto modeIs(quint8 m, quint8 f, quint8 data)
     };
 }
 auto unchanged = [](Sim& s) { EXPECT_EQ(s.frameLog(), QStringList()); };
+// The whole five-byte field, beyond the 30 kHz to 74.8 MHz the transceiver tunes.
+auto wholeField = [](Sim& s) { s.setFrequencyRange(0, 9999999999); };
 
 const QStringList R0{"RPRT 0"};
 const QStringList Bad{"RPRT -1"};
@@ -85,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"set_freq not a number", nothing, "F 7.074.000", Bad, unchanged},
         Case{"set_freq negative", nothing, "F -7074000", Bad, unchanged},
         Case{"set_freq zero", nothing, "F 0", Bad, unchanged},
-        Case{"set_freq 144 MHz, all five bytes", nothing, "F 144174000", R0, frequencyIs(144174000)},
-        Case{"set_freq 1296 MHz", nothing, "F 1296000000", R0, frequencyIs(1296000000)},
+        Case{"set_freq 144 MHz, all five bytes", wholeField, "F 144174000", R0, frequencyIs(144174000)},
+        Case{"set_freq 1296 MHz", wholeField, "F 1296000000", R0, frequencyIs(1296000000)},
         Case{"set_freq past ten digits", nothing, "F 10000000000", Bad, unchanged},
         Case{"set_freq without a frequency", nothing, "F", Bad, unchanged},
         Case{"set_freq refused", fault(civsim::Fault::RefuseAll), "F 7074000", {"RPRT -9"}, nothing},
@@ -189,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"get_powerstat refused", fault(civsim::Fault::RefuseAll), "\\get_powerstat", {"1"}, nothing},
         // Below 10 Hz the field is all zeros: a bad argument, and nothing goes out.
         Case{"set_freq 1 Hz", nothing, "F 1", Bad, unchanged}, Case{"set_freq 9 Hz", nothing, "F 9", Bad, unchanged},
-        Case{"set_freq 10 Hz", nothing, "F 10", R0, frequencyIs(10)},
+        Case{"set_freq 10 Hz", wholeField, "F 10", R0, frequencyIs(10)},
         Case{"window not connected, get", nothing, "f", NA, unchanged, true},
         Case{"window not connected, set", nothing, "T 1", NA, unchanged, true},
         Case{"window not connected, powerstat", nothing, "\\get_powerstat", {"0"}, unchanged, true}),

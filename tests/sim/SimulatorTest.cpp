@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator on its own, through a raw descriptor on its pseudo-terminal.
-#include "tests/sim/RawSlave.h"
+#include "tests/sim/SimFixture.h"
 #include "tests/support/ProcessFigures.h"
 #include "tests/support/TestPrinters.h"
 #include "sim/SimulatedTransceiver.h"
@@ -28,27 +28,6 @@ using civsim::SimulatedTransceiver;
 
 namespace {
 
-// Long enough for any reply at full speed to arrive; used where nothing must come.
-constexpr int kQuietMs = 250;
-
-const QByteArray kAccepted = fromHex("FEFEE094FBFD");
-const QByteArray kRefused = fromHex("FEFEE094FAFD");
-
-class SimTest : public ::testing::Test {
-protected:
-    void startWith(const Options& options = {})
-    {
-        sim = std::make_unique<SimulatedTransceiver>(options);
-        ASSERT_TRUE(sim->start()) << sim->errorString().toStdString();
-        line = std::make_unique<RawSlave>(sim->portPath());
-        ASSERT_TRUE(line->isOpen()) << "errno " << line->openErrno();
-    }
-    void SetUp() override { startWith(); }
-
-    std::unique_ptr<SimulatedTransceiver> sim;
-    std::unique_ptr<RawSlave> line;
-};
-
 // ---- one command, one reply ------------------------------------------------------------
 
 struct ReplyCase {
@@ -69,13 +48,22 @@ const ReplyCase kReplies[] = {
     {"ReadFrequencyWithData", "FEFE94E00301FD", "FEFEE094FAFD"},
     {"SetFrequency", "FEFE94E0050000000700FD", "FEFEE094FBFD"},
     {"SetFrequencyNotPacked", "FEFE94E0050A00000700FD", "FEFEE094FAFD"},
-    {"SetFrequency100MHz", "FEFE94E0050000000001FD", "FEFEE094FBFD"},
-    {"SetFrequency1296MHz", "FEFE94E0050000009612FD", "FEFEE094FBFD"},
+    {"SetFrequency100MHzIsOutside", "FEFE94E0050000000001FD", "FEFEE094FAFD"},
+    {"SetFrequency1296MHzIsOutside", "FEFE94E0050000009612FD", "FEFEE094FAFD"},
+    {"SetFrequencyLowestEdge", "FEFE94E0050000030000FD", "FEFEE094FBFD"},
+    {"SetFrequencyBelowTheLowest", "FEFE94E0059999020000FD", "FEFEE094FAFD"},
+    {"SetFrequencyHighestEdge", "FEFE94E0050000807400FD", "FEFEE094FBFD"},
+    {"SetFrequencyAboveTheHighest", "FEFE94E0050100807400FD", "FEFEE094FAFD"},
+    {"SetFrequencyZero", "FEFE94E0050000000000FD", "FEFEE094FAFD"},
     {"SetFrequencyShortField", "FEFE94E00500000007FD", "FEFEE094FAFD"},
     {"ReadMode", "FEFE94E004FD", "FEFEE094040101FD"},
     {"SetModeAlone", "FEFE94E00603FD", "FEFEE094FBFD"},
     {"SetModeAndFilter", "FEFE94E0060302FD", "FEFEE094FBFD"},
     {"SetModeUnknown", "FEFE94E00609FD", "FEFEE094FAFD"},
+    {"SetMode06IsNotOneItHas", "FEFE94E00606FD", "FEFEE094FAFD"},
+    {"SetMode06WithFilter", "FEFE94E0060601FD", "FEFEE094FAFD"},
+    {"SetModeCwR", "FEFE94E0060702FD", "FEFEE094FBFD"},
+    {"SetModeRttyR", "FEFE94E00608FD", "FEFEE094FBFD"},
     {"SetModeFilterFour", "FEFE94E0060304FD", "FEFEE094FAFD"},
     {"SetModeFilterZero", "FEFE94E0060300FD", "FEFEE094FAFD"},
     {"ReadPower", "FEFE94E0140AFD", "FEFEE094140A0255FD"},
@@ -92,13 +80,13 @@ const ReplyCase kReplies[] = {
      "FEFEE0941A010501"
      "0040071400"
      "0101"
-     "0501A55AC33C50"
+     "00000885000885"
      "FD"},
     {"ReadRegisterGeneralCoverage3", "FEFE94E01A011103FD",
      "FEFEE0941A011103"
      "0000001500"
      "0203"
-     "0B03A55AC33C6A"
+     "00000885000885"
      "FD"},
     {"ReadRegisterBand12", "FEFE94E01A011201FD", "FEFEE094FAFD"},
     {"ReadRegisterBand0", "FEFE94E01A010001FD", "FEFEE094FAFD"},
@@ -109,28 +97,56 @@ const ReplyCase kReplies[] = {
      "FEFE94E01A010501"
      "0040071400"
      "0101"
-     "0501A55AC33C"
+     "000008850008"
      "FD",
      "FEFEE094FAFD"},
     {"WriteRegisterUnknownMode",
      "FEFE94E01A010501"
      "0040071400"
      "0901"
-     "0501A55AC33C50"
+     "00000885000885"
      "FD",
      "FEFEE094FAFD"},
-    {"WriteRegister100MHz",
+    {"WriteRegister100MHzIsOutside",
      "FEFE94E01A010501"
      "0000000001"
      "0101"
-     "0501A55AC33C50"
+     "00000885000885"
+     "FD",
+     "FEFEE094FAFD"},
+    {"WriteRegisterBelowTheLowest",
+     "FEFE94E01A010501"
+     "9999020000"
+     "0101"
+     "00000885000885"
+     "FD",
+     "FEFEE094FAFD"},
+    {"WriteRegisterMode06",
+     "FEFE94E01A010501"
+     "0040071400"
+     "0601"
+     "00000885000885"
+     "FD",
+     "FEFEE094FAFD"},
+    {"WriteRegisterFilterZero",
+     "FEFE94E01A010501"
+     "0040071400"
+     "0100"
+     "00000885000885"
+     "FD",
+     "FEFEE094FAFD"},
+    {"WriteRegisterDataAndToneAsSent",
+     "FEFE94E01A010501"
+     "0040071400"
+     "0101"
+     "12001000001318"
      "FD",
      "FEFEE094FBFD"},
     {"WriteRegisterNotPacked",
      "FEFE94E01A010501"
      "00400714A0"
      "0101"
-     "0501A55AC33C50"
+     "00000885000885"
      "FD",
      "FEFEE094FAFD"},
     {"ReadTransmit", "FEFE94E01C00FD", "FEFEE0941C0000FD"},
@@ -141,6 +157,9 @@ const ReplyCase kReplies[] = {
     {"DataModeOn", "FEFE94E01A060102FD", "FEFEE094FBFD"},
     {"DataModeOff", "FEFE94E01A060000FD", "FEFEE094FBFD"},
     {"DataModeFour", "FEFE94E01A060401FD", "FEFEE094FAFD"},
+    {"DataModeTwo", "FEFE94E01A060201FD", "FEFEE094FAFD"},
+    {"DataModeThree", "FEFE94E01A060301FD", "FEFEE094FAFD"},
+    {"DataModeOffWithFilter", "FEFE94E01A060002FD", "FEFEE094FAFD"},
     {"DataModeOnWithoutFilter", "FEFE94E01A060100FD", "FEFEE094FAFD"},
     {"UnknownCommand", "FEFE94E099FD", "FEFEE094FAFD"},
     {"NoCommandByte", "FEFE94E0FD", "FEFEE094FAFD"},
@@ -252,20 +271,25 @@ TEST_F(SimTest, StateSettersShowInTheReplies)
     EXPECT_EQ(line->exchange("FEFE94E01502FD", 9), fromHex("FEFEE09415020009FD"));
 }
 
-TEST_F(SimTest, BandRegistersStartInsideTheirBandsAndDiffer)
+// Inside their bands, in modes the transceiver has, with the data and tone settings it
+// leaves the factory with: data off, no tone, both tones 88.5 Hz.
+TEST_F(SimTest, BandRegistersStartInsideTheirBandsWithFactoryTones)
 {
     const int edgesKHz[11][2] = {{1800, 2000},   {3400, 4100},   {6900, 7500},   {9900, 10500},
                                  {13900, 14500}, {17900, 18500}, {20900, 21500}, {24400, 25100},
-                                 {28000, 30000}, {50000, 54000}, {100, 99999}};
-    std::vector<std::array<quint8, 7>> seen;
+                                 {28000, 30000}, {50000, 54000}, {100, 30000}};
     for (int band = 1; band <= 11; ++band) {
         for (int reg = 1; reg <= 3; ++reg) {
             const BandRegister r = sim->bandRegister(band, reg);
             EXPECT_GE(r.frequencyHz, edgesKHz[band - 1][0] * 1000LL) << band << "/" << reg;
             EXPECT_LE(r.frequencyHz, edgesKHz[band - 1][1] * 1000LL) << band << "/" << reg;
-            EXPECT_LE(r.mode, 0x08);
-            EXPECT_EQ(std::count(seen.begin(), seen.end(), r.further), 0) << band << "/" << reg;
-            seen.push_back(r.further);
+            EXPECT_TRUE(r.mode <= 0x05 || r.mode == 0x07 || r.mode == 0x08) << band << "/" << reg;
+            EXPECT_EQ(r.further, (std::array<quint8, 7>{0x00, 0x00, 0x08, 0x85, 0x00, 0x08, 0x85}))
+                << band << "/" << reg;
+            EXPECT_EQ(r.dataMode(), 0);
+            EXPECT_EQ(r.toneType(), 0);
+            EXPECT_EQ(r.repeaterToneDeciHz(), 885);
+            EXPECT_EQ(r.squelchToneDeciHz(), 885);
         }
     }
 }
@@ -536,7 +560,7 @@ TEST_F(SimTest, PacedBytesArriveSpreadOut)
     EXPECT_EQ(reply, fromHex("FEFEE0941A010501"
                              "0040071400"
                              "0101"
-                             "0501A55AC33C50"
+                             "00000885000885"
                              "FD"));
 }
 

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -84,6 +86,15 @@ const UsageCase kUsage[] = {
     {"FrequencyNotANumber", {"--freq", "7MHz"}, "--freq '7MHz'"},
     {"Frequency10GHz", {"--freq", "10000000000"}, "--freq"},
     {"ModeUnknown", {"--mode", "09"}, "--mode '09'"},
+    {"Mode06", {"--mode", "06"}, "--mode '06' is not a mode the transceiver has"},
+    {"FrequencyAboveTheRange", {"--freq", "145000000"}, "--freq '145000000' is not a number from 30000 to 74800000"},
+    {"FrequencyBelowTheRange", {"--freq", "29999"}, "--freq '29999'"},
+    {"DialNotANumber", {"--dial", "fast"}, "--dial 'fast'"},
+    {"SMeterAbove255", {"--s-meter", "256"}, "--s-meter '256'"},
+    {"SMeterNoiseNegative", {"--s-meter-noise", "-1"}, "--s-meter-noise '-1'"},
+    {"SwrAbove255", {"--swr", "300"}, "--swr '300'"},
+    {"WpmBelow6", {"--wpm", "5"}, "--wpm '5'"},
+    {"WpmAbove48", {"--wpm", "49"}, "--wpm '49'"},
     {"FilterZero", {"--filter", "0"}, "--filter"},
     {"PowerAbove255", {"--power", "256"}, "--power"},
     {"NegativeBps", {"--bps", "-1"}, "--bps"},
@@ -115,8 +126,105 @@ TEST(CivsimTool, HelpNamesEveryOption)
     EXPECT_EQ(tool.exitCode(), 0);
     const QString help = QString::fromLocal8Bit(tool.readAllStandardOutput());
     for (const char* word : {"--freq", "--mode", "--filter", "--power", "--bps", "--fault", "--log", "short-register",
-                             "broadcast", "silence", "late"})
+                             "broadcast", "silence", "late", "--dial", "--no-transceive", "--s-meter",
+                             "--s-meter-noise", "--swr", "--wpm", "--second-device"})
         EXPECT_TRUE(help.contains(QLatin1String(word))) << word;
+    // And what the transceiver does that a controller must be ready for.
+    for (const char* behaviour :
+         {"30 kHz to 74.8 MHz", "FE FE 00 94 00", "07 B0", "17 FF", "88.5 Hz", "25 at 19200", "150 at 115200"})
+        EXPECT_TRUE(help.contains(QLatin1String(behaviour))) << behaviour;
 }
+
+// The tool with its options, on its line; stopped at the end.
+class RunningTool {
+public:
+    explicit RunningTool(const QStringList& arguments)
+    {
+        fTool.start(kTool, arguments);
+        if (fTool.waitForReadyRead(5000))
+            fLine = std::make_unique<RawSlave>(QString::fromLocal8Bit(fTool.readLine()).trimmed());
+    }
+    ~RunningTool()
+    {
+        ::kill(pid_t(fTool.processId()), SIGTERM);
+        fTool.waitForFinished(5000);
+    }
+    bool isOpen() const { return fLine && fLine->isOpen(); }
+    RawSlave& line() { return *fLine; }
+
+private:
+    QProcess fTool;
+    std::unique_ptr<RawSlave> fLine;
+};
+
+TEST(CivsimTool, MeterAndKeyerOptionsApply)
+{
+    RunningTool tool({"--s-meter", "47", "--s-meter-noise", "0", "--swr", "80", "--wpm", "48", "--power", "0"});
+    ASSERT_TRUE(tool.isOpen());
+    EXPECT_EQ(tool.line().exchange("FEFE94E01502FD", 9), fromHex("FEFEE09415020047FD"));
+    EXPECT_EQ(tool.line().exchange("FEFE94E0140CFD", 9), fromHex("FEFEE094140C0255FD"));
+    ASSERT_EQ(tool.line().exchange("FEFE94E01C0001FD", 6), fromHex("FEFEE094FBFD"));
+    EXPECT_EQ(tool.line().exchange("FEFE94E01512FD", 9), fromHex("FEFEE09415120080FD"));
+    EXPECT_EQ(tool.line().exchange("FEFE94E01511FD", 9), fromHex("FEFEE09415110000FD"));
+    ASSERT_EQ(tool.line().exchange("FEFE94E01C0000FD", 6), fromHex("FEFEE094FBFD"));
+}
+
+// By hand the S-meter looks alive: it wanders around S9 unless told not to.
+TEST(CivsimTool, SMeterWandersByDefault)
+{
+    RunningTool tool({});
+    ASSERT_TRUE(tool.isOpen());
+    QSet<int> seen;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray r = tool.line().exchange("FEFE94E01502FD", 9);
+        ASSERT_EQ(r.size(), 9);
+        const int reading = r.mid(6, 2).toHex().toInt();
+        EXPECT_GE(reading, 117);
+        EXPECT_LE(reading, 123);
+        seen.insert(reading);
+    }
+    EXPECT_GT(seen.size(), 1);
+}
+
+struct DialCase {
+    const char* name;
+    QStringList arguments;
+    bool told;
+};
+void PrintTo(const DialCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const DialCase kDial[] = {
+    {"Dial", {"--dial", "50"}, true},
+    {"OlderName", {"--transceive", "50"}, true},
+    {"TransceiveOff", {"--dial", "50", "--no-transceive"}, false},
+};
+
+class CivsimDial : public ::testing::TestWithParam<DialCase> {};
+
+TEST_P(CivsimDial, TurnsAndTellsAsAsked)
+{
+    RunningTool tool(GetParam().arguments);
+    ASSERT_TRUE(tool.isOpen());
+    const QByteArray heard = tool.line().readFor(400);
+    if (GetParam().told) {
+        ASSERT_GE(heard.size(), 11);
+        // Steps up from 14.074 MHz; those before the line was opened are gone.
+        EXPECT_EQ(heard.left(5), fromHex("FEFE009400"));
+        EXPECT_EQ(heard.mid(7, 4), fromHex("071400FD"));
+    } else {
+        EXPECT_TRUE(heard.isEmpty()) << heard.toHex().toStdString();
+    }
+    // Turned either way: no longer where it started. The reply may come among broadcasts.
+    ASSERT_TRUE(tool.line().writeHex("FEFE94E003FD"));
+    const QByteArray got = tool.line().readFor(300);
+    const qsizetype at = got.indexOf(fromHex("FEFEE09403"));
+    ASSERT_GE(at, 0) << got.toHex().toStdString();
+    EXPECT_NE(got.mid(at + 5, 5), fromHex("0040071400"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, CivsimDial, ::testing::ValuesIn(kDial), RowName{});
 
 }  // namespace

@@ -60,8 +60,9 @@ void TestWindowControls::frequencyWrite_data()
                              << QStringList{"Frequency Did not Update"} << QStringList{};
     QTest::newRow("a letter: nothing sent") << "14.07x.00" << false << QStringList{} << qint64(7000000) << QStringList{}
                                             << QStringList{"'x' is not a valid integer value"};
-    QTest::newRow("144 MHz") << "144.174.00" << false << QStringList{Frame("050040174401")} << qint64(144174000)
-                             << QStringList{} << QStringList{};
+    // All five bytes go out; the transceiver tunes no higher than 74.8 MHz and refuses it.
+    QTest::newRow("144 MHz") << "144.174.00" << false << QStringList{Frame("050040174401")} << qint64(7000000)
+                             << QStringList{"Frequency Did not Update"} << QStringList{};
     // Neither form: refused with what is expected, and nothing sent.
     const auto refusal = [](const char* typed) {
         return QStringList{QStringLiteral("'%1' is not a frequency: give it as shown (14.074.00) or in tens of hertz "
