@@ -20,6 +20,13 @@ TQVCIVPort::TQVCIVPort(QObject* AOwner, std::unique_ptr<ISerialLine> line,
     fByteSize = 8;
     fStopBits = 0;
     fPreamble = QStringLiteral("FEFE94E0");
+    // Bytes that came after an exchange's reply are read before the next purge.
+    fLine->setArrivalNotice([this] {
+        fArrived = true;
+        fLineTells = true;
+        if (fArrivalObserver)
+            fArrivalObserver();
+    });
     GetAvailablePorts();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Rtl.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -45,6 +46,10 @@ public:
     static constexpr int kQueueSize = 1024;
     static constexpr quint32 kTotalTimeoutMs = 1000;
     static constexpr int kMaxReadWaitMs = 1000;
+    // A broadcast within this long means more may be on the way: each exchange then
+    // listens kTellingWaitMs before its purge.
+    static constexpr int kTellingMs = 1000;
+    static constexpr int kTellingWaitMs = 2;
     // The settings text the programs start from: port;bit rate;data bits;parity;stop bits;read wait.
     static constexpr const char* kDefaultSettings = "COM3;9600;8;0;0;25";
 
@@ -95,8 +100,12 @@ public:
     // Between exchanges: reads what the transceiver sent unasked and is waiting on the
     // line, and a frame of it still coming in to its FD (within that frame's wire time),
     // and tells the observers of each broadcast. Returns at once when nothing waits.
-    // The number of whole frames read; 0 when no port is open.
-    int ListenUnasked();
+    // With waitMs, it first waits that long for bytes still on their way. The number of
+    // whole frames read; 0 when no port is open.
+    int ListenUnasked(int waitMs = 0);
+    // Called on the link's thread when bytes arrive on a line that can tell (during an
+    // exchange too), so that its owner can listen once the exchange is over.
+    void setArrivalObserver(std::function<void()> observer) { fArrivalObserver = std::move(observer); }
 
     // Serial port management.
     void GetAvailablePorts();
@@ -257,6 +266,10 @@ private:
     std::function<void(quint8, const QString&)> fBroadcastObserver;
     std::function<void(const QByteArray&)> fUnaskedObserver;
     QByteArray fUnasked;  // a frame read between exchanges, not yet whole
+    std::function<void()> fArrivalObserver;
+    bool fArrived = false;         // bytes came since the last listen or purge
+    bool fLineTells = false;       // the line has told of an arrival, so it can
+    QElapsedTimer fLastBroadcast;  // since the transceiver last told every listener
 
     // Serial port management.
     std::array<char16_t, kDeviceNameCapacity> fDeviceName{};

@@ -77,6 +77,13 @@ void TQVCIVPort::ClearTxRxBuffers()
 {
     fTxBuffer.fill(0);
     fRxBuffer.fill(0);
+    // A broadcast that came after the last reply is heard, not purged unread. While the
+    // transceiver is telling changes (a dial turning), bytes still in the system's hands
+    // are waited for a moment too: the purge would take a frame on its way.
+    // Only a line that tells of arrivals has bytes in the system's hands.
+    const bool telling = fLineTells && fLastBroadcast.isValid() && fLastBroadcast.elapsed() < kTellingMs;
+    if ((std::exchange(fArrived, false) || telling || fLine->bytesWaiting() > 0) && IsOpen() && fLine->isOpen())
+        ListenUnasked(telling ? kTellingWaitMs : 0);
     fLine->purge(PurgeFlag::TxAbort | PurgeFlag::TxClear);
     fLine->purge(PurgeFlag::RxAbort | PurgeFlag::RxClear);
     fUnasked.clear();  // what it had begun is purged

@@ -44,6 +44,7 @@ void TQVCIVPort::NoteUnasked(const QByteArray& frame)
     // Only the transceiver telling every listener: never another device, never a reply.
     if (frame.size() < 6 || quint8(frame[2]) != kEveryone || quint8(frame[3]) != RadioAddress())
         return;
+    fLastBroadcast.start();
     if (fUnaskedObserver)
         fUnaskedObserver(frame);
     if (!fBroadcastObserver)
@@ -62,10 +63,11 @@ quint8 TQVCIVPort::RadioAddress() const
     return fPreamble.size() >= 6 ? static_cast<quint8>(MyHexStrToInt(fPreamble.mid(4, 2))) : 0x94;
 }
 
-int TQVCIVPort::ListenUnasked()
+int TQVCIVPort::ListenUnasked(int waitMs)
 {
     if (fComFile == INVALID_HANDLE_VALUE)
         return 0;
+    fArrived = false;
     int frames = 0;
     const auto feed = [this, &frames](quint8 b) {
         if (b == kPreambleByte) {
@@ -93,7 +95,7 @@ int TQVCIVPort::ListenUnasked()
 
     // What is there already, without waiting.
     std::array<quint8, kBufferSize> chunk{};
-    fLine->setTimeouts(CommTimeouts{0, 0, 0, 0, kTotalTimeoutMs});
+    fLine->setTimeouts(CommTimeouts{0, 0, static_cast<quint32>(std::max(0, waitMs)), 0, kTotalTimeoutMs});
     // Bounded, so a line that never stops talking cannot hold the radio here.
     for (int reads = 0; reads < kMostChunks; ++reads) {
         int got = 0;

@@ -83,7 +83,7 @@ public:
         // What the transceiver tells every listener unasked keeps the remembered values
         // fresh: met in an exchange, or read as it arrives while no job runs.
         fPort->setUnaskedObserver([radio = fRadio](const QByteArray& frame) { radio->RememberBroadcast(frame); });
-        fPort->Line().setArrivalNotice([this] { Arrived(); });
+        fPort->setArrivalObserver([this] { Arrived(); });
     }
 
     // Bytes came on the line (on this thread). While a job runs they are its own, or it
@@ -135,11 +135,7 @@ public:
             fState->queue.erase(due);
             fState->running = true;
         }
-        // What came since the last look is read first, so the job's purge finds nothing of it.
-        if (fPort && std::exchange(fArrived, false)) {
-            fPort->ListenUnasked();
-            fRadio->NoticeHangUp(*fPort);
-        }
+        // What came since the last look the link reads itself before it purges the line.
         fInJob = true;
         job(fPort.get());
         fInJob = false;

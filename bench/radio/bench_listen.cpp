@@ -89,6 +89,10 @@ void report(const char* what, const std::vector<double>& ms, int missed)
         return;
     }
     std::printf("%s: %zu turns, %d missed\n", what, ms.size(), missed);
+    if (qEnvironmentVariableIsSet("BENCH_LISTEN_OUTLIERS"))
+        for (std::size_t i = 0; i < ms.size(); ++i)
+            if (ms[i] > 30)
+                std::printf("  outlier: turn %zu took %.2f ms\n", i, ms[i]);
     std::printf("  median %8.2f ms  p99 %8.2f ms  max %8.2f ms  (wire %.2f ms)\n", percentile(ms, 50),
                 percentile(ms, 99), *std::max_element(ms.begin(), ms.end()), wireMs(kBroadcastBytes));
 }
@@ -135,8 +139,10 @@ int main(int argc, char* argv[])
     const std::vector<double> busy = dialTurns(sim, radio, turns, 21'074'000, &busyMissed);
     reading = false;
     report("dial turn to ValueSeen, beside the read-out", busy, busyMissed);
-    QDeadlineTimer drain(500);
-    while (radio.Busy() && !drain.hasExpired())
+    // Past the link's telling time: while broadcasts come, each exchange listens a moment
+    // before its purge, which a meter read on a quiet bus does not pay.
+    QDeadlineTimer drain(TQVCIVPort::kTellingMs + 200);
+    while (!drain.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
     std::vector<double> meter;

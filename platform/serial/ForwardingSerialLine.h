@@ -34,6 +34,7 @@ public:
     ReadOutcome read(quint8* buffer, int count, int* got) override { return fTarget->read(buffer, count, got); }
     void sleep(int milliseconds) override { fTarget->sleep(milliseconds); }
     void setArrivalNotice(std::function<void()> notice) override { fTarget->setArrivalNotice(std::move(notice)); }
+    int bytesWaiting() const override { return fTarget->bytesWaiting(); }
 
     OpenFailure lastOpenFailure() const override { return fTarget->lastOpenFailure(); }
     QString lastErrorText() const override { return fTarget->lastErrorText(); }

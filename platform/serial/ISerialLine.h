@@ -65,6 +65,8 @@ public:
     // what comes unasked between its own exchanges. It may be called during a read too.
     // A line that cannot tell never calls it.
     virtual void setArrivalNotice(std::function<void()> notice) { (void)notice; }
+    // Bytes that have arrived and no read has taken yet; 0 when the line cannot tell.
+    virtual int bytesWaiting() const { return 0; }
 
     virtual OpenFailure lastOpenFailure() const = 0;
     // The system's words for the last failure, for diagnostics.

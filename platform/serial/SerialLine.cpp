@@ -246,6 +246,7 @@ ReadOutcome SerialLine::read(quint8* buffer, int count, int* got)
         return ReadOutcome::Complete;
     const qint64 total = qint64(fTimeouts.ReadTotalTimeoutMultiplier) * count + fTimeouts.ReadTotalTimeoutConstant;
     const QDeadlineTimer deadline(total);
+    bool lastLook = false;
     fPort.clearError();
     while (*got < count) {
         if (fPort.bytesAvailable() > 0) {
@@ -260,8 +261,16 @@ ReadOutcome SerialLine::read(quint8* buffer, int count, int* got)
             return ReadOutcome::HungUp;
         }
         const qint64 remaining = deadline.remainingTime();
-        if (remaining <= 0)
+        if (remaining <= 0) {
+            // What the system has already received is taken, without waiting, before
+            // the read gives up: a read with no time at all still finds it.
+            if (!lastLook) {
+                lastLook = true;
+                fPort.waitForReadyRead(0);
+                continue;
+            }
             return ReadOutcome::TimedOut;
+        }
         if (!fPort.waitForReadyRead(static_cast<int>(remaining))) {
             // Nothing came: the time-out, a hang-up, or a wake-up that found nothing.
             if (checkHangUp())

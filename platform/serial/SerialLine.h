@@ -37,6 +37,7 @@ public:
     ReadOutcome read(quint8* buffer, int count, int* got) override;
     void sleep(int milliseconds) override;
     void setArrivalNotice(std::function<void()> notice) override { fArrivalNotice = std::move(notice); }
+    int bytesWaiting() const override;
 
     OpenFailure lastOpenFailure() const override { return fOpenFailure; }
     QString lastErrorText() const override { return fErrorText; }

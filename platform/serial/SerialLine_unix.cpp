@@ -149,6 +149,16 @@ bool SerialLine::lockDevice()
                     systemText(e == EWOULDBLOCK ? EBUSY : e));
 }
 
+int SerialLine::bytesWaiting() const
+{
+    if (!fPort.isOpen() || fHungUp)
+        return 0;
+    int queued = 0;
+    if (::ioctl(fPort.handle(), FIONREAD, &queued) != 0)
+        queued = 0;
+    return static_cast<int>(fPort.bytesAvailable()) + queued;
+}
+
 // A hung-up terminal (adapter pulled, pty master closed) polls as POLLHUP/POLLERR and
 // fails every ioctl with EIO; a healthy one does neither, even when a read found nothing.
 bool SerialLine::deviceGone() const
