@@ -3,7 +3,6 @@
 
 #include "server/RigAnswer.h"
 #include "server/RigCommands.h"
-#include "server/RigRequest.h"
 
 #include <QPointer>
 
@@ -96,6 +95,13 @@ void TRigSession::WatchOutput()
 void TRigSession::Pump()
 {
     while (!fBusy && !fDone && !fClosing) {
+        if (fLine) {
+            if (!fLine->atEnd()) {
+                RunNext();
+                continue;
+            }
+            fLine.reset();
+        }
         if (!fReader.hasItem()) {
             if (fReader.ended()) {
                 // The client's side ended and all it sent is answered.
@@ -122,28 +128,37 @@ void TRigSession::Pump()
             Write("RPRT -1\n");
             continue;
         }
-        const TRigRequest request = TRigRequest::Parse(item.line);
-        if (request.kind == TRigRequest::Kind::Empty)
-            continue;
-        if (request.isQuit()) {
-            Hangup();
-            return;
-        }
-        if (request.kind != TRigRequest::Kind::Known) {
-            Write(FormatAnswer(request, TRigAnswer{}));
-            continue;
-        }
-        fBusy = true;
-        fIdle.stop();
-        QPointer<TRigSession> self(this);
-        fCommands.Execute(request, this, [self, request](const TRigAnswer& answer) {
-            if (!self)
-                return;
-            self->fBusy = false;
-            self->Write(FormatAnswer(request, answer));
-            self->RestartIdle();
-            // Later, not from inside the reply: the reply may come while Pump still runs.
-            QMetaObject::invokeMethod(self, &TRigSession::Pump, Qt::QueuedConnection);
-        });
+        fLine.emplace(item.line);
     }
+}
+
+void TRigSession::RunNext()
+{
+    // Read now, not with the line: a command before it may have changed the VFO mode.
+    const TRigRequest request = fLine->next(fCommands.VfoMode(this));
+    if (request.kind == TRigRequest::Kind::Empty)
+        return;
+    if (request.isQuit()) {
+        // Answered, as some clients wait for it; nothing after it on the line runs.
+        Write(FormatAnswer(request, TRigAnswer{}));
+        fLine.reset();
+        Hangup();
+        return;
+    }
+    if (request.kind != TRigRequest::Kind::Known) {
+        Write(FormatAnswer(request, TRigAnswer{}));
+        return;
+    }
+    fBusy = true;
+    fIdle.stop();
+    QPointer<TRigSession> self(this);
+    fCommands.Execute(request, this, [self, request](const TRigAnswer& answer) {
+        if (!self)
+            return;
+        self->fBusy = false;
+        self->Write(FormatAnswer(request, answer));
+        self->RestartIdle();
+        // Later, not from inside the reply: the reply may come while Pump still runs.
+        QMetaObject::invokeMethod(self, &TRigSession::Pump, Qt::QueuedConnection);
+    });
 }

@@ -55,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(Sent, HalfCloseTest,
                                            HalfCloseCase{"more_than_the_kernel_holds_at_once",
                                                          QByteArray("\\dump_state\n").repeated(200),
                                                          dumpStateAnswer().repeated(200)},
-                                           HalfCloseCase{"a_quit_among_them", "v\nq\nf\n", "VFOA\n"},
+                                           HalfCloseCase{"a_quit_among_them", "v\nq\nf\n", "VFOA\nRPRT 0\n"},
+                                           HalfCloseCase{"a_quit_mid_line", "v q f\nf\n", "VFOA\nRPRT 0\n"},
+                                           HalfCloseCase{"an_extended_quit", "+q\n", "quit:\nRPRT 0\n"},
                                            HalfCloseCase{"nothing", "", ""}),
                          RowName());
 
