@@ -28,7 +28,6 @@ QByteArray FormatAnswer(const TRigRequest& request, const TRigAnswer& answer)
 {
     if (request.kind != TRigRequest::Kind::Known)
         return rprt(rigerr::Unknown);
-    QByteArray out;
     if (request.extended) {
         // The command with its words as sent, each field, the code: on lines of their
         // own, or on one line between separators.
@@ -47,6 +46,7 @@ QByteArray FormatAnswer(const TRigRequest& request, const TRigAnswer& answer)
     }
     if (answer.code != rigerr::Ok || answer.values.isEmpty())
         return rprt(answer.code);
+    QByteArray out;
     for (const auto& value : answer.values)
         out += value.second.toLatin1() + '\n';
     return out;
