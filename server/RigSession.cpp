@@ -85,11 +85,15 @@ void TRigSession::Write(const QByteArray& bytes)
 
 void TRigSession::WatchOutput()
 {
-    // The client took some: the stall time starts again, or ends with nothing left.
-    if (fConnection->BytesToWrite() > 0)
+    // The client took some: the stall time starts again, or ends with nothing left, and
+    // the rest of a line goes on. Later, not from inside a Write.
+    if (fConnection->BytesToWrite() > 0) {
         fStall.start(fLimits.stallMs);
-    else
-        fStall.stop();
+        return;
+    }
+    fStall.stop();
+    if (fLine && !fBusy)
+        QMetaObject::invokeMethod(this, &TRigSession::Pump, Qt::QueuedConnection);
 }
 
 void TRigSession::Pump()
@@ -97,6 +101,11 @@ void TRigSession::Pump()
     while (!fBusy && !fDone && !fClosing) {
         if (fLine) {
             if (!fLine->atEnd()) {
+                // The next command of a line waits until the kernel took the answers
+                // before it, so one line heaps up no more than one answer (WatchOutput).
+                if (fLineGoesOn && fConnection->BytesToWrite() > 0)
+                    return;
+                fLineGoesOn = true;
                 RunNext();
                 continue;
             }
@@ -129,6 +138,7 @@ void TRigSession::Pump()
             continue;
         }
         fLine.emplace(item.line);
+        fLineGoesOn = false;
     }
 }
 

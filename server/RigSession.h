@@ -3,8 +3,9 @@
 // TRigSession: one client's connection. It reads one line at a time and runs its
 // commands one after another (server/RigRequest.h), each answered before the next
 // starts, and all before it reads the next line; so a client has at most one request
-// with the radio and what it sends ahead waits in the kernel, bounded. "q" is answered,
-// then the connection closes. When the client ends its sending
+// with the radio and what it sends ahead waits in the kernel, bounded; a line's next
+// command waits until the kernel took the answers before it. "q" is answered, then the
+// connection closes. When the client ends its sending
 // side, everything it sent is still answered before the connection closes. A client
 // that sends no line for the idle time, or leaves answers unread past the output
 // bound or for the stall time, is disconnected, and a transmitter it keyed released.
@@ -65,6 +66,7 @@ private:
     TRigSessionLimits fLimits;
     TRigLineReader fReader;
     std::optional<TRigLineParser> fLine;  // the line being served, while commands of it are left
+    bool fLineGoesOn = false;             // a command of fLine has run
     QElapsedTimer fIdleClock;
     QTimer fIdle;
     QTimer fStall;

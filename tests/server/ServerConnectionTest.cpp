@@ -188,6 +188,26 @@ TEST_F(ServerTest, AClientThatReadsEverythingLateIsNotCutOff)
     EXPECT_TRUE(closed);
 }
 
+TEST_F(ServerTest, ALineOfManyCommandsHeapsUpNoMoreThanOneAnswer)
+{
+    // A line whose answers are far past the output bound, to a client that reads late.
+    TRigSessionLimits limits;
+    limits.stallMs = 3000;
+    limits.outputLimit = 1024;
+    start(180, limits);
+    RawClient cl(server->Port(), 4096);
+    constexpr int kCommands = 1000;
+    ASSERT_TRUE(cl.send("+" + QByteArray(kCommands, 's') + "\n"));
+    waitUntil([] { return false; }, 300);
+    cl.endSending();
+    bool closed = false;
+    const QByteArray answer("get_split_vfo:\nSplit: 0\nTX VFO: VFOA\nRPRT 0\n");
+    const QByteArray got = cl.readToEnd(&closed);
+    EXPECT_EQ(got.size(), answer.size() * kCommands);
+    EXPECT_TRUE(got == answer.repeated(kCommands));
+    EXPECT_TRUE(closed);
+}
+
 // --- the socket itself ---
 
 TEST(ConnectionTest, KeepAliveIsOnAndTheSendBufferSmall)
