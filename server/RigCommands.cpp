@@ -41,20 +41,17 @@ QString vfoA()
     return QStringLiteral("VFOA");
 }
 
-// The arguments as the command's row has them: Ok with a VFO word in front removed, or
-// the error code for what is there.
-int takeArgs(const TRigCommandRow& row, QStringList& args)
+// Ok for a request its handler can take: all its words there, and a VFO this server
+// serves; else the error it answers. A handler that serves another VFO takes over that
+// part of the check for its command.
+int checkRequest(const TRigRequest& request)
 {
-    if (row.args == TRigCommandRow::kRestOfLine)
-        return rigerr::Ok;
-    if (row.vfo && args.size() == row.args + 1) {
-        switch (rigvalues::ClassifyVfo(args.first())) {
-        case rigvalues::Vfo::Ours: args.removeFirst(); return rigerr::Ok;
-        case rigvalues::Vfo::Other: return rigerr::NotAvailable;
-        case rigvalues::Vfo::NotAVfo: return rigerr::BadArgument;
-        }
-    }
-    return args.size() == row.args ? rigerr::Ok : rigerr::BadArgument;
+    const TRigCommandRow& row = *request.row;
+    if (request.badArgument || (!request.vfoWord.isEmpty() && !row.vfo))
+        return rigerr::BadArgument;
+    if (row.args != TRigCommandRow::kRestOfLine && request.args.size() != row.args)
+        return rigerr::BadArgument;
+    return rigvalues::IsOurVfo(request.vfo) ? rigerr::Ok : rigerr::NotAvailable;
 }
 
 // A reading this server can answer from; any other is refused.
@@ -150,11 +147,11 @@ void TRigCommands::StartRead(Value which, Waiter done)
 {
     // The radio's read, so the window and the next client see the value too. A read that
     // fails is refused when the transceiver said FA, else unanswered.
-    whenDone(fRadio.Read(which), this, [which, done](const TRadio::Reply& r, int code) {
+    whenDone(fRadio.Read(which), this, [this, which, done](const TRadio::Reply& r, int code) {
         if (code != rigerr::Ok)
-            return done(Result{QString(), code});
+            return done(Result{QString(), Unanswered(code)});
         if (r.text == TRadio::FailureText(which))
-            return done(Result{QString(), r.refused ? rigerr::Refused : rigerr::NoAnswer});
+            return done(Result{QString(), r.refused ? rigerr::Refused : Unanswered(rigerr::NoAnswer)});
         done(servable(which, r.text) ? Result{r.text, rigerr::Ok} : Result{QString(), rigerr::Refused});
     });
 }
@@ -164,7 +161,13 @@ void TRigCommands::RunSet(std::initializer_list<Value> values, Job job, Reply re
 {
     ++fExchanges;
     whenDone(fRadio.SubmitSet(values, std::move(job)), this,
-             [reply](int result, int code) { reply(error(code == rigerr::Ok ? result : code)); });
+             [this, reply](int result, int code) { reply(error(Unanswered(code == rigerr::Ok ? result : code))); });
+}
+
+int TRigCommands::Unanswered(int code) const
+{
+    // The exchange found the device gone, and the port is closed now.
+    return code == rigerr::NoAnswer && !fRadio.PortOpen() ? rigerr::NotConnected : code;
 }
 
 // --- the commands ---
@@ -173,9 +176,9 @@ void TRigCommands::Execute(const TRigRequest& request, QObject* client, Reply re
 {
     if (request.kind != TRigRequest::Kind::Known || !request.row)
         return reply(error(rigerr::Unknown));
-    QStringList args = request.args;
-    if (const int e = takeArgs(*request.row, args); e != rigerr::Ok)
+    if (const int e = checkRequest(request); e != rigerr::Ok)
         return reply(error(e));
+    const QStringList& args = request.args;
     // No default: the compiler names a command of the table without its handler.
     switch (request.row->id) {
     case TRigCommand::GetFreq: return GetFreq(args, reply);
@@ -192,7 +195,8 @@ void TRigCommands::Execute(const TRigRequest& request, QObject* client, Reply re
     case TRigCommand::SetLevel: return SetLevel(args, reply);
     case TRigCommand::GetPowerStat: return GetPowerStat(args, reply);
     case TRigCommand::SetPowerStat: return SetPowerStat(args, reply);
-    case TRigCommand::ChkVfo: return ChkVfo(args, reply);
+    case TRigCommand::ChkVfo: return ChkVfo(client, reply);
+    case TRigCommand::SetVfoOpt: return SetVfoOpt(args, client, reply);
     case TRigCommand::DumpState: return DumpState(args, reply);
     // The session ends the connection itself; here it is only a command done.
     case TRigCommand::Quit: return reply(TRigAnswer{});
@@ -389,9 +393,21 @@ void TRigCommands::SetPowerStat(const QStringList& args, Reply reply)
         [wantOn](TQVCIVPort& port) { return setOutcome(port, wantOn ? port.RigON() : port.RigOFF()); }, reply);
 }
 
-void TRigCommands::ChkVfo(const QStringList&, Reply reply)
+void TRigCommands::ChkVfo(QObject* client, Reply reply)
 {
-    reply(one(QStringLiteral("ChkVFO"), QStringLiteral("0")));
+    reply(one(QStringLiteral("ChkVFO"), VfoMode(client) ? QStringLiteral("1") : QStringLiteral("0")));
+}
+
+void TRigCommands::SetVfoOpt(const QStringList& args, QObject* client, Reply reply)
+{
+    const auto on = rigvalues::ParseInt(args.first(), 0, 1);
+    if (!on)
+        return reply(error(rigerr::BadArgument));
+    if (*on == 1)
+        fVfoMode.insert(client);
+    else
+        fVfoMode.remove(client);
+    reply(TRigAnswer{});
 }
 
 void TRigCommands::DumpState(const QStringList&, Reply reply)

@@ -47,7 +47,7 @@ TEST_F(GuardTest, ManyClientsPollingAClosedPortAllGetTheirAnswers)
     for (auto& c : clients) {
         const QStringList got = c->lines(kPolls, 30000);
         ASSERT_EQ(got.size(), kPolls);
-        EXPECT_EQ(got.count(QStringLiteral("RPRT -11")), kPolls);
+        EXPECT_EQ(got.count(QStringLiteral("RPRT -6")), kPolls);
     }
     EXPECT_EQ(server->Clients(), kClients);
 }

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # civctl serve as an operator runs it: against civsim in another process, the
 # transmitter keyed by a client and the server ended by each quit signal; the frame
-# log shows the release went out. Also the start-up messages and the port that
-# cannot be opened.
+# log shows the release went out. Also a line of several commands and q, the start-up
+# messages and the port that cannot be opened.
 set -u
 civsim=$1
 civctl=$2
@@ -80,6 +80,19 @@ exec 3<&- 3>&-
   && ok "found keyed: the first frame after a client came and went is T 0's release" \
   || bad "found keyed: T 0 answered '$answer', frames '$(cat "$work/frames")'"
 kill -TERM $serve_pid; wait $serve_pid
+
+# A logger's poll on one line, and q answered before the server closes the connection.
+if start_serve "$work/lines.err"; then
+  exec 3<>"/dev/tcp/127.0.0.1/$tcp"
+  printf 'fmv\nq\nf\n' >&3
+  got=$(timeout 5 cat <&3 | tr -d '\r' | tr '\n' ' ')
+  exec 3<&- 3>&-
+  [ "$got" = "14074000 USB 3000 VFOA RPRT 0 " ] && ok "fmv, then q: answered, then closed" \
+    || bad "fmv, then q: got '$got'"
+  kill -TERM $serve_pid; wait $serve_pid
+else
+  bad "serve for the poll did not start: $(cat "$work/lines.err")"
+fi
 
 # Anything but loopback: the warning comes before the listening line.
 tcp=$(( 20000 + RANDOM % 20000 ))
