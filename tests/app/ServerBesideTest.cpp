@@ -158,6 +158,23 @@ TEST(ServerArgumentsTest, MaxTxIsSecondsUpToADay)
     EXPECT_EQ(error, QStringLiteral("--max-tx: '86401' is not a number of seconds (0 to 86400)"));
 }
 
+TEST(ServerArgumentsTest, PttReleaseAndItsTimeLimit)
+{
+    TServerBesideOptions o;
+    EXPECT_EQ(o.pttRelease, TPttRelease::Client);
+    QString error;
+    ASSERT_TRUE(ParseServerArguments({"civcontrol", "--listen", "4600", "--ptt-release", "timeout"}, &o, &error));
+    EXPECT_EQ(o.pttRelease, TPttRelease::Timeout);
+    ASSERT_TRUE(ParseServerArguments({"civcontrol", "--ptt-release=client", "--max-tx", "0"}, &o, &error));
+    EXPECT_EQ(o.pttRelease, TPttRelease::Client);
+    TServerBesideOptions p;
+    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--ptt-release", "timeout", "--max-tx=0"}, &p, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("--ptt-release timeout needs a time limit"))) << error.toStdString();
+    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--ptt-release", "never"}, &p, &error));
+    EXPECT_EQ(error, QStringLiteral("--ptt-release: 'never' is neither client nor timeout"));
+    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--ptt-release"}, &p, &error));
+}
+
 struct IdleCase {
     std::string name;
     QStringList arguments;

@@ -120,6 +120,35 @@ err=$("$civctl" --port "$port" serve --idle soon 2>&1 >/dev/null); st=$?
 [ $st -eq 2 ] && grep -q -- "--idle: 'soon' is not a number of seconds" <<<"$err" && ok "bad --idle: status 2" \
   || bad "bad --idle: $st '$err'"
 
+err=$("$civctl" --port "$port" serve --ptt-release timeout --max-tx 0 2>&1 >/dev/null); st=$?
+[ $st -eq 2 ] && grep -q -- "--ptt-release timeout needs a time limit: with --max-tx 0 nothing would release" <<<"$err" \
+  && ok "--ptt-release timeout with no time limit: status 2" || bad "timeout without a limit: $st '$err'"
+err=$("$civctl" --port "$port" serve --ptt-release later 2>&1 >/dev/null); st=$?
+[ $st -eq 2 ] && grep -q -- "--ptt-release: 'later' is neither client nor timeout" <<<"$err" \
+  && ok "bad --ptt-release: status 2" || bad "bad --ptt-release: $st '$err'"
+err=$("$civctl" --port "$port" serve --ptt-release 2>&1 >/dev/null); st=$?
+[ $st -eq 2 ] && grep -q -- "serve .*\[--ptt-release client|timeout\]" <<<"$err" \
+  && ok "--ptt-release without a value: status 2, usage" || bad "--ptt-release without a value: $st '$err'"
+
+# --ptt-release timeout: T 1 from a connection that then closes stays keyed, and the
+# server's end (a signal) releases it.
+if start_serve "$work/timeout.err" --ptt-release timeout; then
+  : >"$work/frames"
+  exec 3<>"/dev/tcp/127.0.0.1/$tcp"
+  printf 'T 1\n' >&3
+  read -r -t 5 answer <&3
+  exec 3<&- 3>&-
+  sleep 0.3
+  [ "${answer%$'\r'}" = "RPRT 0" ] && grep -q 1C0001FD "$work/frames" && ! grep -q 1C0000FD "$work/frames" \
+    && ok "--ptt-release timeout: keyed, and kept after its client went" \
+    || bad "--ptt-release timeout: T 1 answered '$answer', frames '$(cat "$work/frames")'"
+  kill -TERM $serve_pid; wait $serve_pid
+  [ "$(tail -n1 "$work/frames")" = "FEFE94E01C0000FD" ] && ok "--ptt-release timeout: the end releases" \
+    || bad "--ptt-release timeout: frames at the end '$(cat "$work/frames")'"
+else
+  bad "serve --ptt-release timeout did not start: $(cat "$work/timeout.err")"
+fi
+
 # A client that says nothing is disconnected after --idle SECONDS.
 if start_serve "$work/idle.err" --idle 1; then
   exec 3<>"/dev/tcp/127.0.0.1/$tcp"
