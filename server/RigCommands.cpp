@@ -6,6 +6,7 @@
 #include "server/RigModes.h"
 #include "server/RigValues.h"
 
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -27,6 +28,12 @@ void whenDone(const TRadioFuture<R>& future, QObject* context, F done)
         else
             done(f.result(), rigerr::Ok);
     });
+}
+
+qint64 steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 int setOutcome(TQVCIVPort& port, bool accepted)
@@ -113,26 +120,43 @@ std::optional<TRigCommands::Result> TRigCommands::Fresh(Value which) const
     const TRadioReading seen = fRadio.Last(which);
     if (!seen.freshWithin(kFreshMs) || !servable(which, seen.value))
         return std::nullopt;
-    return Result{seen.value, rigerr::Ok};
+    return Result{seen.value, rigerr::Ok, seen.ageMs};
 }
 
 void TRigCommands::Read(Value which, Waiter waiter)
 {
     if (const auto fresh = Fresh(which)) {
         waiter(*fresh);
+        // Polled: read it again before it expires, so the next polls need not wait.
+        const qint64 now = steadyMs();
+        if (const qint64 at = fRefresh.Answered(static_cast<int>(which), fresh->ageMs, now); at >= 0)
+            QTimer::singleShot(std::chrono::milliseconds(at - now + 1), Qt::PreciseTimer, this, [this, which] {
+                const auto still = Fresh(which);
+                if (fRefresh.Due(static_cast<int>(which), still ? still->ageMs : -1, steadyMs()))
+                    Join(which, nullptr);
+            });
         return;
     }
+    fRefresh.Asked(static_cast<int>(which), steadyMs());
+    Join(which, std::move(waiter));
+}
+
+void TRigCommands::Join(Value which, Waiter waiter)
+{
     std::shared_ptr<Batch>& joinable = fJoinable[static_cast<size_t>(which)];
     const quint64 sets = fRadio.SetsAsked(which);
     // A read asked for before a set of the value may tell it from before the set.
     if (joinable && joinable->setsAsked == sets) {
-        joinable->waiters.push_back(std::move(waiter));
+        if (waiter)
+            joinable->waiters.push_back(std::move(waiter));
         return;
     }
     auto batch = std::make_shared<Batch>();
     batch->setsAsked = sets;
-    batch->waiters.push_back(std::move(waiter));
+    if (waiter)
+        batch->waiters.push_back(std::move(waiter));
     joinable = batch;
+    fRefresh.ReadStarted(static_cast<int>(which), steadyMs());
     ++fExchanges;
     StartRead(which, [this, which, batch](const Result& got) {
         std::shared_ptr<Batch>& j = fJoinable[static_cast<size_t>(which)];

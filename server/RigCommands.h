@@ -3,10 +3,12 @@
 // TRigCommands: carries out the protocol's commands (server/RigCommandTable.h) through the
 // radio layer. Gets are answered from a value the radio saw within kFreshMs and after the
 // last set of it, when one is there, and gets of one value that are waiting together
-// share one exchange; sets always go to the transceiver, as sets of the radio.
+// share one exchange; sets always go to the transceiver, as sets of the radio. A polled
+// value is read again shortly before it expires (TRigRefresh), as an ordinary radio job.
 // The transmitter's safety is its guard's (TTransmitGuard), whose sets run through here.
 #include "radio/Radio.h"
 #include "server/RigAnswer.h"
+#include "server/RigRefresh.h"
 #include "server/RigRequest.h"
 #include "server/TransmitGuard.h"
 
@@ -61,6 +63,7 @@ private:
     struct Result {
         QString text;
         int code = rigerr::Ok;
+        qint64 ageMs = -1;  // a fresh value's: how old its reading is
     };
     using Waiter = std::function<void(const Result&)>;
     // A read of one value that gets asked for meanwhile may join.
@@ -72,6 +75,9 @@ private:
     // The value as the radio last saw it when that is fresh and servable; else one read,
     // shared by the gets of it asked for before a set of it.
     void Read(Value which, Waiter waiter);
+    // Joins the read of `which` under way that may tell it, or starts one; a null waiter
+    // only has the value read (a refresh).
+    void Join(Value which, Waiter waiter);
     void StartRead(Value which, Waiter done);
     std::optional<Result> Fresh(Value which) const;
     // A job's code as the client hears it: unanswered because the port went away is not connected.
@@ -102,6 +108,7 @@ private:
 
     TRadio& fRadio;
     std::array<std::shared_ptr<Batch>, TRadio::kValueCount> fJoinable;  // the read new gets may join
+    TRigRefresh fRefresh{TRadio::kValueCount, kFreshMs};
     qint64 fExchanges = 0;
     QSet<const QObject*> fVfoMode;  // the clients in VFO mode
     TTransmitGuard fGuard;          // its sets run through RunSet, so it is made after what that uses
