@@ -26,7 +26,7 @@ std::optional<int> AnswerInfoRequest(int argc, char** argv, const char* program,
 
 std::string WindowProgramHelp(const char* program, const char* about)
 {
-    // runApplication takes --listen, --max-tx and --idle for every window program.
+    // runApplication takes --listen, --max-tx, --idle and --ptt-release for every window program.
     static constexpr char kOptions[] =
         "Options:\n"
         "  --listen [HOST:]PORT  also serve the network rig-control protocol there\n"
@@ -35,6 +35,10 @@ std::string WindowProgramHelp(const char* program, const char* about)
         "                        (default 180; 0: no limit)\n"
         "  --idle SECONDS        disconnect a network client that sends no line for\n"
         "                        that long (default 300; 0: no limit)\n"
+        "  --ptt-release client|timeout\n"
+        "                        client (default): a keying client that disconnects\n"
+        "                        releases the transmitter; timeout: it stays keyed\n"
+        "                        until T 0 or --max-tx (which must not be 0)\n"
         "  -h, --help            show this text and exit\n"
         "  -v, --version         show the program's name and version and exit\n"
         "\n"

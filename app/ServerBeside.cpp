@@ -25,7 +25,8 @@ bool ParseServerArguments(const QStringList& arguments, TServerBesideOptions* op
         const bool listen = a == u"--listen" || a.startsWith(u"--listen=");
         const bool maxTx = a == u"--max-tx" || a.startsWith(u"--max-tx=");
         const bool idle = a == u"--idle" || a.startsWith(u"--idle=");
-        if (!listen && !maxTx && !idle)
+        const bool pttRelease = a == u"--ptt-release" || a.startsWith(u"--ptt-release=");
+        if (!listen && !maxTx && !idle && !pttRelease)
             continue;
         if (a.contains(u'='))
             value = a.section(u'=', 1);
@@ -41,6 +42,11 @@ bool ParseServerArguments(const QStringList& arguments, TServerBesideOptions* op
                 *error = QStringLiteral("--listen: ") + *error;
                 return false;
             }
+        } else if (pttRelease) {
+            if (!ParsePttRelease(value, &options->pttRelease, error)) {
+                *error = QStringLiteral("--ptt-release: ") + *error;
+                return false;
+            }
         } else if (idle) {
             if (!ParseSeconds(value, &options->idleSeconds, error)) {
                 *error = QStringLiteral("--idle: ") + *error;
@@ -53,13 +59,15 @@ bool ParseServerArguments(const QStringList& arguments, TServerBesideOptions* op
             }
         }
     }
-    return true;
+    *error = PttReleaseConflict(options->pttRelease, options->maxTxSeconds);
+    return error->isEmpty();
 }
 
 TServerBeside::TServerBeside(TRadio& radio, QWidget& window, const TServerBesideOptions& options)
     : fWindow(window), fOptions(options),
       fServer(std::make_unique<TRigServer>(radio, options.maxTxSeconds, SessionLimits(options)))
 {
+    fServer->Commands().Guard().SetPttRelease(options.pttRelease);
     // The title says who transmits, naming only a client that still keys it; the form
     // itself stays as it is.
     connect(fServer.get(), &TRigServer::TransmitChanged, this, [this](bool on, const QString& client) {

@@ -23,11 +23,12 @@ struct TServerBesideOptions {
     quint16 port = TRigServer::kDefaultPort;
     int maxTxSeconds = TRigServer::kDefaultMaxTxSeconds;  // 0: no limit
     int idleSeconds = TRigServer::kDefaultIdleSeconds;    // 0: no limit
+    TPttRelease pttRelease = TPttRelease::Client;
 };
 
-// --listen [HOST:]PORT, --max-tx SECONDS and --idle SECONDS among the program's
-// arguments; false with a message when one of them is malformed. Other arguments are
-// left to Qt.
+// --listen [HOST:]PORT, --max-tx SECONDS, --idle SECONDS and --ptt-release
+// client|timeout among the program's arguments; false with a message when one of them
+// is malformed, or timeout comes with no time limit. Other arguments are left to Qt.
 bool ParseServerArguments(const QStringList& arguments, TServerBesideOptions* options, QString* error);
 
 class TServerBeside : public QObject {

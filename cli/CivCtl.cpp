@@ -624,10 +624,13 @@ const Command kCommands[] = {
      "print the reply as hex",
      sendCommand, checkSend},
     // Opens and reopens its port itself (see Serve), so it has no run of its own here.
-    {"serve", "serve [--listen [HOST:]PORT] [--max-tx SECONDS] [--idle SECONDS]",
+    {"serve", "serve [--listen [HOST:]PORT] [--max-tx SECONDS] [--idle SECONDS] [--ptt-release client|timeout]",
      "the network rig-control server (default 127.0.0.1:4532);\n"
      "the transmitter is released after --max-tx SECONDS (default 180,\n"
-     "0: never) and whenever the keying client or the server goes;\n"
+     "0: never), when the server goes, and when the keying client goes\n"
+     "(--ptt-release client, the default); with --ptt-release timeout\n"
+     "it stays keyed after its client goes, until T 0 from any client\n"
+     "or --max-tx, which then must not be 0;\n"
      "a client that sends no line for --idle SECONDS (default 300,\n"
      "0: never) is disconnected",
      nullptr, nullptr},

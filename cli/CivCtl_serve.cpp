@@ -42,13 +42,14 @@ int Serve(const QStringList& args, const QString& settings, const QString& path,
     const QCommandLineOption listenOpt(QStringLiteral("listen"), QString(), QStringLiteral("[HOST:]PORT"));
     const QCommandLineOption maxTxOpt(QStringLiteral("max-tx"), QString(), QStringLiteral("SECONDS"));
     const QCommandLineOption idleOpt(QStringLiteral("idle"), QString(), QStringLiteral("SECONDS"));
-    parser.addOptions({listenOpt, maxTxOpt, idleOpt});
+    const QCommandLineOption pttReleaseOpt(QStringLiteral("ptt-release"), QString(), QStringLiteral("client|timeout"));
+    parser.addOptions({listenOpt, maxTxOpt, idleOpt, pttReleaseOpt});
     if (!parser.parse(QStringList{QStringLiteral("serve")} + args) || !parser.positionalArguments().isEmpty()) {
         err << "civctl: "
             << (parser.errorText().isEmpty() ? QStringLiteral("serve takes no further arguments") : parser.errorText())
             << Qt::endl
             << "Usage: civctl [--port PATH] [--settings TEXT] serve [--listen [HOST:]PORT] [--max-tx SECONDS]"
-               " [--idle SECONDS]"
+               " [--idle SECONDS] [--ptt-release client|timeout]"
             << Qt::endl;
         return BadUsage;
     }
@@ -62,6 +63,15 @@ int Serve(const QStringList& args, const QString& settings, const QString& path,
     int maxTx = TRigServer::kDefaultMaxTxSeconds;
     if (parser.isSet(maxTxOpt) && !ParseSeconds(parser.value(maxTxOpt), &maxTx, &error)) {
         err << "civctl: --max-tx: " << error << Qt::endl;
+        return BadUsage;
+    }
+    TPttRelease pttRelease = TPttRelease::Client;
+    if (parser.isSet(pttReleaseOpt) && !ParsePttRelease(parser.value(pttReleaseOpt), &pttRelease, &error)) {
+        err << "civctl: --ptt-release: " << error << Qt::endl;
+        return BadUsage;
+    }
+    if (const QString conflict = PttReleaseConflict(pttRelease, maxTx); !conflict.isEmpty()) {
+        err << "civctl: " << conflict << Qt::endl;
         return BadUsage;
     }
     TRigSessionLimits limits;
@@ -85,6 +95,7 @@ int Serve(const QStringList& args, const QString& settings, const QString& path,
     int status = Ok;
     {
         TRigServer server(radio, maxTx, limits);
+        server.Commands().Guard().SetPttRelease(pttRelease);
         if (const QString warning = ListenWarning(host, tcpPort); !warning.isEmpty())
             err << warning << Qt::endl;
         if (!server.Listen(host, tcpPort)) {

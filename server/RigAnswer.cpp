@@ -18,7 +18,7 @@ int rigerr::OfException(const std::exception_ptr& e)
         std::rethrow_exception(e);
     } catch (const ENotOpen&) {
         // The window is not connected, or the device went away.
-        return NotAvailable;
+        return NotConnected;
     } catch (...) {
         return NoAnswer;
     }
@@ -28,19 +28,25 @@ QByteArray FormatAnswer(const TRigRequest& request, const TRigAnswer& answer)
 {
     if (request.kind != TRigRequest::Kind::Known)
         return rprt(rigerr::Unknown);
-    QByteArray out;
     if (request.extended) {
-        out += request.command.toLatin1() + ':';
-        if (!request.args.isEmpty())
-            out += ' ' + request.args.join(u' ').toLatin1();
-        out += '\n';
+        // The command with its words as sent, each field, the code: on lines of their
+        // own, or on one line between separators.
+        QByteArray head = request.command.toLatin1() + ':';
+        QStringList words = request.args;
+        if (!request.vfoWord.isEmpty())
+            words.prepend(request.vfoWord);
+        if (!words.isEmpty())
+            head += ' ' + words.join(u' ').toLatin1();
+        QList<QByteArray> fields{head};
         if (answer.code == rigerr::Ok)
             for (const auto& [name, value] : answer.values)
-                out += (name.isEmpty() ? value : name + QStringLiteral(": ") + value).toLatin1() + '\n';
-        return out + rprt(answer.code);
+                fields.append((name.isEmpty() ? value : name + QStringLiteral(": ") + value).toLatin1());
+        fields.append(rprt(answer.code).chopped(1));
+        return fields.join(request.separator) + '\n';
     }
     if (answer.code != rigerr::Ok || answer.values.isEmpty())
         return rprt(answer.code);
+    QByteArray out;
     for (const auto& value : answer.values)
         out += value.second.toLatin1() + '\n';
     return out;

@@ -2,7 +2,8 @@
 #pragma once
 // TRigAnswer: what a command gives back, and how it goes on the wire. A get answers
 // its values one a line; a set answers "RPRT 0"; an error "RPRT -n". The extended form
-// names the command first, gives "Name: value" lines, and always ends with "RPRT n".
+// names the command first, gives "Name: value" fields, and always ends with "RPRT n":
+// a field a line for "+", all on one line joined by the separator for ";", "|" or ",".
 #include "server/RigRequest.h"
 
 #include <QByteArray>
@@ -16,12 +17,13 @@ namespace rigerr {
 constexpr int Ok = 0;
 constexpr int BadArgument = -1;
 constexpr int Unknown = -4;
-constexpr int NoAnswer = -5;
-constexpr int Refused = -9;
+constexpr int NoAnswer = -5;      // the transceiver did not answer
+constexpr int NotConnected = -6;  // no port: the window is not connected, or the device went away
+constexpr int Refused = -9;       // the transceiver refused it (FA), a read as a set
 constexpr int NotAvailable = -11;
 
 // What an exception from the radio layer means to a client: no port (ENotOpen) is not
-// available, anything else went unanswered.
+// connected, anything else went unanswered.
 int OfException(const std::exception_ptr& e);
 }  // namespace rigerr
 

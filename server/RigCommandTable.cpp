@@ -15,7 +15,7 @@ constexpr std::array kRows{
     TRigCommandRow{C::GetFreq, "f", "get_freq", 0, true},
     TRigCommandRow{C::SetFreq, "F", "set_freq", 1, true},
     TRigCommandRow{C::GetMode, "m", "get_mode", 0, true},
-    TRigCommandRow{C::SetMode, "M", "set_mode", 2, false},
+    TRigCommandRow{C::SetMode, "M", "set_mode", 2, true},
     TRigCommandRow{C::GetVfo, "v", "get_vfo", 0, false},
     TRigCommandRow{C::SetVfo, "V", "set_vfo", 1, false},
     TRigCommandRow{C::GetSplitVfo, "s", "get_split_vfo", 0, true},
@@ -27,6 +27,8 @@ constexpr std::array kRows{
     TRigCommandRow{C::GetPowerStat, "", "get_powerstat", 0, false},
     TRigCommandRow{C::SetPowerStat, "", "set_powerstat", 1, false},
     TRigCommandRow{C::ChkVfo, "", "chk_vfo", 0, false},
+    // The client's VFO mode: 1, its commands name a VFO first; 0, not.
+    TRigCommandRow{C::SetVfoOpt, "", "set_vfo_opt", 1, false},
     // Clients send it alone; words after it have always been let pass.
     TRigCommandRow{C::DumpState, "", "dump_state", kRest, false},
     TRigCommandRow{C::Quit, "qQ", "quit", 0, false},

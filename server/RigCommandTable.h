@@ -25,6 +25,7 @@ enum class TRigCommand {
     GetPowerStat,
     SetPowerStat,
     ChkVfo,
+    SetVfoOpt,
     DumpState,
     Quit,  // stays last: the table is checked against it
 };
@@ -37,7 +38,7 @@ struct TRigCommandRow {
     std::string_view letters;  // its one-letter forms; none: the long name only
     std::string_view name;     // after a backslash, and in the extended answer
     int args;                  // how many arguments it takes, or kRestOfLine
-    bool vfo;                  // a VFO word may come before them
+    bool vfo;                  // a VFO word may come before them; in VFO mode one must
 };
 
 namespace rigcommands {

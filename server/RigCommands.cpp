@@ -6,6 +6,7 @@
 #include "server/RigModes.h"
 #include "server/RigValues.h"
 
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -29,6 +30,12 @@ void whenDone(const TRadioFuture<R>& future, QObject* context, F done)
     });
 }
 
+qint64 steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 int setOutcome(TQVCIVPort& port, bool accepted)
 {
     if (accepted)
@@ -41,20 +48,17 @@ QString vfoA()
     return QStringLiteral("VFOA");
 }
 
-// The arguments as the command's row has them: Ok with a VFO word in front removed, or
-// the error code for what is there.
-int takeArgs(const TRigCommandRow& row, QStringList& args)
+// Ok for a request its handler can take: all its words there, and a VFO this server
+// serves; else the error it answers. A handler that serves another VFO takes over that
+// part of the check for its command.
+int checkRequest(const TRigRequest& request)
 {
-    if (row.args == TRigCommandRow::kRestOfLine)
-        return rigerr::Ok;
-    if (row.vfo && args.size() == row.args + 1) {
-        switch (rigvalues::ClassifyVfo(args.first())) {
-        case rigvalues::Vfo::Ours: args.removeFirst(); return rigerr::Ok;
-        case rigvalues::Vfo::Other: return rigerr::NotAvailable;
-        case rigvalues::Vfo::NotAVfo: return rigerr::BadArgument;
-        }
-    }
-    return args.size() == row.args ? rigerr::Ok : rigerr::BadArgument;
+    const TRigCommandRow& row = *request.row;
+    if (request.badArgument || (!request.vfoWord.isEmpty() && !row.vfo))
+        return rigerr::BadArgument;
+    if (row.args != TRigCommandRow::kRestOfLine && request.args.size() != row.args)
+        return rigerr::BadArgument;
+    return rigvalues::IsOurVfo(request.vfo) ? rigerr::Ok : rigerr::NotAvailable;
 }
 
 // A reading this server can answer from; any other is refused.
@@ -116,26 +120,43 @@ std::optional<TRigCommands::Result> TRigCommands::Fresh(Value which) const
     const TRadioReading seen = fRadio.Last(which);
     if (!seen.freshWithin(kFreshMs) || !servable(which, seen.value))
         return std::nullopt;
-    return Result{seen.value, rigerr::Ok};
+    return Result{seen.value, rigerr::Ok, seen.ageMs};
 }
 
 void TRigCommands::Read(Value which, Waiter waiter)
 {
     if (const auto fresh = Fresh(which)) {
         waiter(*fresh);
+        // Polled: read it again before it expires, so the next polls need not wait.
+        const qint64 now = steadyMs();
+        if (const qint64 at = fRefresh.Answered(static_cast<int>(which), fresh->ageMs, now); at >= 0)
+            QTimer::singleShot(std::chrono::milliseconds(at - now + 1), Qt::PreciseTimer, this, [this, which] {
+                const auto still = Fresh(which);
+                if (fRefresh.Due(static_cast<int>(which), still ? still->ageMs : -1, steadyMs()))
+                    Join(which, nullptr);
+            });
         return;
     }
+    fRefresh.Asked(static_cast<int>(which), steadyMs());
+    Join(which, std::move(waiter));
+}
+
+void TRigCommands::Join(Value which, Waiter waiter)
+{
     std::shared_ptr<Batch>& joinable = fJoinable[static_cast<size_t>(which)];
     const quint64 sets = fRadio.SetsAsked(which);
     // A read asked for before a set of the value may tell it from before the set.
     if (joinable && joinable->setsAsked == sets) {
-        joinable->waiters.push_back(std::move(waiter));
+        if (waiter)
+            joinable->waiters.push_back(std::move(waiter));
         return;
     }
     auto batch = std::make_shared<Batch>();
     batch->setsAsked = sets;
-    batch->waiters.push_back(std::move(waiter));
+    if (waiter)
+        batch->waiters.push_back(std::move(waiter));
     joinable = batch;
+    fRefresh.ReadStarted(static_cast<int>(which), steadyMs());
     ++fExchanges;
     StartRead(which, [this, which, batch](const Result& got) {
         std::shared_ptr<Batch>& j = fJoinable[static_cast<size_t>(which)];
@@ -150,11 +171,11 @@ void TRigCommands::StartRead(Value which, Waiter done)
 {
     // The radio's read, so the window and the next client see the value too. A read that
     // fails is refused when the transceiver said FA, else unanswered.
-    whenDone(fRadio.Read(which), this, [which, done](const TRadio::Reply& r, int code) {
+    whenDone(fRadio.Read(which), this, [this, which, done](const TRadio::Reply& r, int code) {
         if (code != rigerr::Ok)
-            return done(Result{QString(), code});
+            return done(Result{QString(), Unanswered(code)});
         if (r.text == TRadio::FailureText(which))
-            return done(Result{QString(), r.refused ? rigerr::Refused : rigerr::NoAnswer});
+            return done(Result{QString(), r.refused ? rigerr::Refused : Unanswered(rigerr::NoAnswer)});
         done(servable(which, r.text) ? Result{r.text, rigerr::Ok} : Result{QString(), rigerr::Refused});
     });
 }
@@ -164,7 +185,13 @@ void TRigCommands::RunSet(std::initializer_list<Value> values, Job job, Reply re
 {
     ++fExchanges;
     whenDone(fRadio.SubmitSet(values, std::move(job)), this,
-             [reply](int result, int code) { reply(error(code == rigerr::Ok ? result : code)); });
+             [this, reply](int result, int code) { reply(error(Unanswered(code == rigerr::Ok ? result : code))); });
+}
+
+int TRigCommands::Unanswered(int code) const
+{
+    // The exchange found the device gone, and the port is closed now.
+    return code == rigerr::NoAnswer && !fRadio.PortOpen() ? rigerr::NotConnected : code;
 }
 
 // --- the commands ---
@@ -173,9 +200,9 @@ void TRigCommands::Execute(const TRigRequest& request, QObject* client, Reply re
 {
     if (request.kind != TRigRequest::Kind::Known || !request.row)
         return reply(error(rigerr::Unknown));
-    QStringList args = request.args;
-    if (const int e = takeArgs(*request.row, args); e != rigerr::Ok)
+    if (const int e = checkRequest(request); e != rigerr::Ok)
         return reply(error(e));
+    const QStringList& args = request.args;
     // No default: the compiler names a command of the table without its handler.
     switch (request.row->id) {
     case TRigCommand::GetFreq: return GetFreq(args, reply);
@@ -192,7 +219,8 @@ void TRigCommands::Execute(const TRigRequest& request, QObject* client, Reply re
     case TRigCommand::SetLevel: return SetLevel(args, reply);
     case TRigCommand::GetPowerStat: return GetPowerStat(args, reply);
     case TRigCommand::SetPowerStat: return SetPowerStat(args, reply);
-    case TRigCommand::ChkVfo: return ChkVfo(args, reply);
+    case TRigCommand::ChkVfo: return ChkVfo(client, reply);
+    case TRigCommand::SetVfoOpt: return SetVfoOpt(args, client, reply);
     case TRigCommand::DumpState: return DumpState(args, reply);
     // The session ends the connection itself; here it is only a command done.
     case TRigCommand::Quit: return reply(TRigAnswer{});
@@ -389,9 +417,21 @@ void TRigCommands::SetPowerStat(const QStringList& args, Reply reply)
         [wantOn](TQVCIVPort& port) { return setOutcome(port, wantOn ? port.RigON() : port.RigOFF()); }, reply);
 }
 
-void TRigCommands::ChkVfo(const QStringList&, Reply reply)
+void TRigCommands::ChkVfo(QObject* client, Reply reply)
 {
-    reply(one(QStringLiteral("ChkVFO"), QStringLiteral("0")));
+    reply(one(QStringLiteral("ChkVFO"), VfoMode(client) ? QStringLiteral("1") : QStringLiteral("0")));
+}
+
+void TRigCommands::SetVfoOpt(const QStringList& args, QObject* client, Reply reply)
+{
+    const auto on = rigvalues::ParseInt(args.first(), 0, 1);
+    if (!on)
+        return reply(error(rigerr::BadArgument));
+    if (*on == 1)
+        fVfoMode.insert(client);
+    else
+        fVfoMode.remove(client);
+    reply(TRigAnswer{});
 }
 
 void TRigCommands::DumpState(const QStringList&, Reply reply)

@@ -3,10 +3,12 @@
 // TRigCommands: carries out the protocol's commands (server/RigCommandTable.h) through the
 // radio layer. Gets are answered from a value the radio saw within kFreshMs and after the
 // last set of it, when one is there, and gets of one value that are waiting together
-// share one exchange; sets always go to the transceiver, as sets of the radio.
+// share one exchange; sets always go to the transceiver, as sets of the radio. A polled
+// value is read again shortly before it expires (TRigRefresh), as an ordinary radio job.
 // The transmitter's safety is its guard's (TTransmitGuard), whose sets run through here.
 #include "radio/Radio.h"
 #include "server/RigAnswer.h"
+#include "server/RigRefresh.h"
 #include "server/RigRequest.h"
 #include "server/TransmitGuard.h"
 
@@ -37,7 +39,14 @@ public:
     void Execute(const TRigRequest& request, QObject* client, Reply reply);
 
     // The client went away: if it keyed the transmitter, the transmitter is released.
-    void ClientGone(QObject* client) { fGuard.ClientGone(client); }
+    void ClientGone(QObject* client)
+    {
+        fVfoMode.remove(client);
+        fGuard.ClientGone(client);
+    }
+    // The client's VFO mode (\set_vfo_opt 1): its commands then name a VFO first. Each
+    // client has its own, off when it comes; the parser of its lines asks for it.
+    bool VfoMode(const QObject* client) const { return fVfoMode.contains(client); }
     // Releases the transmitter now if it may be keyed, and waits for the release; false
     // when it may still be keyed.
     bool ReleaseAndWait() { return fGuard.ReleaseAndWait(); }
@@ -54,6 +63,7 @@ private:
     struct Result {
         QString text;
         int code = rigerr::Ok;
+        qint64 ageMs = -1;  // a fresh value's: how old its reading is
     };
     using Waiter = std::function<void(const Result&)>;
     // A read of one value that gets asked for meanwhile may join.
@@ -65,14 +75,19 @@ private:
     // The value as the radio last saw it when that is fresh and servable; else one read,
     // shared by the gets of it asked for before a set of it.
     void Read(Value which, Waiter waiter);
+    // Joins the read of `which` under way that may tell it, or starts one; a null waiter
+    // only has the value read (a refresh).
+    void Join(Value which, Waiter waiter);
     void StartRead(Value which, Waiter done);
     std::optional<Result> Fresh(Value which) const;
+    // A job's code as the client hears it: unanswered because the port went away is not connected.
+    int Unanswered(int code) const;
     // A set of `values`, run as one job; the reply is its answer.
     template <class Job>
     void RunSet(std::initializer_list<Value> values, Job job, Reply reply);
 
     // The handlers, one a command; `args` are checked against the command's row already,
-    // and hold no VFO word.
+    // and hold no VFO word: that is the request's `vfo`, one this server serves.
     void GetFreq(const QStringList& args, Reply reply);
     void SetFreq(const QStringList& args, Reply reply);
     void GetMode(const QStringList& args, Reply reply);
@@ -87,11 +102,14 @@ private:
     void SetLevel(const QStringList& args, Reply reply);
     void GetPowerStat(const QStringList& args, Reply reply);
     void SetPowerStat(const QStringList& args, Reply reply);
-    void ChkVfo(const QStringList& args, Reply reply);
+    void ChkVfo(QObject* client, Reply reply);
+    void SetVfoOpt(const QStringList& args, QObject* client, Reply reply);
     void DumpState(const QStringList& args, Reply reply);
 
     TRadio& fRadio;
     std::array<std::shared_ptr<Batch>, TRadio::kValueCount> fJoinable;  // the read new gets may join
+    TRigRefresh fRefresh{TRadio::kValueCount, kFreshMs};
     qint64 fExchanges = 0;
-    TTransmitGuard fGuard;  // its sets run through RunSet, so it is made after what that uses
+    QSet<const QObject*> fVfoMode;  // the clients in VFO mode
+    TTransmitGuard fGuard;          // its sets run through RunSet, so it is made after what that uses
 };

@@ -3,7 +3,6 @@
 
 #include "server/RigAnswer.h"
 #include "server/RigCommands.h"
-#include "server/RigRequest.h"
 
 #include <QPointer>
 
@@ -86,16 +85,32 @@ void TRigSession::Write(const QByteArray& bytes)
 
 void TRigSession::WatchOutput()
 {
-    // The client took some: the stall time starts again, or ends with nothing left.
-    if (fConnection->BytesToWrite() > 0)
+    // The client took some: the stall time starts again, or ends with nothing left, and
+    // the rest of a line goes on. Later, not from inside a Write.
+    if (fConnection->BytesToWrite() > 0) {
         fStall.start(fLimits.stallMs);
-    else
-        fStall.stop();
+        return;
+    }
+    fStall.stop();
+    if (fLine && !fBusy)
+        QMetaObject::invokeMethod(this, &TRigSession::Pump, Qt::QueuedConnection);
 }
 
 void TRigSession::Pump()
 {
     while (!fBusy && !fDone && !fClosing) {
+        if (fLine) {
+            if (!fLine->atEnd()) {
+                // The next command of a line waits until the kernel took the answers
+                // before it, so one line heaps up no more than one answer (WatchOutput).
+                if (fLineGoesOn && fConnection->BytesToWrite() > 0)
+                    return;
+                fLineGoesOn = true;
+                RunNext();
+                continue;
+            }
+            fLine.reset();
+        }
         if (!fReader.hasItem()) {
             if (fReader.ended()) {
                 // The client's side ended and all it sent is answered.
@@ -122,28 +137,38 @@ void TRigSession::Pump()
             Write("RPRT -1\n");
             continue;
         }
-        const TRigRequest request = TRigRequest::Parse(item.line);
-        if (request.kind == TRigRequest::Kind::Empty)
-            continue;
-        if (request.isQuit()) {
-            Hangup();
-            return;
-        }
-        if (request.kind != TRigRequest::Kind::Known) {
-            Write(FormatAnswer(request, TRigAnswer{}));
-            continue;
-        }
-        fBusy = true;
-        fIdle.stop();
-        QPointer<TRigSession> self(this);
-        fCommands.Execute(request, this, [self, request](const TRigAnswer& answer) {
-            if (!self)
-                return;
-            self->fBusy = false;
-            self->Write(FormatAnswer(request, answer));
-            self->RestartIdle();
-            // Later, not from inside the reply: the reply may come while Pump still runs.
-            QMetaObject::invokeMethod(self, &TRigSession::Pump, Qt::QueuedConnection);
-        });
+        fLine.emplace(item.line);
+        fLineGoesOn = false;
     }
+}
+
+void TRigSession::RunNext()
+{
+    // Read now, not with the line: a command before it may have changed the VFO mode.
+    const TRigRequest request = fLine->next(fCommands.VfoMode(this));
+    if (request.kind == TRigRequest::Kind::Empty)
+        return;
+    if (request.isQuit()) {
+        // Answered, as some clients wait for it; nothing after it on the line runs.
+        Write(FormatAnswer(request, TRigAnswer{}));
+        fLine.reset();
+        Hangup();
+        return;
+    }
+    if (request.kind != TRigRequest::Kind::Known) {
+        Write(FormatAnswer(request, TRigAnswer{}));
+        return;
+    }
+    fBusy = true;
+    fIdle.stop();
+    QPointer<TRigSession> self(this);
+    fCommands.Execute(request, this, [self, request](const TRigAnswer& answer) {
+        if (!self)
+            return;
+        self->fBusy = false;
+        self->Write(FormatAnswer(request, answer));
+        self->RestartIdle();
+        // Later, not from inside the reply: the reply may come while Pump still runs.
+        QMetaObject::invokeMethod(self, &TRigSession::Pump, Qt::QueuedConnection);
+    });
 }

@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// TRigSession: one client's connection. It reads one line at a time and answers it
-// before it reads the next, so a client has at most one request with the radio and
-// what it sends ahead waits in the kernel, bounded. When the client ends its sending
+// TRigSession: one client's connection. It reads one line at a time and runs its
+// commands one after another (server/RigRequest.h), each answered before the next
+// starts, and all before it reads the next line; so a client has at most one request
+// with the radio and what it sends ahead waits in the kernel, bounded; a line's next
+// command waits until the kernel took the answers before it. "q" is answered, then the
+// connection closes. When the client ends its sending
 // side, everything it sent is still answered before the connection closes. A client
 // that sends no line for the idle time, or leaves answers unread past the output
 // bound or for the stall time, is disconnected, and a transmitter it keyed released.
 #include "server/RigConnection.h"
 #include "server/RigLineReader.h"
+#include "server/RigRequest.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+
+#include <optional>
 
 class TRigCommands;
 
@@ -47,6 +53,8 @@ signals:
 
 private:
     void Pump();
+    // Runs the next command of the line being served.
+    void RunNext();
     void Write(const QByteArray& bytes);
     void WatchOutput();
     void RestartIdle();
@@ -57,6 +65,8 @@ private:
     TRigCommands& fCommands;
     TRigSessionLimits fLimits;
     TRigLineReader fReader;
+    std::optional<TRigLineParser> fLine;  // the line being served, while commands of it are left
+    bool fLineGoesOn = false;             // a command of fLine has run
     QElapsedTimer fIdleClock;
     QTimer fIdle;
     QTimer fStall;

@@ -3,10 +3,9 @@
 
 #include "platform/rtl/Rtl.h"
 
-#include <QStringList>
-
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace rigvalues {
 
@@ -34,19 +33,32 @@ std::optional<qint64> HzFromFrequencyText(const QString& text)
     return text.isEmpty() ? 0 : text.toLongLong() * 10;
 }
 
+std::optional<TRigVfo> ParseVfo(QStringView word)
+{
+    using V = TRigVfo;
+    static constexpr std::pair<const char*, TRigVfo> kWords[]{
+        {"currVFO", V::Current}, {"VFO", V::Current}, {"VFOA", V::A},      {"VFOB", V::B},
+        {"VFOC", V::C},          {"Main", V::Main},   {"MainA", V::MainA}, {"MainB", V::MainB},
+        {"MainC", V::MainC},     {"Sub", V::Sub},     {"SubA", V::SubA},   {"SubB", V::SubB},
+        {"SubC", V::SubC},       {"MEM", V::Memory},  {"TX", V::Tx},       {"RX", V::Rx},
+    };
+    for (const auto& [name, vfo] : kWords)
+        if (word == QLatin1String(name))
+            return vfo;
+    return std::nullopt;
+}
+
+bool IsOurVfo(TRigVfo vfo)
+{
+    return vfo == TRigVfo::Current || vfo == TRigVfo::A || vfo == TRigVfo::Main || vfo == TRigVfo::MainA;
+}
+
 Vfo ClassifyVfo(const QString& word)
 {
-    static const QStringList ours{QStringLiteral("VFOA"), QStringLiteral("currVFO"), QStringLiteral("VFO"),
-                                  QStringLiteral("Main"), QStringLiteral("MainA")};
-    static const QStringList others{QStringLiteral("VFOB"),  QStringLiteral("VFOC"), QStringLiteral("Sub"),
-                                    QStringLiteral("SubA"),  QStringLiteral("SubB"), QStringLiteral("MainB"),
-                                    QStringLiteral("MainC"), QStringLiteral("SubC"), QStringLiteral("MEM"),
-                                    QStringLiteral("TX"),    QStringLiteral("RX")};
-    if (ours.contains(word))
-        return Vfo::Ours;
-    if (others.contains(word))
-        return Vfo::Other;
-    return Vfo::NotAVfo;
+    const auto vfo = ParseVfo(word);
+    if (!vfo)
+        return Vfo::NotAVfo;
+    return IsOurVfo(*vfo) ? Vfo::Ours : Vfo::Other;
 }
 
 int StrengthDb(int meter)

@@ -3,8 +3,12 @@
 // Conversions between the protocol's values and the link's texts: frequencies, VFO
 // words, the signal meter and the power setting.
 #include <QString>
+#include <QStringView>
 
 #include <optional>
+
+// A VFO as a client names it. Current: none named ("currVFO", "VFO", or no VFO word).
+enum class TRigVfo { Current, A, B, C, Main, MainA, MainB, MainC, Sub, SubA, SubB, SubC, Memory, Tx, Rx };
 
 namespace rigvalues {
 
@@ -17,6 +21,11 @@ std::optional<qint64> ParseHz(const QString& text);
 QString FrequencyText(qint64 hz);
 // The link's frequency text to hertz; nothing when it is not one ("Error", "F").
 std::optional<qint64> HzFromFrequencyText(const QString& text);
+
+// The VFO a word names, case as sent ("VFOA", "Sub", "currVFO"); nothing for another word.
+std::optional<TRigVfo> ParseVfo(QStringView word);
+// The VFO the server serves: the current one, VFO A, the main receiver's.
+bool IsOurVfo(TRigVfo vfo);
 
 enum class Vfo { Ours, Other, NotAVfo };
 // The one VFO we serve ("VFOA", "currVFO", ...), another one ("VFOB", "Sub", ...), or

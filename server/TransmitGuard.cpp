@@ -64,6 +64,8 @@ void TTransmitGuard::Key(QObject* client, std::function<void(int)> done)
             if (code == rigerr::Ok && fMayTransmit) {
                 if (who && fKeyers.contains(who))
                     emit TransmitChanged(true, who);
+                else if (fPttRelease == TPttRelease::Timeout && !fReleasing)
+                    emit TransmitChanged(true, nullptr);  // its keyer gone meanwhile
                 else
                     Release();  // gone, or released, while its key went out
             }
@@ -84,8 +86,14 @@ void TTransmitGuard::Unkey(std::function<void(int)> done)
 
 void TTransmitGuard::ClientGone(QObject* client)
 {
-    if (fKeyers.contains(client))
-        Release();
+    if (!fKeyers.contains(client))
+        return;
+    if (fPttRelease == TPttRelease::Client)
+        return Release();
+    // Kept for T 0 from anyone or the time limit, which goes on.
+    fKeyers.remove(client);
+    if (fKeyers.isEmpty() && fMayTransmit)
+        emit TransmitChanged(true, nullptr);
 }
 
 void TTransmitGuard::Release()
@@ -200,4 +208,25 @@ QString MayStillBeKeyedMessage()
 {
     return QStringLiteral("warning: the transmitter may still be keyed: its release could not be sent or was not "
                           "confirmed");
+}
+
+bool ParsePttRelease(const QString& text, TPttRelease* release, QString* error)
+{
+    if (text == u"client")
+        *release = TPttRelease::Client;
+    else if (text == u"timeout")
+        *release = TPttRelease::Timeout;
+    else {
+        *error = QStringLiteral("'%1' is neither client nor timeout").arg(text);
+        return false;
+    }
+    return true;
+}
+
+QString PttReleaseConflict(TPttRelease release, int maxTxSeconds)
+{
+    if (release == TPttRelease::Timeout && maxTxSeconds == 0)
+        return QStringLiteral("--ptt-release timeout needs a time limit: with --max-tx 0 nothing would release a "
+                              "transmitter whose client went away");
+    return QString();
 }

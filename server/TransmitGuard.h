@@ -5,7 +5,9 @@
 // limit, the server's end. A release that could not be sent (no port, no answer) is owed
 // and goes out as soon as the port is open again; the time limit goes on meanwhile. A
 // transmitter found keyed when the port opens (after a crash, or by another program) is
-// counted as keyed by nobody present: T 0 or the time limit releases it.
+// counted as keyed by nobody present: T 0 or the time limit releases it. With
+// TPttRelease::Timeout a keying client that goes leaves it so too: programs that open a
+// connection per command (T 1 in one, T 0 in the next) keep their transmission.
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -15,6 +17,10 @@
 
 class TRadio;
 class TQVCIVPort;
+
+// What a keying client's going does (--ptt-release): releases the transmitter (Client),
+// or leaves it keyed by nobody present, for T 0 or the time limit (Timeout).
+enum class TPttRelease { Client, Timeout };
 
 class TTransmitGuard : public QObject {
     Q_OBJECT
@@ -33,8 +39,11 @@ public:
     void Key(QObject* client, std::function<void(int code)> done);
     // T 0; done(code) with the outcome of the release.
     void Unkey(std::function<void(int code)> done);
-    // The client went away: if it keyed the transmitter, the transmitter is released.
+    // The client went away: if it keyed the transmitter, the transmitter is released,
+    // or with TPttRelease::Timeout left keyed by nobody present.
     void ClientGone(QObject* client);
+    void SetPttRelease(TPttRelease release) { fPttRelease = release; }
+    TPttRelease PttRelease() const { return fPttRelease; }
     // Releases the transmitter if it may be keyed, without waiting.
     void ReleaseIfKeyed() { Release(); }
     // The server ends: releases now if it may be keyed and waits for it. False when the
@@ -65,6 +74,7 @@ private:
 
     TRadio& fRadio;
     int fMaxTxSeconds;
+    TPttRelease fPttRelease = TPttRelease::Client;
     SetRunner fRunSet;
     QSet<QObject*> fKeyers;
     bool fMayTransmit = false;
@@ -80,3 +90,9 @@ private:
 // when it may still be keyed at their end.
 QString FoundKeyedMessage(int maxTxSeconds);
 QString MayStillBeKeyedMessage();
+
+// --ptt-release's value, "client" or "timeout"; false with a message else.
+bool ParsePttRelease(const QString& text, TPttRelease* release, QString* error);
+// Why the two options cannot go together, "" when they can: with Timeout and no time
+// limit nothing would release a transmitter whose client went away.
+QString PttReleaseConflict(TPttRelease release, int maxTxSeconds);

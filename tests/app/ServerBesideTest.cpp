@@ -69,6 +69,31 @@ TEST_F(BesideTest, TheTitleNamesOnlyAClientStillKeyingAndTheOwedReleaseGoesOutAt
     EXPECT_TRUE(waitUntil([&] { return window.windowTitle() == u"CIV Control"; }));
 }
 
+// --ptt-release timeout reaches the window's server: a keyer gone leaves the transmitter
+// keyed by nobody present, and T 0 from the next connection releases it.
+TEST_F(BesideTest, WithPttReleaseTimeoutAKeyerGoneIsKeyedByNobodyPresent)
+{
+    beside.reset();
+    TServerBesideOptions o;
+    o.listen = true;
+    o.port = 0;
+    o.pttRelease = TPttRelease::Timeout;
+    beside = std::make_unique<TServerBeside>(*radio, window, o);
+    QString text;
+    QTextStream err(&text);
+    ASSERT_TRUE(beside->Start(err));
+    {
+        auto cl = besideClient();
+        ASSERT_EQ(cl->ask("T 1", 1), QStringList{"RPRT 0"});
+        EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("CIV Control - transmitting for 127.0.0.1:")));
+    }
+    EXPECT_TRUE(waitUntil([&] { return window.windowTitle() == u"CIV Control - transmitter may be keyed"; }));
+    EXPECT_TRUE(sim->isTransmitting());
+    ASSERT_EQ(besideClient()->ask("T 0", 1), QStringList{"RPRT 0"});
+    EXPECT_FALSE(sim->isTransmitting());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("CIV Control"));
+}
+
 TEST_F(BesideTest, AReleaseByTheWindowEndsTheTitle)
 {
     auto cl = besideClient();
@@ -156,6 +181,23 @@ TEST(ServerArgumentsTest, MaxTxIsSecondsUpToADay)
     EXPECT_EQ(error, QStringLiteral("--max-tx: 'ten' is not a number of seconds (0 to 86400)"));
     EXPECT_FALSE(ParseServerArguments({"civcontrol", "--max-tx=86401"}, &o, &error));
     EXPECT_EQ(error, QStringLiteral("--max-tx: '86401' is not a number of seconds (0 to 86400)"));
+}
+
+TEST(ServerArgumentsTest, PttReleaseAndItsTimeLimit)
+{
+    TServerBesideOptions o;
+    EXPECT_EQ(o.pttRelease, TPttRelease::Client);
+    QString error;
+    ASSERT_TRUE(ParseServerArguments({"civcontrol", "--listen", "4600", "--ptt-release", "timeout"}, &o, &error));
+    EXPECT_EQ(o.pttRelease, TPttRelease::Timeout);
+    ASSERT_TRUE(ParseServerArguments({"civcontrol", "--ptt-release=client", "--max-tx", "0"}, &o, &error));
+    EXPECT_EQ(o.pttRelease, TPttRelease::Client);
+    TServerBesideOptions p;
+    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--ptt-release", "timeout", "--max-tx=0"}, &p, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("--ptt-release timeout needs a time limit"))) << error.toStdString();
+    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--ptt-release", "never"}, &p, &error));
+    EXPECT_EQ(error, QStringLiteral("--ptt-release: 'never' is neither client nor timeout"));
+    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--ptt-release"}, &p, &error));
 }
 
 struct IdleCase {

@@ -258,7 +258,9 @@ TEST_F(CivCtlTest, HelpAndUsage)
     EXPECT_TRUE(r.out.contains("(S: S9+12 dB)")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("\"not confirmed\": it may have been done")) << r.out.toStdString();
     // A synopsis too long for its column stands on its own line.
-    EXPECT_TRUE(r.out.contains("serve [--listen [HOST:]PORT] [--max-tx SECONDS] [--idle SECONDS]\n"));
+    EXPECT_TRUE(r.out.contains(
+        "serve [--listen [HOST:]PORT] [--max-tx SECONDS] [--idle SECONDS] [--ptt-release client|timeout]\n"));
+    EXPECT_TRUE(r.out.contains("with --ptt-release timeout")) << r.out.toStdString();
     r = run({}, false);
     EXPECT_EQ(r.status, 2);
     r = run({"--bogus", "freq"}, false);
@@ -311,8 +313,13 @@ INSTANTIATE_TEST_SUITE_P(
         Checked{"serve_max_tx_not_a_number",
                 {"serve", "--max-tx", "ten"},
                 "civctl: --max-tx: 'ten' is not a number of seconds (0 to 86400)"},
-        Checked{
-            "serve_max_tx_past_a_day", {"serve", "--max-tx=86401"}, "--max-tx: '86401' is not a number of seconds"}),
+        Checked{"serve_max_tx_past_a_day", {"serve", "--max-tx=86401"}, "--max-tx: '86401' is not a number of seconds"},
+        Checked{"serve_ptt_release_unknown",
+                {"serve", "--ptt-release", "sometimes"},
+                "civctl: --ptt-release: 'sometimes' is neither client nor timeout"},
+        Checked{"serve_ptt_release_timeout_without_a_limit",
+                {"serve", "--ptt-release=timeout", "--max-tx", "0"},
+                "civctl: --ptt-release timeout needs a time limit: with --max-tx 0 nothing would release"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CivCtlTest, RefusedReadsAreStatusOneAndSaySo)

@@ -163,6 +163,12 @@ TEST(VfoTest, OursOthersAndWords)
     EXPECT_EQ(rigvalues::ClassifyVfo(QStringLiteral("Sub")), Vfo::Other);
     EXPECT_EQ(rigvalues::ClassifyVfo(QStringLiteral("14074000")), Vfo::NotAVfo);
     EXPECT_EQ(rigvalues::ClassifyVfo(QStringLiteral("vfoa")), Vfo::NotAVfo);
+    EXPECT_EQ(rigvalues::ClassifyVfo(QStringLiteral("TX")), Vfo::Other);
+    EXPECT_EQ(rigvalues::ParseVfo(u"Sub"), TRigVfo::Sub);
+    EXPECT_EQ(rigvalues::ParseVfo(u"currVFO"), TRigVfo::Current);
+    EXPECT_EQ(rigvalues::ParseVfo(u"RX"), TRigVfo::Rx);
+    EXPECT_EQ(rigvalues::ParseVfo(u"Main"), TRigVfo::Main);
+    EXPECT_EQ(rigvalues::ParseVfo(u"main"), std::nullopt);
 }
 
 // --- Levels ---

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The server alone keeps its port: after a hang-up it opens the port again once the
-// device is back, and the clients are served again.
+// device is back, and the clients are served again. Meanwhile clients hear "not
+// connected", also for the exchange that met the hang-up.
 #include "server/PortKeeper.h"
 #include "tests/server/ServerFixture.h"
 
@@ -36,6 +37,31 @@ TEST_F(ServerTest, ThePortIsOpenedAgainWhenTheDeviceIsBack)
     EXPECT_EQ(lost, 1);
     waitUntil([] { return false; }, 300);  // the last reading grows old
     EXPECT_EQ(cl->ask("f", 1), QStringList{"14074000"});
+}
+
+TEST_F(ServerTest, ThePortGoneIsNotConnected)
+{
+    auto cl = client();
+    ASSERT_EQ(cl->ask("f", 1), QStringList{"14074000"});
+    std::thread down([&] { sim->hangUp(1500); });
+    waitUntil([] { return false; }, 200);
+    // The exchange that meets the hang-up, and those after it while no port is open.
+    EXPECT_EQ(cl->ask("F 7074000", 1), QStringList{"RPRT -6"});
+    EXPECT_EQ(cl->ask("F 7074000 T 1", 2), (QStringList{"RPRT -6", "RPRT -6"}));
+    down.join();
+    EXPECT_EQ(cl->leftOver(), QByteArray());
+}
+
+TEST_F(ServerTest, ThePortGoneDuringAnExchangeIsNotConnected)
+{
+    // The set waits for a reply that does not come when the device goes away.
+    sim->setFault(civsim::Fault::Silence, true);
+    auto cl = client();
+    cl->send("F 7074000\n");
+    waitUntil([] { return false; }, 50);
+    std::thread down([&] { sim->hangUp(1500); });
+    EXPECT_EQ(cl->lines(1), QStringList{"RPRT -6"});
+    down.join();
 }
 
 TEST_F(ServerTest, OpenNowSaysWhyNot)

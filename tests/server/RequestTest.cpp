@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +22,7 @@ struct ParseCase {
     bool extended;
     QString command;
     QStringList args;
+    QString vfoWord = {};
 };
 
 void PrintTo(const ParseCase& c, std::ostream* os)
@@ -38,30 +40,148 @@ TEST_P(ParseTest, GivesThisRequest)
     EXPECT_EQ(r.extended, c.extended);
     EXPECT_EQ(r.command, c.command);
     EXPECT_EQ(r.args, c.args);
+    EXPECT_EQ(r.vfoWord, c.vfoWord);
 }
 
 using K = TRigRequest::Kind;
 INSTANTIATE_TEST_SUITE_P(
     Lines, ParseTest,
-    ::testing::Values(
-        ParseCase{"letter", "f", K::Known, false, "get_freq", {}},
-        ParseCase{"letter with arguments", "F 14074000", K::Known, false, "set_freq", {"14074000"}},
-        ParseCase{"letters are case sensitive", "M USB 0", K::Known, false, "set_mode", {"USB", "0"}},
-        ParseCase{"long name", "\\get_powerstat", K::Known, false, "get_powerstat", {}},
-        ParseCase{
-            "long name with arguments", "\\set_freq VFOA 7000000", K::Known, false, "set_freq", {"VFOA", "7000000"}},
-        ParseCase{"extended letter", "+f", K::Known, true, "get_freq", {}},
-        ParseCase{"extended long name", "+\\get_mode", K::Known, true, "get_mode", {}},
-        ParseCase{"blanks and tabs around and between", "  T \t 1  ", K::Known, false, "set_ptt", {"1"}},
-        ParseCase{"capital Q quits too", "Q", K::Known, false, "quit", {}},
-        ParseCase{"unknown letter", "x", K::Unknown, false, "", {}},
-        ParseCase{"unknown long name", "\\get_rit", K::Unknown, false, "", {}},
-        ParseCase{"long name without its backslash", "get_freq", K::Unknown, false, "", {}},
-        ParseCase{"letter run into its argument", "F14074000", K::Unknown, false, "", {}},
-        ParseCase{"lone backslash", "\\", K::Unknown, false, "", {}},
-        ParseCase{"lone plus", "+", K::Unknown, true, "", {}}, ParseCase{"empty", "", K::Empty, false, "", {}},
-        ParseCase{"blanks only", "  \t ", K::Empty, false, "", {}}),
+    ::testing::Values(ParseCase{"letter", "f", K::Known, false, "get_freq", {}},
+                      ParseCase{"letter with arguments", "F 14074000", K::Known, false, "set_freq", {"14074000"}},
+                      ParseCase{"letters are case sensitive", "M USB 0", K::Known, false, "set_mode", {"USB", "0"}},
+                      ParseCase{"long name", "\\get_powerstat", K::Known, false, "get_powerstat", {}},
+                      ParseCase{"long name with a VFO word and arguments",
+                                "\\set_freq VFOA 7000000",
+                                K::Known,
+                                false,
+                                "set_freq",
+                                {"7000000"},
+                                "VFOA"},
+                      ParseCase{"extended letter", "+f", K::Known, true, "get_freq", {}},
+                      ParseCase{"extended long name", "+\\get_mode", K::Known, true, "get_mode", {}},
+                      ParseCase{"blanks and tabs around and between", "  T \t 1  ", K::Known, false, "set_ptt", {"1"}},
+                      ParseCase{"capital Q quits too", "Q", K::Known, false, "quit", {}},
+                      ParseCase{"unknown letter", "x", K::Unknown, false, "", {}},
+                      ParseCase{"unknown long name", "\\get_rit", K::Unknown, false, "", {}},
+                      ParseCase{"long name without its backslash", "get_freq", K::Unknown, false, "", {}},
+                      ParseCase{"letter run into its argument", "F14074000", K::Unknown, false, "", {}},
+                      ParseCase{"lone backslash", "\\", K::Unknown, false, "", {}},
+                      ParseCase{"lone plus", "+", K::Unknown, true, "", {}},
+                      ParseCase{"empty", "", K::Empty, false, "", {}},
+                      ParseCase{"blanks only", "  \t ", K::Empty, false, "", {}}),
     RowName());
+
+// A line of several commands: what each command is, in order. Written short: the form
+// character, the command, "@" and its VFO word, its words, and "BAD" for a bad argument;
+// "unknown(...)" with the words that went with it.
+std::string describe(const TRigRequest& r)
+{
+    std::string out;
+    if (r.extended)
+        out += r.separator == '\n' ? '+' : r.separator;
+    if (r.kind == TRigRequest::Kind::Unknown) {
+        out += "unknown";
+        if (!r.args.isEmpty())
+            out += "(" + r.args.join(u' ').toStdString() + ")";
+        return out;
+    }
+    out += r.command.toStdString();
+    if (!r.vfoWord.isEmpty())
+        out += " @" + r.vfoWord.toStdString();
+    for (const QString& a : r.args)
+        out += " " + a.toStdString();
+    if (r.badArgument)
+        out += " BAD";
+    return out;
+}
+
+struct LineCase {
+    std::string name;
+    std::string line;
+    bool vfoMode;
+    std::vector<std::string> commands;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineTest, GivesTheseCommandsInOrder)
+{
+    const LineCase& c = GetParam();
+    std::vector<std::string> got;
+    for (const TRigRequest& r : TRigRequest::ParseLine(QByteArray::fromStdString(c.line), c.vfoMode))
+        got.push_back(describe(r));
+    EXPECT_EQ(got, c.commands);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineTest,
+    ::testing::Values(
+        LineCase{"letters run together", "fmv", false, {"get_freq", "get_mode", "get_vfo"}},
+        LineCase{"words with their arguments", "F 7253500 M LSB 0", false, {"set_freq 7253500", "set_mode LSB 0"}},
+        LineCase{"a long name then a letter", "\\get_freq f", false, {"get_freq", "get_freq"}},
+        LineCase{"tabs between commands", "f\tm", false, {"get_freq", "get_mode"}},
+        LineCase{"the last letter takes the words after it", "fM USB 0", false, {"get_freq", "set_mode USB 0"}},
+        LineCase{"a letter taking words before the last", "Mf USB 0", false, {"unknown(USB 0)"}},
+        LineCase{"an unknown letter among letters", "fyv", false, {"unknown"}},
+        LineCase{"an unknown long name mid-line", "f \\get_nothing m", false, {"get_freq", "unknown", "get_mode"}},
+        LineCase{"an unknown word takes the words up to the next command",
+                 "f xyz 12 USB m",
+                 false,
+                 {"get_freq", "unknown(12 USB)", "get_mode"}},
+        LineCase{"too few words at the end", "f M USB", false, {"get_freq", "set_mode USB BAD"}},
+        LineCase{"no words at all", "F", false, {"set_freq BAD"}},
+        LineCase{"a word after a command's words is the next command",
+                 "F 14074000 VFOA",
+                 false,
+                 {"set_freq 14074000", "unknown"}},
+        LineCase{"the rest of the line ends it", "\\dump_state f m", false, {"dump_state f m"}},
+        LineCase{"quit is a command of the line", "v q f", false, {"get_vfo", "quit", "get_freq"}},
+        LineCase{"empty", "", false, {}}, LineCase{"blanks", " \t ", false, {}},
+        // VFO words outside VFO mode: taken where one stands before a command's words.
+        LineCase{"VFO word before a mode", "M VFOA PKTUSB -1", false, {"set_mode @VFOA PKTUSB -1"}},
+        LineCase{"VFO word before a frequency", "F VFOA 14074000", false, {"set_freq @VFOA 14074000"}},
+        LineCase{"VFO word of a get, then another command", "f VFOB m", false, {"get_freq @VFOB", "get_mode"}},
+        LineCase{"VFO word before a level", "l currVFO STRENGTH", false, {"get_level @currVFO STRENGTH"}},
+        LineCase{"a VFO that is an argument", "S 1 VFOB", false, {"set_split_vfo 1 VFOB"}},
+        LineCase{"VFO word and a VFO argument", "S VFOA 1 VFOB", false, {"set_split_vfo @VFOA 1 VFOB"}},
+        LineCase{"set_vfo takes its VFO as its argument", "V VFOB", false, {"set_vfo VFOB"}},
+        // In VFO mode a command with a VFO takes the next word as it, whatever it is.
+        LineCase{"VFO mode: with its VFO word", "f VFOA", true, {"get_freq @VFOA"}},
+        LineCase{"VFO mode: without one", "f", true, {"get_freq BAD"}},
+        LineCase{"VFO mode: a frequency in the VFO's place", "F 7074000", true, {"set_freq @7074000 BAD"}},
+        LineCase{"VFO mode: a word that names no VFO", "F VFOX 7074000", true, {"set_freq @VFOX 7074000 BAD"}},
+        LineCase{"VFO mode: commands in turn", "M VFOA USB 0 f VFOB", true, {"set_mode @VFOA USB 0", "get_freq @VFOB"}},
+        LineCase{"VFO mode: letters that take a VFO run together", "fmv", true, {"unknown"}},
+        LineCase{"VFO mode: a letter without a VFO first", "vf VFOA", true, {"get_vfo", "get_freq @VFOA"}},
+        LineCase{"VFO mode: commands without a VFO", "V VFOB \\chk_vfo", true, {"set_vfo VFOB", "chk_vfo"}},
+        // The first character chooses the form for the whole line.
+        LineCase{"extended letters", "+fm", false, {"+get_freq", "+get_mode"}},
+        LineCase{"one line with semicolons", ";f", false, {";get_freq"}},
+        LineCase{"one line with bars", "|fm", false, {"|get_freq", "|get_mode"}},
+        LineCase{"one line with commas, long name", ",\\get_mode", false, {",get_mode"}},
+        LineCase{"a blank after the form", "; F 7000000", false, {";set_freq 7000000"}},
+        LineCase{"a form and nothing", ";", false, {";unknown"}},
+        LineCase{"a form mid-line is no command", "f ;m", false, {"get_freq", "unknown"}}),
+    RowName());
+
+TEST(LineParserTest, TheVfoWordTheRestOfTheLineAndAModeChangedMidLine)
+{
+    const TRigRequest sub = TRigRequest::Parse("F Sub 7074000");
+    EXPECT_EQ(sub.vfo, TRigVfo::Sub);
+    EXPECT_EQ(TRigRequest::Parse("f").vfo, TRigVfo::Current);
+    EXPECT_EQ(TRigRequest::Parse("\\dump_state  a   b").rest, QStringLiteral("a   b"));
+    // Each command is read in the mode the client is in by then.
+    TRigLineParser parser("\\set_vfo_opt 1 f 14074000");
+    EXPECT_EQ(describe(parser.next(false)), "set_vfo_opt 1");
+    EXPECT_EQ(describe(parser.next(true)), "get_freq @14074000 BAD");
+    EXPECT_TRUE(parser.atEnd());
+    EXPECT_EQ(parser.next(true).kind, TRigRequest::Kind::Empty);
+}
 
 // Every command of the table parses by each of its letters and by its long name, plain
 // and extended, to its own row; no letter or name belongs to two commands.
@@ -145,13 +265,23 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"extended get of two values", "+s", values({{"Split", "0"}, {"TX VFO", "VFOA"}}),
                    "get_split_vfo:\nSplit: 0\nTX VFO: VFOA\nRPRT 0\n"},
         FormatCase{"extended set names its arguments", "+F 7000000", TRigAnswer{}, "set_freq: 7000000\nRPRT 0\n"},
-        FormatCase{"extended error", "+\\get_mode", TRigAnswer::Error(rigerr::NotAvailable), "get_mode:\nRPRT -11\n"}),
+        FormatCase{"extended error", "+\\get_mode", TRigAnswer::Error(rigerr::NotAvailable), "get_mode:\nRPRT -11\n"},
+        FormatCase{"extended names the VFO word", "+F VFOA 7000000", TRigAnswer{}, "set_freq: VFOA 7000000\nRPRT 0\n"},
+        FormatCase{"not connected", "f", TRigAnswer::Error(rigerr::NotConnected), "RPRT -6\n"},
+        FormatCase{"one line, semicolons", ";f", values({{"Frequency", "14074000"}}),
+                   "get_freq:;Frequency: 14074000;RPRT 0\n"},
+        FormatCase{"one line, bars, two values", "|m", values({{"Mode", "USB"}, {"Passband", "3000"}}),
+                   "get_mode:|Mode: USB|Passband: 3000|RPRT 0\n"},
+        FormatCase{"one line, commas, error", ",\\get_mode", TRigAnswer::Error(rigerr::Refused), "get_mode:,RPRT -9\n"},
+        FormatCase{"one line, set", ";F 7000000", TRigAnswer{}, "set_freq: 7000000;RPRT 0\n"},
+        FormatCase{"one line, a block", "|\\dump_state", values({{"", "0"}, {"", "2"}}), "dump_state:|0|2|RPRT 0\n"},
+        FormatCase{"one line, unknown", ";\\get_nothing", TRigAnswer{}, "RPRT -4\n"}),
     RowName());
 
 // A closed port is told by the exception's type, not its text.
-TEST(ExceptionCodeTest, OnlyENotOpenIsNotAvailable)
+TEST(ExceptionCodeTest, OnlyENotOpenIsNotConnected)
 {
-    EXPECT_EQ(rigerr::OfException(std::make_exception_ptr(ENotOpen())), rigerr::NotAvailable);
+    EXPECT_EQ(rigerr::OfException(std::make_exception_ptr(ENotOpen())), rigerr::NotConnected);
     EXPECT_EQ(rigerr::OfException(std::make_exception_ptr(Exception(ENotOpen().Message))), rigerr::NoAnswer);
     EXPECT_EQ(rigerr::OfException(std::make_exception_ptr(Exception(QStringLiteral("Number out of range")))),
               rigerr::NoAnswer);

@@ -55,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(Sent, HalfCloseTest,
                                            HalfCloseCase{"more_than_the_kernel_holds_at_once",
                                                          QByteArray("\\dump_state\n").repeated(200),
                                                          dumpStateAnswer().repeated(200)},
-                                           HalfCloseCase{"a_quit_among_them", "v\nq\nf\n", "VFOA\n"},
+                                           HalfCloseCase{"a_quit_among_them", "v\nq\nf\n", "VFOA\nRPRT 0\n"},
+                                           HalfCloseCase{"a_quit_mid_line", "v q f\nf\n", "VFOA\nRPRT 0\n"},
+                                           HalfCloseCase{"an_extended_quit", "+q\n", "quit:\nRPRT 0\n"},
                                            HalfCloseCase{"nothing", "", ""}),
                          RowName());
 
@@ -183,6 +185,26 @@ TEST_F(ServerTest, AClientThatReadsEverythingLateIsNotCutOff)
     cl.endSending();
     bool closed = false;
     EXPECT_EQ(cl.readToEnd(&closed), dumpStateAnswer().repeated(400));
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(ServerTest, ALineOfManyCommandsHeapsUpNoMoreThanOneAnswer)
+{
+    // A line whose answers are far past the output bound, to a client that reads late.
+    TRigSessionLimits limits;
+    limits.stallMs = 3000;
+    limits.outputLimit = 1024;
+    start(180, limits);
+    RawClient cl(server->Port(), 4096);
+    constexpr int kCommands = 1000;
+    ASSERT_TRUE(cl.send("+" + QByteArray(kCommands, 's') + "\n"));
+    waitUntil([] { return false; }, 300);
+    cl.endSending();
+    bool closed = false;
+    const QByteArray answer("get_split_vfo:\nSplit: 0\nTX VFO: VFOA\nRPRT 0\n");
+    const QByteArray got = cl.readToEnd(&closed);
+    EXPECT_EQ(got.size(), answer.size() * kCommands);
+    EXPECT_TRUE(got == answer.repeated(kCommands));
     EXPECT_TRUE(closed);
 }
 

@@ -40,11 +40,103 @@ TEST_F(ServerTest, DigitalModeProgramStartUpReadsBackEveryLine)
     EXPECT_FALSE(sim->isTransmitting());
 }
 
+// The same program's library in the versions that put a VFO word before the arguments,
+// and what reached the transceiver after each set.
+TEST_F(ServerTest, DigitalModeProgramStartUpWithVfoWords)
+{
+    auto cl = client();
+    struct Step {
+        QByteArray line;
+        QStringList answer;
+        std::function<bool()> reached;
+    };
+    const std::vector<Step> steps{
+        {"\\chk_vfo", {"0"}, {}},
+        {"\\dump_state", DumpStateLines(), {}},
+        {"f VFOA", {"14074000"}, {}},
+        {"m VFOA", {"USB", "3000"}, {}},
+        {"M VFOA PKTUSB -1", {"RPRT 0"}, [&] { return sim->mode() == 1 && sim->dataMode() == 1; }},
+        {"F VFOA 7074000", {"RPRT 0"}, [&] { return sim->frequencyHz() == 7074000; }},
+        {"s VFOA", {"0", "VFOA"}, {}},
+        {"+m VFOA", {"get_mode: VFOA", "Mode: PKTUSB", "Passband: 3000", "RPRT 0"}, {}},
+        {"T VFOA 1", {"RPRT 0"}, [&] { return sim->isTransmitting(); }},
+        {"t VFOA", {"1"}, {}},
+        {"T VFOA 0", {"RPRT 0"}, [&] { return !sim->isTransmitting(); }},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(cl->ask(s.line, static_cast<int>(s.answer.size())), s.answer) << s.line.toStdString();
+        EXPECT_EQ(cl->leftOver(20), QByteArray()) << s.line.toStdString();
+        if (s.reached) {
+            EXPECT_TRUE(s.reached()) << s.line.toStdString();
+        }
+    }
+}
+
+// VFO mode is each client's own: one in it names a VFO first, the other goes on without.
+TEST_F(ServerTest, VfoModeIsEachClientsOwn)
+{
+    auto inMode = client();
+    auto plain = client();
+    struct Step {
+        Client* who;
+        QByteArray line;
+        QStringList answer;
+    };
+    const std::vector<Step> steps{
+        {inMode.get(), "\\chk_vfo", {"0"}},
+        {inMode.get(), "\\set_vfo_opt 1", {"RPRT 0"}},
+        {inMode.get(), "\\chk_vfo", {"1"}},
+        {plain.get(), "\\chk_vfo", {"0"}},
+        {inMode.get(), "+\\chk_vfo", {"chk_vfo:", "ChkVFO: 1", "RPRT 0"}},
+        {inMode.get(), "f VFOA", {"14074000"}},
+        {inMode.get(), "f", {"RPRT -1"}},
+        // The frequency stands where the VFO must: one bad argument, nothing sent.
+        {inMode.get(), "F 7074000", {"RPRT -1"}},
+        {inMode.get(), "F VFOX 7074000", {"RPRT -1"}},
+        {inMode.get(), "F VFOB 7074000", {"RPRT -11"}},
+        {plain.get(), "f", {"14074000"}},
+        {inMode.get(), "F VFOA 7074000 f currVFO", {"RPRT 0", "7074000"}},
+        {inMode.get(), "M VFOA PKTUSB -1 m Main", {"RPRT 0", "PKTUSB", "3000"}},
+        {inMode.get(), "v", {"VFOA"}},
+        {inMode.get(), "fmv", {"RPRT -4"}},
+        {plain.get(), "fmv", {"7074000", "PKTUSB", "3000", "VFOA"}},
+        {plain.get(), "F 3573000", {"RPRT 0"}},
+        {inMode.get(), "\\set_vfo_opt 0 \\chk_vfo f", {"RPRT 0", "0", "3573000"}},
+        {inMode.get(), "\\set_vfo_opt 1", {"RPRT 0"}},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(s.who->ask(s.line, static_cast<int>(s.answer.size())), s.answer) << s.line.toStdString();
+        EXPECT_EQ(s.who->leftOver(20), QByteArray()) << s.line.toStdString();
+    }
+    EXPECT_EQ(sim->frequencyHz(), 3573000);
+    // A client that comes again starts outside VFO mode.
+    inMode.reset();
+    auto again = client();
+    EXPECT_EQ(again->ask("\\chk_vfo", 1), QStringList{"0"});
+    EXPECT_EQ(plain->ask("\\chk_vfo", 1), QStringList{"0"});
+}
+
+TEST_F(ServerTest, QuitIsAnsweredThenTheConnectionCloses)
+{
+    auto cl = client();
+    cl->send("f\nq f\n");
+    EXPECT_EQ(cl->lines(2), (QStringList{"14074000", "RPRT 0"}));
+    EXPECT_TRUE(cl->closedByServer());
+    EXPECT_EQ(cl->leftOver(), QByteArray());
+    EXPECT_TRUE(waitUntil([&] { return server->Clients() == 0; }));
+}
+
 TEST_F(ServerTest, RequestsSentAheadAreAnsweredInOrder)
 {
     auto cl = client();
     cl->send("f\nF 7074000\nf\n+t\nv\n");
     EXPECT_EQ(cl->lines(7), (QStringList{"14074000", "RPRT 0", "7074000", "get_ptt:", "PTT: 0", "RPRT 0", "VFOA"}));
+    EXPECT_EQ(cl->leftOver(), QByteArray());
+    // Lines of several commands, sent ahead too; a form holds for its whole line.
+    cl->send("F 3573000 f\n;t v\nfmv\n");
+    EXPECT_EQ(cl->lines(7), (QStringList{"RPRT 0", "3573000", "get_ptt:;PTT: 0;RPRT 0", "get_vfo:;VFO: VFOA;RPRT 0",
+                                         "3573000", "USB", "3000"}));
+    EXPECT_EQ(cl->lines(1), QStringList{"VFOA"});
     EXPECT_EQ(cl->leftOver(), QByteArray());
 }
 

@@ -11,6 +11,7 @@ namespace civtest {
 namespace {
 
 constexpr const char* kRelease = "FEFE94E01C0000FD";
+constexpr const char* kKey = "FEFE94E01C0001FD";
 
 class GuardTest : public ServerTest {
 protected:
@@ -47,7 +48,7 @@ TEST_F(GuardTest, ManyClientsPollingAClosedPortAllGetTheirAnswers)
     for (auto& c : clients) {
         const QStringList got = c->lines(kPolls, 30000);
         ASSERT_EQ(got.size(), kPolls);
-        EXPECT_EQ(got.count(QStringLiteral("RPRT -11")), kPolls);
+        EXPECT_EQ(got.count(QStringLiteral("RPRT -6")), kPolls);
     }
     EXPECT_EQ(server->Clients(), kClients);
 }
@@ -189,6 +190,108 @@ TEST_F(GuardTest, NothingIsFoundWhenTheTransmitterIsNotKeyed)
     EXPECT_EQ(cl->ask("t", 1), QStringList{"0"});
     EXPECT_EQ(found.count(), 0);
     EXPECT_FALSE(guard().MayBeTransmitting());
+}
+
+// --ptt-release: what a keying client's going does, and every other way out that
+// releases the transmitter in either mode.
+enum class Then { Nothing, TZeroFromAnother, TimeLimit, End };
+
+struct ReleaseCase {
+    const char* name;
+    TPttRelease release;
+    bool keyerLeaves;
+    bool keptAfterLeaving;  // keyed still once the keyer left (or stayed)
+    Then then;
+};
+
+class GuardReleaseTest : public GuardTest, public ::testing::WithParamInterface<ReleaseCase> {};
+
+TEST_P(GuardReleaseTest, KeyerGoneAndTheWaysOut)
+{
+    const ReleaseCase& c = GetParam();
+    if (c.then == Then::TimeLimit)
+        start(2);
+    guard().SetPttRelease(c.release);
+    QStringList told;
+    QObject listening;  // goes before `told`: the server's end in TearDown says "off" too
+    QObject::connect(server.get(), &TRigServer::TransmitChanged, &listening, [&](bool on, const QString& who) {
+        told << (on ? QStringLiteral("on ") + who : QStringLiteral("off"));
+    });
+    auto keyer = client();
+    ASSERT_EQ(keyer->ask("T 1", 1), QStringList{"RPRT 0"});
+    ASSERT_TRUE(sim->isTransmitting());
+    if (c.keyerLeaves)
+        keyer.reset();
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(sim->isTransmitting(), c.keptAfterLeaving);
+    EXPECT_EQ(guard().MayBeTransmitting(), c.keptAfterLeaving);
+    // The title names a keyer only while it is there.
+    const QString title = !c.keptAfterLeaving ? QStringLiteral("off")
+                          : c.keyerLeaves     ? QStringLiteral("on ")
+                                              : QStringLiteral("on 127.0.0.1:%1").arg(keyer->socket().localPort());
+    EXPECT_EQ(told.last(), title);
+    switch (c.then) {
+    case Then::Nothing: break;
+    case Then::TZeroFromAnother: EXPECT_EQ(client()->ask("T 0", 1), QStringList{"RPRT 0"}); break;
+    case Then::TimeLimit: break;
+    case Then::End: EXPECT_TRUE(server->Stop()); break;
+    }
+    if (c.then != Then::Nothing) {
+        EXPECT_TRUE(waitUntil([&] { return !sim->isTransmitting() && !guard().MayBeTransmitting(); }, 5000));
+        EXPECT_EQ(told.last(), QStringLiteral("off"));
+    }
+    EXPECT_EQ(releasesSent() == 0, c.keptAfterLeaving && c.then == Then::Nothing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PttRelease, GuardReleaseTest,
+    ::testing::Values(ReleaseCase{"client_keyer_gone_releases", TPttRelease::Client, true, false, Then::Nothing},
+                      ReleaseCase{"timeout_keyer_gone_keeps", TPttRelease::Timeout, true, true, Then::Nothing},
+                      ReleaseCase{"client_t0_from_another", TPttRelease::Client, false, true, Then::TZeroFromAnother},
+                      ReleaseCase{"timeout_t0_from_another", TPttRelease::Timeout, true, true, Then::TZeroFromAnother},
+                      ReleaseCase{"client_time_limit", TPttRelease::Client, false, true, Then::TimeLimit},
+                      ReleaseCase{"timeout_time_limit", TPttRelease::Timeout, true, true, Then::TimeLimit},
+                      ReleaseCase{"client_end", TPttRelease::Client, false, true, Then::End},
+                      ReleaseCase{"timeout_end", TPttRelease::Timeout, true, true, Then::End}),
+    [](const ::testing::TestParamInfo<ReleaseCase>& row) { return std::string(row.param.name); });
+
+// A program that opens a connection per command: T 1 in one, T 0 in the next. Only the
+// key and then the release reach the transceiver; nothing at the first one's going.
+TEST_F(GuardTest, TwoShortLivedConnectionsKeyAndRelease)
+{
+    guard().SetPttRelease(TPttRelease::Timeout);
+    sim->clearLog();
+    {
+        auto first = client();
+        ASSERT_EQ(first->ask("T 1", 1), QStringList{"RPRT 0"});
+    }
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(sim->isTransmitting());
+    EXPECT_EQ(sim->frameLog(), QStringList{QString::fromLatin1(kKey)});
+    {
+        auto second = client();
+        EXPECT_EQ(second->ask("t", 1), QStringList{"1"});
+        ASSERT_EQ(second->ask("T 0", 1), QStringList{"RPRT 0"});
+    }
+    EXPECT_FALSE(sim->isTransmitting());
+    // The key, t's read of the transmit state, the release.
+    EXPECT_EQ(sim->frameLog(), (QStringList{QString::fromLatin1(kKey), QStringLiteral("FEFE94E01C00FD"),
+                                            QString::fromLatin1(kRelease)}));
+}
+
+TEST(PttReleaseArgumentTest, ParsedAndRefusedWithoutATimeLimit)
+{
+    TPttRelease r = TPttRelease::Timeout;
+    QString error;
+    ASSERT_TRUE(ParsePttRelease(QStringLiteral("client"), &r, &error));
+    EXPECT_EQ(r, TPttRelease::Client);
+    ASSERT_TRUE(ParsePttRelease(QStringLiteral("timeout"), &r, &error));
+    EXPECT_EQ(r, TPttRelease::Timeout);
+    EXPECT_FALSE(ParsePttRelease(QStringLiteral("Timeout"), &r, &error));
+    EXPECT_EQ(error, QStringLiteral("'Timeout' is neither client nor timeout"));
+    EXPECT_EQ(PttReleaseConflict(TPttRelease::Client, 0), QString());
+    EXPECT_EQ(PttReleaseConflict(TPttRelease::Timeout, 1), QString());
+    EXPECT_TRUE(PttReleaseConflict(TPttRelease::Timeout, 0).contains(QStringLiteral("--max-tx 0")));
 }
 
 }  // namespace

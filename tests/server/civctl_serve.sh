@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # civctl serve as an operator runs it: against civsim in another process, the
 # transmitter keyed by a client and the server ended by each quit signal; the frame
-# log shows the release went out. Also the start-up messages and the port that
-# cannot be opened.
+# log shows the release went out. Also a line of several commands and q, the start-up
+# messages and the port that cannot be opened.
 set -u
 civsim=$1
 civctl=$2
@@ -81,6 +81,19 @@ exec 3<&- 3>&-
   || bad "found keyed: T 0 answered '$answer', frames '$(cat "$work/frames")'"
 kill -TERM $serve_pid; wait $serve_pid
 
+# A logger's poll on one line, and q answered before the server closes the connection.
+if start_serve "$work/lines.err"; then
+  exec 3<>"/dev/tcp/127.0.0.1/$tcp"
+  printf 'fmv\nq\nf\n' >&3
+  got=$(timeout 5 cat <&3 | tr -d '\r' | tr '\n' ' ')
+  exec 3<&- 3>&-
+  [ "$got" = "14074000 USB 3000 VFOA RPRT 0 " ] && ok "fmv, then q: answered, then closed" \
+    || bad "fmv, then q: got '$got'"
+  kill -TERM $serve_pid; wait $serve_pid
+else
+  bad "serve for the poll did not start: $(cat "$work/lines.err")"
+fi
+
 # Anything but loopback: the warning comes before the listening line.
 tcp=$(( 20000 + RANDOM % 20000 ))
 "$civctl" --port "$port" serve --listen "0.0.0.0:$tcp" 2>"$work/any.err" &
@@ -106,6 +119,35 @@ err=$("$civctl" --port "$port" serve --max-tx -3 2>&1 >/dev/null); st=$?
 err=$("$civctl" --port "$port" serve --idle soon 2>&1 >/dev/null); st=$?
 [ $st -eq 2 ] && grep -q -- "--idle: 'soon' is not a number of seconds" <<<"$err" && ok "bad --idle: status 2" \
   || bad "bad --idle: $st '$err'"
+
+err=$("$civctl" --port "$port" serve --ptt-release timeout --max-tx 0 2>&1 >/dev/null); st=$?
+[ $st -eq 2 ] && grep -q -- "--ptt-release timeout needs a time limit: with --max-tx 0 nothing would release" <<<"$err" \
+  && ok "--ptt-release timeout with no time limit: status 2" || bad "timeout without a limit: $st '$err'"
+err=$("$civctl" --port "$port" serve --ptt-release later 2>&1 >/dev/null); st=$?
+[ $st -eq 2 ] && grep -q -- "--ptt-release: 'later' is neither client nor timeout" <<<"$err" \
+  && ok "bad --ptt-release: status 2" || bad "bad --ptt-release: $st '$err'"
+err=$("$civctl" --port "$port" serve --ptt-release 2>&1 >/dev/null); st=$?
+[ $st -eq 2 ] && grep -q -- "serve .*\[--ptt-release client|timeout\]" <<<"$err" \
+  && ok "--ptt-release without a value: status 2, usage" || bad "--ptt-release without a value: $st '$err'"
+
+# --ptt-release timeout: T 1 from a connection that then closes stays keyed, and the
+# server's end (a signal) releases it.
+if start_serve "$work/timeout.err" --ptt-release timeout; then
+  : >"$work/frames"
+  exec 3<>"/dev/tcp/127.0.0.1/$tcp"
+  printf 'T 1\n' >&3
+  read -r -t 5 answer <&3
+  exec 3<&- 3>&-
+  sleep 0.3
+  [ "${answer%$'\r'}" = "RPRT 0" ] && grep -q 1C0001FD "$work/frames" && ! grep -q 1C0000FD "$work/frames" \
+    && ok "--ptt-release timeout: keyed, and kept after its client went" \
+    || bad "--ptt-release timeout: T 1 answered '$answer', frames '$(cat "$work/frames")'"
+  kill -TERM $serve_pid; wait $serve_pid
+  [ "$(tail -n1 "$work/frames")" = "FEFE94E01C0000FD" ] && ok "--ptt-release timeout: the end releases" \
+    || bad "--ptt-release timeout: frames at the end '$(cat "$work/frames")'"
+else
+  bad "serve --ptt-release timeout did not start: $(cat "$work/timeout.err")"
+fi
 
 # A client that says nothing is disconnected after --idle SECONDS.
 if start_serve "$work/idle.err" --idle 1; then
