@@ -45,6 +45,9 @@ constexpr std::array kRows{
     TRigCommandRow{C::GetVfoList, "", "get_vfo_list", 0, false},
     TRigCommandRow{C::GetLockMode, "", "get_lock_mode", 0, false},
     TRigCommandRow{C::DumpCaps, "", "dump_caps", kRest, false},
+    // No function is served: "u ?" lists none, and any named one is not available.
+    TRigCommandRow{C::GetFunc, "u", "get_func", 1, true},
+    TRigCommandRow{C::SetFunc, "U", "set_func", 2, true},
     TRigCommandRow{C::Quit, "qQ", "quit", 0, false},
 };
 

@@ -38,6 +38,8 @@ enum class TRigCommand {
     GetVfoList,
     GetLockMode,
     DumpCaps,
+    GetFunc,
+    SetFunc,
     Quit,  // stays last: the table is checked against it
 };
 

@@ -25,8 +25,9 @@ int checkRequest(const TRigRequest& request)
     const TRigCommandRow& row = *request.row;
     if (request.badArgument || (!request.vfoWord.isEmpty() && !row.vfo))
         return rigerr::BadArgument;
-    // "l ?", "L ?": the level names, the only word there.
-    const bool names = (row.id == TRigCommand::GetLevel || row.id == TRigCommand::SetLevel) &&
+    // "l ?", "L ?", "u ?", "U ?": the names, the only word there.
+    const bool names = (row.id == TRigCommand::GetLevel || row.id == TRigCommand::SetLevel ||
+                        row.id == TRigCommand::GetFunc || row.id == TRigCommand::SetFunc) &&
                        request.args == QStringList{QStringLiteral("?")};
     if (row.args != TRigCommandRow::kRestOfLine && request.args.size() != row.args && !names)
         return rigerr::BadArgument;
@@ -183,6 +184,9 @@ void TRigCommands::Execute(const TRigRequest& request, QObject* client, Reply re
     // No lock here: a client is never kept out.
     case TRigCommand::GetLockMode: return reply(one(QStringLiteral("Locked"), QStringLiteral("0")));
     case TRigCommand::DumpCaps: return DumpCaps(reply);
+    case TRigCommand::GetFunc:
+    case TRigCommand::SetFunc:
+        return reply(args.first() == u"?" ? one(QStringLiteral("Functions"), QString()) : error(rigerr::NotAvailable));
     // The session ends the connection itself; here it is only a command done.
     case TRigCommand::Quit: return reply(TRigAnswer{});
     }

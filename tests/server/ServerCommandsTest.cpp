@@ -397,6 +397,17 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                                    "RPRT 0"},
                                   unchanged},
                              Case{"get_freq ?", nothing, "F ?", Bad, unchanged},
+                             // No function is served: none listed, each named one not available.
+                             Case{"get_func names", nothing, "u ? f", {"", "14074000"}, nothing},
+                             Case{"get_func names extended",
+                                  nothing,
+                                  "+u ?",
+                                  {"get_func: ?", "Functions: ", "RPRT 0"},
+                                  unchanged},
+                             Case{"get_func NB", nothing, "u NB", NA, unchanged},
+                             Case{"set_func names", nothing, "U ?", {""}, unchanged},
+                             Case{"set_func NB", nothing, "U NB 1", NA, unchanged},
+                             Case{"set_func without a value", nothing, "U NB", Bad, unchanged},
                              // CW: keyed in CW mode only; the rest of the line is the text.
                              Case{"send_morse in CW", mode(3, 1), "b CQ CQ DE TEST", R0,
                                   [](Sim& s) { EXPECT_EQ(s.cwText(), QStringLiteral("CQ CQ DE TEST")); }},
@@ -694,6 +705,8 @@ Sample sampleOf(TRigCommand id)
     case TRigCommand::GetVfoList: return {"", {"VFOA VFOB"}};
     case TRigCommand::GetLockMode: return {"", {"0"}};
     case TRigCommand::DumpCaps: return {"", DumpCapsLines()};
+    case TRigCommand::GetFunc: return {"?", {""}};
+    case TRigCommand::SetFunc: return {"NB 1", NA};
     case TRigCommand::Quit: return {"", R0};  // and then the connection ends
     }
     return {"", {"no sample for this command"}};
