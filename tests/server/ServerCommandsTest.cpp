@@ -346,6 +346,18 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                                       EXPECT_EQ(s.unselectedDataMode(), 1);
                                       EXPECT_EQ(s.transmitFrequencyHz(), 14075500);
                                   }},
+                             // The same in VFO mode: every one of them names its VFO first.
+                             Case{"split in VFO mode",
+                                  nothing,
+                                  "\\set_vfo_opt 1 S currVFO 1 VFOB I currVFO 14076000 i VFOA s currVFO "
+                                  "\\get_vfo_info currVFO l VFOA ?",
+                                  {"RPRT 0", "RPRT 0", "RPRT 0", "14074000", "1", "VFOB", "14074000", "USB", "3000", "1",
+                                   "0", "RFPOWER KEYSPD SWR ALC STRENGTH RFPOWER_METER RFPOWER_METER_WATTS"},
+                                  [](Sim& s) {
+                                      EXPECT_TRUE(s.split());
+                                      EXPECT_EQ(s.transmitFrequencyHz(), 14076000);
+                                      EXPECT_EQ(s.frequencyHz(), 14074000);
+                                  }},
                              // Meters: on the air they read, on receive the transmitter's read nothing.
                              Case{"levels while transmitting",
                                   [](Sim& s) {
