@@ -3,10 +3,10 @@
 
 #include "link/CIVPort.h"
 #include "server/DumpState.h"
-#include "server/RigModes.h"
-#include "server/RigValues.h"
 #include "server/RigCommandsDetail.h"
 #include "server/RigLevels.h"
+#include "server/RigModes.h"
+#include "server/RigValues.h"
 
 #include <optional>
 

@@ -5,6 +5,8 @@
 // last set of it, when one is there, and gets of one value that are waiting together
 // share one exchange; sets always go to the transceiver, as sets of the radio.
 // The transmitter's safety is its guard's (TTransmitGuard), whose sets run through here.
+// The handlers are in RigCommands.cpp and, by subject, RigCommands_split.cpp (the two
+// VFOs and split), RigCommands_levels.cpp (meters, keyer, CW) and RigCommands_info.cpp.
 #include "radio/Radio.h"
 #include "server/RigAnswer.h"
 #include "server/RigRequest.h"
