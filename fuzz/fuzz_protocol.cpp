@@ -65,7 +65,9 @@ void checkRequest(const TRigRequest& request)
         return;
     require(request.row && !request.command.isEmpty(), "known commands have a row and a name");
     require(request.vfoWord.isEmpty() || request.row->vfo, "VFO words only where the row takes one");
-    if (request.row->args != TRigCommandRow::kRestOfLine && !request.badArgument)
+    // "?" in the first argument's place stands alone: it asks for the names.
+    const bool names = request.row->args > 0 && request.args == QStringList{QStringLiteral("?")};
+    if (request.row->args != TRigCommandRow::kRestOfLine && !request.badArgument && !names)
         require(request.args.size() == request.row->args, "as many words as the row takes");
     for (const QString& a : request.args)
         require(!a.isEmpty() && !a.contains(u' '), "words are words");

@@ -5,3 +5,7 @@
 #include <QStringList>
 
 QStringList DumpStateLines();
+
+// What \dump_caps answers: the capability list, "Name: value" a line, for people and for
+// clients that look for a feature by its name.
+QStringList DumpCapsLines();

@@ -31,6 +31,23 @@ constexpr std::array kRows{
     TRigCommandRow{C::SetVfoOpt, "", "set_vfo_opt", 1, false},
     // Clients send it alone; words after it have always been let pass.
     TRigCommandRow{C::DumpState, "", "dump_state", kRest, false},
+    // The transmit VFO's: the unselected one while split is on.
+    TRigCommandRow{C::GetSplitFreq, "i", "get_split_freq", 0, true},
+    TRigCommandRow{C::SetSplitFreq, "I", "set_split_freq", 1, true},
+    TRigCommandRow{C::GetSplitMode, "x", "get_split_mode", 0, true},
+    TRigCommandRow{C::SetSplitMode, "X", "set_split_mode", 2, true},
+    // The CW text is the rest of the line, blanks and all.
+    TRigCommandRow{C::SendMorse, "b", "send_morse", kRest, true},
+    TRigCommandRow{C::StopMorse, "", "stop_morse", 0, true},
+    // Its VFO is the VFO word: currVFO without one.
+    TRigCommandRow{C::GetVfoInfo, "", "get_vfo_info", 0, true},
+    TRigCommandRow{C::GetRigInfo, "", "get_rig_info", 0, false},
+    TRigCommandRow{C::GetVfoList, "", "get_vfo_list", 0, false},
+    TRigCommandRow{C::GetLockMode, "", "get_lock_mode", 0, false},
+    TRigCommandRow{C::DumpCaps, "", "dump_caps", kRest, false},
+    // No function is served: "u ?" lists none, and any named one is not available.
+    TRigCommandRow{C::GetFunc, "u", "get_func", 1, true},
+    TRigCommandRow{C::SetFunc, "U", "set_func", 2, true},
     TRigCommandRow{C::Quit, "qQ", "quit", 0, false},
 };
 

@@ -27,6 +27,19 @@ enum class TRigCommand {
     ChkVfo,
     SetVfoOpt,
     DumpState,
+    GetSplitFreq,
+    SetSplitFreq,
+    GetSplitMode,
+    SetSplitMode,
+    SendMorse,
+    StopMorse,
+    GetVfoInfo,
+    GetRigInfo,
+    GetVfoList,
+    GetLockMode,
+    DumpCaps,
+    GetFunc,
+    SetFunc,
     Quit,  // stays last: the table is checked against it
 };
 

@@ -3,6 +3,8 @@
 
 #include "link/CIVPort.h"
 #include "server/DumpState.h"
+#include "server/RigCommandsDetail.h"
+#include "server/RigLevels.h"
 #include "server/RigModes.h"
 #include "server/RigValues.h"
 
@@ -11,24 +13,10 @@
 
 namespace {
 
-// Calls done(value, code) on `context`'s thread once `future` has finished: the value
-// when the job returned one, otherwise the code its exception stands for.
-template <class R, class F>
-void whenDone(const TRadioFuture<R>& future, QObject* context, F done)
-{
-    future.OnFinished(context, [done](QFuture<R> f) {
-        try {
-            f.waitForFinished();
-        } catch (...) {
-            done(R{}, rigerr::OfException(std::current_exception()));
-            return;
-        }
-        if (f.resultCount() == 0)
-            done(R{}, rigerr::NoAnswer);
-        else
-            done(f.result(), rigerr::Ok);
-    });
-}
+using rigcmd::error;
+using rigcmd::one;
+using rigcmd::setOutcome;
+using rigcmd::whenDone;
 
 qint64 steadyMs()
 {
@@ -36,29 +24,21 @@ qint64 steadyMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-int setOutcome(TQVCIVPort& port, bool accepted)
-{
-    if (accepted)
-        return rigerr::Ok;
-    return port.LastReplyRefused() ? rigerr::Refused : rigerr::NoAnswer;
-}
-
-QString vfoA()
-{
-    return QStringLiteral("VFOA");
-}
-
 // Ok for a request its handler can take: all its words there, and a VFO this server
-// serves; else the error it answers. A handler that serves another VFO takes over that
-// part of the check for its command.
+// serves; else the error it answers. Commands of the transceiver as a whole (PTT, levels)
+// let any served VFO word pass.
 int checkRequest(const TRigRequest& request)
 {
     const TRigCommandRow& row = *request.row;
     if (request.badArgument || (!request.vfoWord.isEmpty() && !row.vfo))
         return rigerr::BadArgument;
-    if (row.args != TRigCommandRow::kRestOfLine && request.args.size() != row.args)
+    // "l ?", "L ?", "u ?", "U ?": the names, the only word there.
+    const bool names = (row.id == TRigCommand::GetLevel || row.id == TRigCommand::SetLevel ||
+                        row.id == TRigCommand::GetFunc || row.id == TRigCommand::SetFunc) &&
+                       request.args == QStringList{QStringLiteral("?")};
+    if (row.args != TRigCommandRow::kRestOfLine && request.args.size() != row.args && !names)
         return rigerr::BadArgument;
-    return rigvalues::IsOurVfo(request.vfo) ? rigerr::Ok : rigerr::NotAvailable;
+    return rigvalues::IsServedVfo(request.vfo) ? rigerr::Ok : rigerr::NotAvailable;
 }
 
 // A reading this server can answer from; any other is refused.
@@ -83,18 +63,6 @@ bool servable(TRadio::Value v, const QString& text)
     case V::Count: break;
     }
     return false;
-}
-
-TRigAnswer one(const QString& name, const QString& value)
-{
-    TRigAnswer a;
-    a.add(name, value);
-    return a;
-}
-
-TRigAnswer error(int code)
-{
-    return TRigAnswer::Error(code);
 }
 
 }  // namespace
@@ -188,6 +156,11 @@ void TRigCommands::RunSet(std::initializer_list<Value> values, Job job, Reply re
              [this, reply](int result, int code) { reply(error(Unanswered(code == rigerr::Ok ? result : code))); });
 }
 
+void TRigCommands::RunSetJob(std::initializer_list<Value> values, std::function<int(TQVCIVPort&)> job, Reply reply)
+{
+    RunSet(values, std::move(job), std::move(reply));
+}
+
 int TRigCommands::Unanswered(int code) const
 {
     // The exchange found the device gone, and the port is closed now.
@@ -203,15 +176,16 @@ void TRigCommands::Execute(const TRigRequest& request, QObject* client, Reply re
     if (const int e = checkRequest(request); e != rigerr::Ok)
         return reply(error(e));
     const QStringList& args = request.args;
+    const TRigVfo vfo = request.vfo;
     // No default: the compiler names a command of the table without its handler.
     switch (request.row->id) {
-    case TRigCommand::GetFreq: return GetFreq(args, reply);
-    case TRigCommand::SetFreq: return SetFreq(args, reply);
-    case TRigCommand::GetMode: return GetMode(args, reply);
-    case TRigCommand::SetMode: return SetMode(args, reply);
-    case TRigCommand::GetVfo: return GetVfo(args, reply);
+    case TRigCommand::GetFreq: return GetFreq(vfo, reply);
+    case TRigCommand::SetFreq: return SetFreq(vfo, args, reply);
+    case TRigCommand::GetMode: return GetMode(vfo, reply);
+    case TRigCommand::SetMode: return SetMode(vfo, args, reply);
+    case TRigCommand::GetVfo: return GetVfo(reply);
     case TRigCommand::SetVfo: return SetVfo(args, reply);
-    case TRigCommand::GetSplitVfo: return GetSplitVfo(args, reply);
+    case TRigCommand::GetSplitVfo: return GetSplitVfo(reply);
     case TRigCommand::SetSplitVfo: return SetSplitVfo(args, reply);
     case TRigCommand::GetPtt: return GetPtt(args, reply);
     case TRigCommand::SetPtt: return SetPtt(args, client, reply);
@@ -222,125 +196,89 @@ void TRigCommands::Execute(const TRigRequest& request, QObject* client, Reply re
     case TRigCommand::ChkVfo: return ChkVfo(client, reply);
     case TRigCommand::SetVfoOpt: return SetVfoOpt(args, client, reply);
     case TRigCommand::DumpState: return DumpState(args, reply);
+    case TRigCommand::GetSplitFreq: return GetSplitFreq(vfo, reply);
+    case TRigCommand::SetSplitFreq: return SetSplitFreq(vfo, args, reply);
+    case TRigCommand::GetSplitMode: return GetSplitMode(vfo, reply);
+    case TRigCommand::SetSplitMode: return SetSplitMode(vfo, args, reply);
+    case TRigCommand::SendMorse: return SendMorse(request.rest, reply);
+    case TRigCommand::StopMorse: return StopMorse(reply);
+    case TRigCommand::GetVfoInfo: return GetVfoInfo(vfo, reply);
+    case TRigCommand::GetRigInfo: return GetRigInfo(reply);
+    case TRigCommand::GetVfoList: return reply(one(QStringLiteral("VFOs"), QStringLiteral("VFOA VFOB")));
+    // No lock here: a client is never kept out.
+    case TRigCommand::GetLockMode: return reply(one(QStringLiteral("Locked"), QStringLiteral("0")));
+    case TRigCommand::DumpCaps: return DumpCaps(reply);
+    case TRigCommand::GetFunc:
+    case TRigCommand::SetFunc:
+        return reply(args.first() == u"?" ? one(QStringLiteral("Functions"), QString()) : error(rigerr::NotAvailable));
     // The session ends the connection itself; here it is only a command done.
     case TRigCommand::Quit: return reply(TRigAnswer{});
     }
     reply(error(rigerr::Unknown));
 }
 
-void TRigCommands::GetFreq(const QStringList&, Reply reply)
+void TRigCommands::GetFreq(TRigVfo vfo, Reply reply)
 {
-    Read(Value::Frequency, [reply](const Result& r) {
-        if (r.code != rigerr::Ok)
-            return reply(error(r.code));
-        reply(one(QStringLiteral("Frequency"), QString::number(*rigvalues::HzFromFrequencyText(r.text))));
-    });
-}
-
-void TRigCommands::SetFreq(const QStringList& args, Reply reply)
-{
-    const auto hz = rigvalues::ParseHz(args.first());
-    // Below 10 Hz the field would be all zeros, which is never sent.
-    if (!hz || *hz < 10 || *hz >= rigvalues::kMaxSettableHz)
-        return reply(error(rigerr::BadArgument));
-    const QString text = rigvalues::FrequencyText(*hz);
-    RunSet(
-        {Value::Frequency}, [text](TQVCIVPort& port) { return setOutcome(port, port.SetFrequency(text)); }, reply);
-}
-
-void TRigCommands::GetMode(const QStringList&, Reply reply)
-{
-    struct Join {
-        Result mode, data;
-        int left = 2;
-    };
-    auto join = std::make_shared<Join>();
-    auto finish = [join, reply] {
-        if (--join->left > 0)
-            return;
-        const int code = join->mode.code != rigerr::Ok ? join->mode.code : join->data.code;
+    Resolve(vfo, false, [this, reply](int code, bool unselected) {
         if (code != rigerr::Ok)
             return reply(error(code));
-        const auto mode = rigmodes::ParseModeText(join->mode.text);
-        const bool data = !join->data.text.startsWith(u"00");
-        const QString name = rigmodes::Name(TRigMode{mode->first, data});
-        if (name.isEmpty())
-            return reply(error(rigerr::NotAvailable));
-        TRigAnswer a;
-        a.add(QStringLiteral("Mode"), name);
-        a.add(QStringLiteral("Passband"), QString::number(rigmodes::Passband(mode->first, mode->second)));
-        reply(a);
-    };
-    Read(Value::Mode, [join, finish](const Result& r) {
-        join->mode = r;
-        finish();
-    });
-    Read(Value::DataMode, [join, finish](const Result& r) {
-        join->data = r;
-        finish();
+        ReadVfoFrequency(unselected, [reply](int c, qint64 hz) {
+            reply(c == rigerr::Ok ? one(QStringLiteral("Frequency"), QString::number(hz)) : error(c));
+        });
     });
 }
 
-void TRigCommands::SetMode(const QStringList& args, Reply reply)
+void TRigCommands::SetFreq(TRigVfo vfo, const QStringList& args, Reply reply)
 {
-    const auto mode = rigmodes::FromName(args.at(0));
-    const auto width = rigvalues::ParseInt(args.at(1), -1, 1'000'000);
-    if (!mode || !width)
-        return reply(error(rigerr::BadArgument));
-    const TRigMode m = *mode;
-    const int w = *width;
-    // The steps run as one job, so no other request comes between them.
-    RunSet(
-        {Value::Mode, Value::DataMode},
-        [m, w](TQVCIVPort& port) {
-            int filter = w == 0 ? 1 : rigmodes::NearestFilter(m.code, w);
-            if (w < 0) {
-                const auto now = rigmodes::ParseModeText(port.GetCurrentMode());
-                if (!now)
-                    return port.LastReplyRefused() ? rigerr::Refused : rigerr::NoAnswer;
-                filter = now->second;
-            }
-            if (!port.SetCurrentMode(rigmodes::ModeText(m.code, filter)))
-                return setOutcome(port, false);
-            if (m.data)
-                return setOutcome(port, port.SetDataMode(QStringLiteral("01") + rigmodes::ModeText(0, filter).mid(2)));
-            // Leave the data mode where a mode that has one is asked for without it.
-            const bool hasData = m.code == 0 || m.code == 1 || m.code == 2 || m.code == 5;
-            return hasData ? setOutcome(port, port.SetDataMode(QStringLiteral("0000"))) : rigerr::Ok;
-        },
-        reply);
+    const QString hzText = args.first();
+    Resolve(vfo, false, [this, hzText, reply](int code, bool unselected) {
+        if (code != rigerr::Ok)
+            return reply(error(code));
+        SetVfoFrequency(unselected, hzText, reply);
+    });
 }
 
-void TRigCommands::GetVfo(const QStringList&, Reply reply)
+void TRigCommands::GetMode(TRigVfo vfo, Reply reply)
 {
-    reply(one(QStringLiteral("VFO"), vfoA()));
+    Resolve(vfo, false, [this, reply](int code, bool unselected) {
+        if (code != rigerr::Ok)
+            return reply(error(code));
+        ReadVfoMode(unselected, [reply](int c, const VfoState& m) {
+            if (c != rigerr::Ok)
+                return reply(error(c));
+            TRigAnswer a;
+            a.add(QStringLiteral("Mode"), m.mode);
+            a.add(QStringLiteral("Passband"), QString::number(m.width));
+            reply(a);
+        });
+    });
 }
 
-void TRigCommands::SetVfo(const QStringList& args, Reply reply)
+void TRigCommands::SetMode(TRigVfo vfo, const QStringList& args, Reply reply)
 {
-    switch (rigvalues::ClassifyVfo(args.first())) {
-    case rigvalues::Vfo::Ours: return reply(TRigAnswer{});
-    case rigvalues::Vfo::Other: return reply(error(rigerr::NotAvailable));
-    case rigvalues::Vfo::NotAVfo: break;
+    Resolve(vfo, false, [this, args, reply](int code, bool unselected) {
+        if (code != rigerr::Ok)
+            return reply(error(code));
+        SetVfoMode(unselected, args, reply);
+    });
+}
+
+int rigcmd::SetSelectedMode(TQVCIVPort& port, TRigMode m, int w)
+{
+    int filter = w == 0 ? 1 : rigmodes::NearestFilter(m.code, w);
+    if (w < 0) {
+        const auto now = rigmodes::ParseModeText(port.GetCurrentMode());
+        if (!now)
+            return port.LastReplyRefused() ? rigerr::Refused : rigerr::NoAnswer;
+        filter = now->second;
     }
-    reply(error(rigerr::BadArgument));
-}
-
-void TRigCommands::GetSplitVfo(const QStringList&, Reply reply)
-{
-    TRigAnswer a;
-    a.add(QStringLiteral("Split"), QStringLiteral("0"));
-    a.add(QStringLiteral("TX VFO"), vfoA());
-    reply(a);
-}
-
-void TRigCommands::SetSplitVfo(const QStringList& args, Reply reply)
-{
-    const auto split = rigvalues::ParseInt(args.at(0), 0, 1);
-    const rigvalues::Vfo tx = rigvalues::ClassifyVfo(args.at(1));
-    if (!split || tx == rigvalues::Vfo::NotAVfo)
-        return reply(error(rigerr::BadArgument));
-    reply(*split == 0 && tx == rigvalues::Vfo::Ours ? TRigAnswer{} : error(rigerr::NotAvailable));
+    if (!port.SetCurrentMode(rigmodes::ModeText(m.code, filter)))
+        return setOutcome(port, false);
+    if (m.data)
+        return setOutcome(port, port.SetDataMode(QStringLiteral("01") + rigmodes::ModeText(0, filter).mid(2)));
+    // Leave the data mode where a mode that has one is asked for without it.
+    const bool hasData = m.code == 0 || m.code == 1 || m.code == 2 || m.code == 5;
+    return hasData ? setOutcome(port, port.SetDataMode(QStringLiteral("0000"))) : rigerr::Ok;
 }
 
 void TRigCommands::GetPtt(const QStringList&, Reply reply)
@@ -367,6 +305,8 @@ void TRigCommands::SetPtt(const QStringList& args, QObject* client, Reply reply)
 void TRigCommands::GetLevel(const QStringList& args, Reply reply)
 {
     const QString level = args.first();
+    if (level == u"?")
+        return reply(one(QStringLiteral("Levels"), riglevels::Names(false)));
     if (level == u"STRENGTH")
         return Read(Value::SMeter, [reply, level](const Result& r) {
             if (r.code != rigerr::Ok)
@@ -382,11 +322,23 @@ void TRigCommands::GetLevel(const QStringList& args, Reply reply)
                 return reply(error(r.code));
             reply(one(level, *rigvalues::PowerLevel(r.text)));
         });
+    if (level == u"SWR")
+        return GetMeterLevel(Value::SwrMeter, level, reply);
+    if (level == u"ALC")
+        return GetMeterLevel(Value::AlcMeter, level, reply);
+    if (level == u"RFPOWER_METER" || level == u"RFPOWER_METER_WATTS")
+        return GetMeterLevel(Value::PoMeter, level, reply);
+    if (level == u"KEYSPD")
+        return GetKeyerSpeed(reply);
     reply(error(rigerr::NotAvailable));
 }
 
 void TRigCommands::SetLevel(const QStringList& args, Reply reply)
 {
+    if (args.at(0) == u"?")
+        return reply(one(QStringLiteral("Levels"), riglevels::Names(true)));
+    if (args.at(0) == u"KEYSPD")
+        return SetKeyerSpeed(args.at(1), reply);
     if (args.at(0) != u"RFPOWER")
         return reply(error(rigerr::NotAvailable));
     const auto power = rigvalues::PowerTextFromLevel(args.at(1));
@@ -413,7 +365,8 @@ void TRigCommands::SetPowerStat(const QStringList& args, Reply reply)
         return reply(error(rigerr::BadArgument));
     const bool wantOn = *on == 1;
     RunSet(
-        {Value::Frequency, Value::Mode, Value::DataMode, Value::Power, Value::Transmit, Value::SMeter},
+        {Value::Frequency, Value::Mode, Value::DataMode, Value::Power, Value::Transmit, Value::SMeter,
+         Value::FrequencyHz, Value::Split, Value::TxFrequencyHz, Value::TxMode},
         [wantOn](TQVCIVPort& port) { return setOutcome(port, wantOn ? port.RigON() : port.RigOFF()); }, reply);
 }
 

@@ -6,6 +6,8 @@
 // share one exchange; sets always go to the transceiver, as sets of the radio. A polled
 // value is read again shortly before it expires (TRigRefresh), as an ordinary radio job.
 // The transmitter's safety is its guard's (TTransmitGuard), whose sets run through here.
+// The handlers are in RigCommands.cpp and, by subject, RigCommands_split.cpp (the two
+// VFOs and split), RigCommands_levels.cpp (meters, keyer, CW) and RigCommands_info.cpp.
 #include "radio/Radio.h"
 #include "server/RigAnswer.h"
 #include "server/RigRefresh.h"
@@ -85,16 +87,18 @@ private:
     // A set of `values`, run as one job; the reply is its answer.
     template <class Job>
     void RunSet(std::initializer_list<Value> values, Job job, Reply reply);
+    // RunSet for the handlers of the other files.
+    void RunSetJob(std::initializer_list<Value> values, std::function<int(TQVCIVPort&)> job, Reply reply);
 
     // The handlers, one a command; `args` are checked against the command's row already,
-    // and hold no VFO word: that is the request's `vfo`, one this server serves.
-    void GetFreq(const QStringList& args, Reply reply);
-    void SetFreq(const QStringList& args, Reply reply);
-    void GetMode(const QStringList& args, Reply reply);
-    void SetMode(const QStringList& args, Reply reply);
-    void GetVfo(const QStringList& args, Reply reply);
+    // and hold no VFO word: that is `vfo`, one this server serves (rigvalues::IsServedVfo).
+    void GetFreq(TRigVfo vfo, Reply reply);
+    void SetFreq(TRigVfo vfo, const QStringList& args, Reply reply);
+    void GetMode(TRigVfo vfo, Reply reply);
+    void SetMode(TRigVfo vfo, const QStringList& args, Reply reply);
+    void GetVfo(Reply reply);
     void SetVfo(const QStringList& args, Reply reply);
-    void GetSplitVfo(const QStringList& args, Reply reply);
+    void GetSplitVfo(Reply reply);
     void SetSplitVfo(const QStringList& args, Reply reply);
     void GetPtt(const QStringList& args, Reply reply);
     void SetPtt(const QStringList& args, QObject* client, Reply reply);
@@ -105,11 +109,47 @@ private:
     void ChkVfo(QObject* client, Reply reply);
     void SetVfoOpt(const QStringList& args, QObject* client, Reply reply);
     void DumpState(const QStringList& args, Reply reply);
+    // Split and the transmit VFO (RigCommands_split.cpp).
+    void GetSplitFreq(TRigVfo vfo, Reply reply);
+    void SetSplitFreq(TRigVfo vfo, const QStringList& args, Reply reply);
+    void GetSplitMode(TRigVfo vfo, Reply reply);
+    void SetSplitMode(TRigVfo vfo, const QStringList& args, Reply reply);
+    // Meters, keyer speed and CW (RigCommands_levels.cpp).
+    void GetMeterLevel(Value meter, const QString& level, Reply reply);
+    void GetKeyerSpeed(Reply reply);
+    void SetKeyerSpeed(const QString& wpm, Reply reply);
+    void SendMorse(const QString& text, Reply reply);
+    void StopMorse(Reply reply);
+    // What the server and the transceiver can do, and both VFOs (RigCommands_info.cpp).
+    void GetVfoInfo(TRigVfo vfo, Reply reply);
+    void GetRigInfo(Reply reply);
+    void DumpCaps(Reply reply);
+
+    // One VFO as the commands read it.
+    struct VfoState {
+        qint64 hz = 0;
+        QString mode;  // the protocol's name ("PKTUSB")
+        int width = 0;
+    };
+    // Which of the transceiver's VFOs `vfo` reaches: done(code, unselected). TX is the
+    // unselected VFO while split is on, so it asks the transceiver; the others do not.
+    // `txFirst`: currVFO and no VFO word mean the transmit VFO too (i, I, x, X).
+    void Resolve(TRigVfo vfo, bool txFirst, std::function<void(int code, bool unselected)> done);
+    // The frequency and the mode of the selected or the unselected VFO.
+    void ReadVfoFrequency(bool unselected, std::function<void(int code, qint64 hz)> done);
+    void ReadVfoMode(bool unselected, std::function<void(int code, const VfoState& mode)> done);
+    void ReadVfo(bool unselected, std::function<void(int code, const VfoState& state)> done);
+    void SetVfoFrequency(bool unselected, const QString& hzText, Reply reply);
+    void SetVfoMode(bool unselected, const QStringList& modeAndWidth, Reply reply);
+    // A job of the link that reads a number (-1 when it failed), answered as a read is.
+    void ReadNumber(std::function<int(TQVCIVPort&)> job, Waiter done);
 
     TRadio& fRadio;
     std::array<std::shared_ptr<Batch>, TRadio::kValueCount> fJoinable;  // the read new gets may join
     TRigRefresh fRefresh{TRadio::kValueCount, kFreshMs};
     qint64 fExchanges = 0;
     QSet<const QObject*> fVfoMode;  // the clients in VFO mode
-    TTransmitGuard fGuard;          // its sets run through RunSet, so it is made after what that uses
+    // VFO B selected, as this server's last V left it: the transceiver does not tell.
+    bool fVfoB = false;
+    TTransmitGuard fGuard;  // its sets run through RunSet, so it is made after what that uses
 };

@@ -3,6 +3,8 @@
 
 #include "platform/rtl/Rtl.h"
 
+#include <QStringList>
+
 #include <array>
 #include <cstdlib>
 
@@ -45,6 +47,14 @@ const ModeRow* rowFor(quint8 code)
 }  // namespace
 
 namespace rigmodes {
+
+QString Names()
+{
+    QStringList names;
+    for (const ModeRow& row : kModes)
+        names << QLatin1String(row.name);
+    return names.join(u' ');
+}
 
 std::optional<TRigMode> FromName(const QString& name)
 {
@@ -96,6 +106,25 @@ std::optional<std::pair<quint8, int>> ParseModeText(const QString& text)
 QString ModeText(quint8 code, int filter)
 {
     return QStringLiteral("%1%2").arg(code, 2, 10, QLatin1Char('0')).arg(filter, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<std::pair<TRigMode, int>> ParseVfoModeText(const QString& text)
+{
+    if (text.size() != 6 || !rtl::IsDecimal(text))
+        return std::nullopt;
+    const int data = text.mid(2, 2).toInt();
+    const int filter = text.mid(4, 2).toInt();
+    if (data > 1 || filter < 1 || filter > kFilters)
+        return std::nullopt;
+    return std::pair<TRigMode, int>{TRigMode{static_cast<quint8>(text.left(2).toInt()), data == 1}, filter};
+}
+
+QString VfoModeText(TRigMode mode, int filter)
+{
+    return QStringLiteral("%1%2%3")
+        .arg(mode.code, 2, 10, QLatin1Char('0'))
+        .arg(mode.data ? 1 : 0, 2, 10, QLatin1Char('0'))
+        .arg(filter, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace rigmodes

@@ -18,6 +18,8 @@ constexpr int kFilters = 3;
 
 // "USB" -> {01, false}, "PKTUSB" -> {01, true}; nothing for a name we do not serve.
 std::optional<TRigMode> FromName(const QString& name);
+// Every name we serve, blank-separated ("LSB USB ...").
+QString Names();
 // The name for a mode code, with the data mode; "" for a code we do not know.
 QString Name(TRigMode mode);
 // The width of filter 1..3 of a mode code in hertz; 0 when either is unknown.
@@ -28,5 +30,9 @@ int NearestFilter(quint8 code, int width);
 std::optional<std::pair<quint8, int>> ParseModeText(const QString& text);
 // The mode text a set sends: code and filter, two digits each.
 QString ModeText(quint8 code, int filter);
+// A VFO's mode text as the link's VFO commands have it ("010102": code, data mode 00 or
+// 01, filter 1..3): the mode and its filter; nothing for another text.
+std::optional<std::pair<TRigMode, int>> ParseVfoModeText(const QString& text);
+QString VfoModeText(TRigMode mode, int filter);
 
 }  // namespace rigmodes

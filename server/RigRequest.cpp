@@ -85,6 +85,12 @@ void TRigLineParser::takeWords(TRigRequest& request, bool vfoMode)
             request.args.append(fWords[fNext++].text);
         return;
     }
+    // "?" in the first argument's place asks for the names the command knows ("L ?"):
+    // it is the command's only word.
+    if (row.args > 0 && fNext < fWords.size() && fWords[fNext].text == u"?") {
+        request.args.append(fWords[fNext++].text);
+        return;
+    }
     for (int i = 0; i < row.args; ++i) {
         if (fNext >= fWords.size()) {
             request.badArgument = true;

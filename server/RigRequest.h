@@ -16,8 +16,9 @@
 //   mode always (the word there, whatever it is), else only when the next word is one
 //   and the row does not take the rest of the line (CW text may start with "TX") - then
 //   as many words as its row's `args`. A row that takes the rest of the line takes every
-//   word left, and ends the line. Too few words, or a word in a VFO word's place that
-//   names no VFO: that command is a bad argument (-1).
+//   word left, and ends the line. "?" as the first argument asks for the names the
+//   command knows ("l ?", "L ?"), and is then its only word. Too few words, or a word
+//   in a VFO word's place that names no VFO: that command is a bad argument (-1).
 // - A word at a command's place that is none is an unknown command (-4), answered once:
 //   the words after it, up to the next that is a command, go with it. The line goes on.
 // Each command answers as it would alone, in order, before the next one runs, so a line

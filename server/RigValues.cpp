@@ -17,7 +17,8 @@ std::optional<qint64> ParseHz(const QString& text)
     // Eleven digits hold any frequency a five-byte field can carry, and no overflow.
     if (whole.isEmpty() || whole.size() > 11 || !rtl::OnlyDigits(whole) || !rtl::OnlyDigits(fraction))
         return std::nullopt;
-    return whole.toLongLong();
+    // Half a hertz and more goes up.
+    return whole.toLongLong() + (!fraction.isEmpty() && fraction.at(0) >= u'5' ? 1 : 0);
 }
 
 QString FrequencyText(qint64 hz)
@@ -51,6 +52,25 @@ std::optional<TRigVfo> ParseVfo(QStringView word)
 bool IsOurVfo(TRigVfo vfo)
 {
     return vfo == TRigVfo::Current || vfo == TRigVfo::A || vfo == TRigVfo::Main || vfo == TRigVfo::MainA;
+}
+
+std::optional<bool> NamesVfoB(TRigVfo vfo)
+{
+    using V = TRigVfo;
+    switch (vfo) {
+    case V::A:
+    case V::Main:
+    case V::MainA: return false;
+    case V::B:
+    case V::Sub:
+    case V::MainB: return true;
+    default: return std::nullopt;
+    }
+}
+
+bool IsServedVfo(TRigVfo vfo)
+{
+    return NamesVfoB(vfo).has_value() || vfo == TRigVfo::Current || vfo == TRigVfo::Tx || vfo == TRigVfo::Rx;
 }
 
 Vfo ClassifyVfo(const QString& word)

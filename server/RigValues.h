@@ -15,7 +15,8 @@ namespace rigvalues {
 // The frequency text (tens of hertz) the link sends covers up to this, exclusive.
 constexpr qint64 kMaxSettableHz = 10'000'000'000;
 
-// "14074055", "14074055.000000" -> hertz; nothing for anything else.
+// "14074055", "14074055.000000" -> hertz, a decimal part rounded to the nearest hertz
+// ("14074000.6" -> 14074001); nothing for anything else.
 std::optional<qint64> ParseHz(const QString& text);
 // Hertz to the link's frequency text, to the 10 Hz below: 14074055 -> "1407405".
 QString FrequencyText(qint64 hz);
@@ -26,6 +27,12 @@ std::optional<qint64> HzFromFrequencyText(const QString& text);
 std::optional<TRigVfo> ParseVfo(QStringView word);
 // The VFO the server serves: the current one, VFO A, the main receiver's.
 bool IsOurVfo(TRigVfo vfo);
+
+// The transceiver's VFO a word names: false VFO A (VFOA, Main, MainA), true VFO B (VFOB,
+// Sub, MainB); nothing for the others, which leave it to the command or name none we have.
+std::optional<bool> NamesVfoB(TRigVfo vfo);
+// A VFO the server serves: VFO A or B, or one it finds itself (currVFO, TX, RX).
+bool IsServedVfo(TRigVfo vfo);
 
 enum class Vfo { Ours, Other, NotAVfo };
 // The one VFO we serve ("VFOA", "currVFO", ...), another one ("VFOB", "Sub", ...), or

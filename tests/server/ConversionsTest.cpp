@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Mode names and filters, frequencies, VFO words and levels, each as a table.
+#include "server/DumpState.h"
+#include "server/RigLevels.h"
 #include "server/RigModes.h"
 #include "server/RigValues.h"
 #include "tests/support/TestPrinters.h"
@@ -134,7 +136,9 @@ TEST_P(HzTest, ParsesToTheTenHertzBelow)
 INSTANTIATE_TEST_SUITE_P(Texts, HzTest,
                          ::testing::Values(HzCase{"whole", "14074000", 14074000, "1407400"},
                                            HzCase{"decimal", "14074055.000000", 14074055, "1407405"},
-                                           HzCase{"fraction dropped", "7023559.9", 7023559, "702355"},
+                                           HzCase{"fraction rounded up", "7023559.9", 7023560, "702356"},
+                                           HzCase{"half a hertz goes up", "14074000.5", 14074001, "1407400"},
+                                           HzCase{"fraction rounded down", "14074000.49", 14074000, "1407400"},
                                            HzCase{"trailing dot", "7000000.", 7000000, "700000"},
                                            HzCase{"negative", "-14074000", std::nullopt, ""},
                                            HzCase{"plus sign", "+14074000", std::nullopt, ""},
@@ -249,6 +253,60 @@ TEST(ParseIntTest, WholeNumbersInRange)
     EXPECT_EQ(rigvalues::ParseInt(QStringLiteral("1.5"), 0, 3), std::nullopt);
     EXPECT_EQ(rigvalues::ParseInt(QStringLiteral("9999999999"), 0, 3), std::nullopt);
     EXPECT_EQ(rigvalues::ParseInt(QStringLiteral(""), 0, 3), std::nullopt);
+}
+
+TEST(VfoTest, WhichVfoAWordNames)
+{
+    EXPECT_EQ(rigvalues::NamesVfoB(TRigVfo::A), false);
+    EXPECT_EQ(rigvalues::NamesVfoB(TRigVfo::Main), false);
+    EXPECT_EQ(rigvalues::NamesVfoB(TRigVfo::B), true);
+    EXPECT_EQ(rigvalues::NamesVfoB(TRigVfo::Sub), true);
+    EXPECT_EQ(rigvalues::NamesVfoB(TRigVfo::Tx), std::nullopt);
+    EXPECT_EQ(rigvalues::NamesVfoB(TRigVfo::Current), std::nullopt);
+    EXPECT_TRUE(rigvalues::IsServedVfo(TRigVfo::Tx));
+    EXPECT_TRUE(rigvalues::IsServedVfo(TRigVfo::Sub));
+    EXPECT_FALSE(rigvalues::IsServedVfo(TRigVfo::C));
+    EXPECT_FALSE(rigvalues::IsServedVfo(TRigVfo::Memory));
+}
+
+TEST(VfoModeTextTest, ModeDataModeAndFilter)
+{
+    const auto pkt = rigmodes::ParseVfoModeText(QStringLiteral("010102"));
+    ASSERT_TRUE(pkt);
+    EXPECT_EQ(pkt->first.code, 1);
+    EXPECT_TRUE(pkt->first.data);
+    EXPECT_EQ(pkt->second, 2);
+    EXPECT_EQ(rigmodes::VfoModeText(pkt->first, pkt->second), QStringLiteral("010102"));
+    EXPECT_EQ(rigmodes::VfoModeText(TRigMode{8, false}, 3), QStringLiteral("080003"));
+    EXPECT_EQ(rigmodes::ParseVfoModeText(QStringLiteral("0101")), std::nullopt);    // the selected VFO's form
+    EXPECT_EQ(rigmodes::ParseVfoModeText(QStringLiteral("010200")), std::nullopt);  // data 02, no filter
+    EXPECT_EQ(rigmodes::ParseVfoModeText(QStringLiteral("")), std::nullopt);
+}
+
+TEST(LevelsTest, MetersNamesAndMasks)
+{
+    EXPECT_EQ(riglevels::MeterText(1.5), QStringLiteral("1.5"));
+    EXPECT_EQ(riglevels::MeterText(1.3125), QStringLiteral("1.31"));
+    EXPECT_EQ(riglevels::MeterText(1.0), QStringLiteral("1.0"));
+    EXPECT_EQ(riglevels::MeterText(0.0), QStringLiteral("0.0"));
+    EXPECT_EQ(riglevels::MeterText(100.0), QStringLiteral("100.0"));
+    EXPECT_EQ(riglevels::Names(true), QStringLiteral("RFPOWER KEYSPD"));
+    // STRENGTH bit 30, RFPOWER 12, KEYSPD 14, SWR 28, ALC 29, RFPOWER_METER 32, _WATTS 39.
+    EXPECT_EQ(riglevels::MaskText(false), QStringLiteral("0x8170005000"));
+    EXPECT_EQ(riglevels::MaskText(true), QStringLiteral("0x5000"));
+}
+
+TEST(DumpCapsTest, NamesWhatIsServedAndNoMaker)
+{
+    const QStringList caps = DumpCapsLines();
+    for (const char* line :
+         {"Model name: CI-V transceiver", "Can set Split: Y", "Can get Split Freq: Y", "Can send Morse: Y",
+          "Can get Func: N", "RX range: 30000 Hz - 74800000 Hz", "Set level: RFPOWER KEYSPD", "VFO list: VFOA VFOB"})
+        EXPECT_TRUE(caps.contains(QLatin1String(line))) << line;
+    EXPECT_TRUE(caps.contains(QStringLiteral("Get level: ") + riglevels::Names(false)));
+    EXPECT_TRUE(caps.contains(QStringLiteral("Mode list: LSB USB AM CW RTTY FM CWR RTTYR PKTLSB PKTUSB")));
+    for (const QString& line : caps)
+        EXPECT_TRUE(line.contains(QStringLiteral(": ")) || line.endsWith(u':')) << line.toStdString();
 }
 
 }  // namespace

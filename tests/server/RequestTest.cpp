@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"extended long name", "+\\get_mode", K::Known, true, "get_mode", {}},
                       ParseCase{"blanks and tabs around and between", "  T \t 1  ", K::Known, false, "set_ptt", {"1"}},
                       ParseCase{"capital Q quits too", "Q", K::Known, false, "quit", {}},
-                      ParseCase{"unknown letter", "x", K::Unknown, false, "", {}},
+                      ParseCase{"unknown letter", "y", K::Unknown, false, "", {}},
                       ParseCase{"unknown long name", "\\get_rit", K::Unknown, false, "", {}},
                       ParseCase{"long name without its backslash", "get_freq", K::Unknown, false, "", {}},
                       ParseCase{"letter run into its argument", "F14074000", K::Unknown, false, "", {}},
@@ -141,6 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"set_freq 14074000", "unknown"}},
         LineCase{"the rest of the line ends it", "\\dump_state f m", false, {"dump_state f m"}},
         LineCase{"quit is a command of the line", "v q f", false, {"get_vfo", "quit", "get_freq"}},
+        LineCase{"CW text is the rest of the line", "b CQ TEST f", false, {"send_morse CQ TEST f"}},
+        LineCase{"CW text starting with a VFO word", "b TX CQ", false, {"send_morse TX CQ"}},
+        LineCase{"VFO mode: CW after its VFO word", "b currVFO CQ", true, {"send_morse @currVFO CQ"}},
+        LineCase{"the split letters run together", "six", false, {"get_split_vfo", "get_split_freq", "get_split_mode"}},
+        LineCase{"a level's names, then the line goes on", "l ? f", false, {"get_level ?", "get_freq"}},
+        LineCase{"a settable level's names take no value", "L ? f", false, {"set_level ?", "get_freq"}},
+        LineCase{"the VFO of get_vfo_info", "\\get_vfo_info VFOB f", false, {"get_vfo_info @VFOB", "get_freq"}},
         LineCase{"empty", "", false, {}}, LineCase{"blanks", " \t ", false, {}},
         // VFO words outside VFO mode: taken where one stands before a command's words.
         LineCase{"VFO word before a mode", "M VFOA PKTUSB -1", false, {"set_mode @VFOA PKTUSB -1"}},
@@ -258,8 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"set", "F 14074000", TRigAnswer{}, "RPRT 0\n"},
         FormatCase{"get that failed", "f", TRigAnswer::Error(rigerr::NoAnswer), "RPRT -5\n"},
         FormatCase{"set that was refused", "T 1", TRigAnswer::Error(rigerr::Refused), "RPRT -9\n"},
-        FormatCase{"unknown command", "x", TRigAnswer{}, "RPRT -4\n"},
-        FormatCase{"extended unknown command", "+x", TRigAnswer{}, "RPRT -4\n"},
+        FormatCase{"unknown command", "y", TRigAnswer{}, "RPRT -4\n"},
+        FormatCase{"extended unknown command", "+y", TRigAnswer{}, "RPRT -4\n"},
         FormatCase{"extended get", "+f", values({{"Frequency", "14074000"}}),
                    "get_freq:\nFrequency: 14074000\nRPRT 0\n"},
         FormatCase{"extended get of two values", "+s", values({{"Split", "0"}, {"TX VFO", "VFOA"}}),
@@ -304,7 +311,8 @@ TEST(DumpStateTest, IsTheCapabilityBlockLineForLine)
                            "0x20 15000\n0x20 10000\n0x20 7000\n"
                            "0 0\n"
                            "0\n0\n0\n0\n0\n0\n"
-                           "0x0\n0x0\n0x40001000\n0x1000\n0x0\n0x0\n";
+                           // The levels: STRENGTH RFPOWER KEYSPD SWR ALC RFPOWER_METER(_WATTS); RFPOWER KEYSPD
+                           "0x0\n0x0\n0x8170005000\n0x5000\n0x0\n0x0\n";
     EXPECT_EQ(DumpStateLines().join(u'\n').toStdString() + "\n", expected);
 }
 

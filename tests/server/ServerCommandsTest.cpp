@@ -62,6 +62,14 @@ auto modeIs(quint8 m, quint8 f, quint8 data)
     };
 }
 auto unchanged = [](Sim& s) { EXPECT_EQ(s.frameLog(), QStringList()); };
+// How many frames of a command ("05") reached the transceiver.
+int sent(const Sim& s, const char* command)
+{
+    int n = 0;
+    for (const QString& frame : s.frameLog())
+        n += frame.mid(8, 2) == QLatin1String(command) ? 1 : 0;
+    return n;
+}
 // The whole five-byte field, beyond the 30 kHz to 74.8 MHz the transceiver tunes.
 auto wholeField = [](Sim& s) { s.setFrequencyRange(0, 9999999999); };
 
@@ -80,19 +88,39 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                                   {"get_freq:", "Frequency: 14074000", "RPRT 0"},
                                   nothing},
                              Case{"get_freq of our VFO", nothing, "f VFOA", {"14074000"}, nothing},
-                             Case{"get_freq of VFO B", nothing, "f VFOB", NA, unchanged},
+                             Case{"get_freq of VFO B", [](Sim& s) { s.setUnselectedFrequencyHz(7074123); }, "f VFOB",
+                                  {"7074123"}, frequencyIs(14074000)},
+                             Case{"get_freq of Sub", [](Sim& s) { s.setUnselectedFrequencyHz(7074123); }, "f Sub",
+                                  {"7074123"}, nothing},
+                             Case{"get_freq of VFO C", nothing, "f VFOC", NA, unchanged},
+                             Case{"get_freq to the hertz", [](Sim& s) { s.setFrequencyHz(29450158); }, "f",
+                                  {"29450158"}, nothing},
                              // A word after a command's words is the next command.
                              Case{"get_freq with a stray word", nothing, "f now", {"14074000", "RPRT -4"}, nothing},
                              Case{"set_freq whole", nothing, "F 7074000", R0, frequencyIs(7074000)},
-                             Case{"set_freq decimal to the 10 Hz below", nothing, "F 14074055.000000", R0,
-                                  frequencyIs(14074050)},
+                             Case{"set_freq to the hertz", nothing, "F 29450158", R0, frequencyIs(29450158)},
+                             Case{"set_freq decimal", nothing, "F 14074055.000000", R0, frequencyIs(14074055)},
+                             Case{"set_freq rounded up", nothing, "F 14074000.6", R0, frequencyIs(14074001)},
+                             Case{"set_freq rounded down", nothing, "F 14074000.4", R0, frequencyIs(14074000)},
                              Case{"set_freq with a VFO word", nothing, "F VFOA 3573000", R0, frequencyIs(3573000)},
                              Case{"set_freq extended",
                                   nothing,
                                   "+\\set_freq 7000000",
                                   {"set_freq: 7000000", "RPRT 0"},
                                   frequencyIs(7000000)},
-                             Case{"set_freq of VFO B", nothing, "F VFOB 7074000", NA, unchanged},
+                             Case{"set_freq of VFO B", nothing, "F VFOB 7074001", R0,
+                                  [](Sim& s) {
+                                      EXPECT_EQ(s.unselectedFrequencyHz(), 7074001);
+                                      EXPECT_EQ(s.frequencyHz(), 14074000);
+                                  }},
+                             // Outside 30 kHz to 74.8 MHz the transceiver refuses it, and it is sent once.
+                             Case{"set_freq outside the range", nothing, "F 144174000", {"RPRT -9"},
+                                  [](Sim& s) {
+                                      EXPECT_EQ(sent(s, "05"), 1);
+                                      EXPECT_EQ(s.frequencyHz(), 14074000);
+                                  }},
+                             Case{"set_freq of VFO B outside the range", nothing, "F VFOB 20000", {"RPRT -9"},
+                                  [](Sim& s) { EXPECT_EQ(s.unselectedFrequencyHz(), 14074000); }},
                              Case{"set_freq not a number", nothing, "F 7.074.000", Bad, unchanged},
                              Case{"set_freq negative", nothing, "F -7074000", Bad, unchanged},
                              Case{"set_freq zero", nothing, "F 0", Bad, unchanged},
@@ -147,17 +175,42 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                              Case{"set_mode refused", fault(civsim::Fault::RefuseAll), "M CW 0", {"RPRT -9"}, nothing},
                              Case{"get_vfo", nothing, "v", {"VFOA"}, unchanged},
                              Case{"get_vfo extended", nothing, "+v", {"get_vfo:", "VFO: VFOA", "RPRT 0"}, unchanged},
-                             Case{"set_vfo VFOA", nothing, "V VFOA", R0, unchanged},
-                             Case{"set_vfo VFOB", nothing, "V VFOB", NA, unchanged},
+                             Case{"set_vfo VFOA", nothing, "V VFOA", R0, [](Sim& s) { EXPECT_FALSE(s.vfoBSelected()); }},
+                             Case{"set_vfo VFOB", nothing, "V VFOB", R0, [](Sim& s) { EXPECT_TRUE(s.vfoBSelected()); }},
+                             Case{"set_vfo Sub, then get_vfo", nothing, "V Sub v", {"RPRT 0", "VFOB"},
+                                  [](Sim& s) { EXPECT_TRUE(s.vfoBSelected()); }},
+                             Case{"set_vfo B, then A again", nothing, "V VFOB V VFOA v", {"RPRT 0", "RPRT 0", "VFOA"},
+                                  [](Sim& s) { EXPECT_FALSE(s.vfoBSelected()); }},
+                             // With B selected, VFOA is the unselected VFO.
+                             Case{"VFO A's frequency with B selected",
+                                  [](Sim& s) { s.setUnselectedFrequencyHz(7074000); },
+                                  "V VFOB f VFOA f",
+                                  {"RPRT 0", "14074000", "7074000"},
+                                  nothing},
+                             Case{"set_vfo currVFO", nothing, "V currVFO", R0, unchanged},
+                             Case{"set_vfo VFOC", nothing, "V VFOC", NA, unchanged},
                              Case{"set_vfo not a VFO", nothing, "V A", Bad, unchanged},
-                             Case{"get_split_vfo", nothing, "s", {"0", "VFOA"}, unchanged},
+                             Case{"get_split_vfo", nothing, "s", {"0", "VFOA"}, nothing},
                              Case{"get_split_vfo extended",
                                   nothing,
                                   "+s",
                                   {"get_split_vfo:", "Split: 0", "TX VFO: VFOA", "RPRT 0"},
-                                  unchanged},
-                             Case{"set_split_vfo off", nothing, "S 0 VFOA", R0, unchanged},
-                             Case{"set_split_vfo on", nothing, "S 1 VFOB", NA, unchanged},
+                                  nothing},
+                             // Split switched on at the transceiver: the unselected VFO transmits.
+                             Case{"get_split_vfo on at the transceiver", [](Sim& s) { s.setSplit(true); }, "s",
+                                  {"1", "VFOB"}, nothing},
+                             Case{"get_split_vfo on with VFO B selected", [](Sim& s) { s.setSplit(true); }, "V VFOB s",
+                                  {"RPRT 0", "1", "VFOA"}, nothing},
+                             Case{"set_split_vfo off", [](Sim& s) { s.setSplit(true); }, "S 0 VFOA", R0,
+                                  [](Sim& s) { EXPECT_FALSE(s.split()); }},
+                             Case{"set_split_vfo on", nothing, "S 1 VFOB", R0, [](Sim& s) { EXPECT_TRUE(s.split()); }},
+                             Case{"set_split_vfo on, then read", nothing, "S 1 VFOB s", {"RPRT 0", "1", "VFOB"},
+                                  nothing},
+                             Case{"set_split_vfo on TX", nothing, "S 1 TX", R0, [](Sim& s) { EXPECT_TRUE(s.split()); }},
+                             Case{"set_split_vfo on the selected VFO", nothing, "S 1 VFOA", NA, unchanged},
+                             Case{"set_split_vfo on VFO C", nothing, "S 1 VFOC", NA, unchanged},
+                             Case{"set_split_vfo refused", fault(civsim::Fault::RefuseAll), "S 1 VFOB", {"RPRT -9"},
+                                  nothing},
                              Case{"set_split_vfo 2", nothing, "S 2 VFOA", Bad, unchanged},
                              Case{"set_split_vfo without VFO", nothing, "S 0", Bad, unchanged},
                              Case{"get_ptt receiving", nothing, "t", {"0"}, nothing},
@@ -219,7 +272,217 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                              Case{"set_powerstat 2", nothing, "\\set_powerstat 2", Bad, unchanged},
                              Case{"chk_vfo", nothing, "\\chk_vfo", {"0"}, unchanged},
                              Case{"dump_state", nothing, "\\dump_state", DumpStateLines(), unchanged},
-                             Case{"unknown letter", nothing, "x", {"RPRT -4"}, unchanged},
+                             // The transmit VFO: the unselected one while split is on, else the selected one.
+                             Case{"get_split_freq, split off", nothing, "i", {"14074000"}, nothing},
+                             Case{"get_split_freq, split on",
+                                  [](Sim& s) {
+                                      s.setSplit(true);
+                                      s.setUnselectedFrequencyHz(14076000);
+                                  },
+                                  "i",
+                                  {"14076000"},
+                                  nothing},
+                             Case{"get_split_freq extended",
+                                  nothing,
+                                  "+i",
+                                  {"get_split_freq:", "TX Frequency: 14074000", "RPRT 0"},
+                                  nothing},
+                             Case{"set_split_freq, split on", [](Sim& s) { s.setSplit(true); }, "I 14076123", R0,
+                                  [](Sim& s) {
+                                      EXPECT_EQ(s.unselectedFrequencyHz(), 14076123);
+                                      EXPECT_EQ(s.frequencyHz(), 14074000);
+                                  }},
+                             Case{"set_split_freq, split off", nothing, "I 7074000", R0, frequencyIs(7074000)},
+                             Case{"set_split_freq of VFO B, split off", nothing, "I VFOB 7074000", R0,
+                                  [](Sim& s) {
+                                      EXPECT_EQ(s.unselectedFrequencyHz(), 7074000);
+                                      EXPECT_EQ(s.frequencyHz(), 14074000);
+                                  }},
+                             Case{"set_split_freq not a number", nothing, "I 7.0.0", Bad, unchanged},
+                             Case{"set_split_freq without one", nothing, "I", Bad, unchanged},
+                             Case{"set_split_mode, split on, then read",
+                                  [](Sim& s) { s.setSplit(true); },
+                                  "X PKTUSB 2400 x",
+                                  {"RPRT 0", "PKTUSB", "2400"},
+                                  [](Sim& s) {
+                                      EXPECT_EQ(s.unselectedMode(), 1);
+                                      EXPECT_EQ(s.unselectedDataMode(), 1);
+                                      EXPECT_EQ(s.unselectedFilter(), 2);
+                                      modeIs(1, 1, 0)(s);
+                                  }},
+                             Case{"set_split_mode, split off", nothing, "X CW 0", R0, modeIs(3, 1, 0)},
+                             Case{"set_split_mode keeps the filter, split on",
+                                  [](Sim& s) { s.setSplit(true); },
+                                  "X CW 500 X LSB -1 x",
+                                  {"RPRT 0", "RPRT 0", "LSB", "2400"},
+                                  nothing},
+                             Case{"get_split_mode extended",
+                                  nothing,
+                                  "+x",
+                                  {"get_split_mode:", "TX Mode: USB", "TX Passband: 3000", "RPRT 0"},
+                                  nothing},
+                             Case{"set_split_mode unknown mode", nothing, "X WFM 0", Bad, unchanged},
+                             Case{"get_split_freq refused", fault(civsim::Fault::RefuseAll), "i", {"RPRT -9"},
+                                  nothing},
+                             // A satellite tracker: split on, the uplink and the downlink to the hertz.
+                             Case{"a tracker's split cycle",
+                                  nothing,
+                                  "S 1 VFOB I 28120003 F 29450158 i f",
+                                  {"RPRT 0", "RPRT 0", "RPRT 0", "28120003", "29450158"},
+                                  [](Sim& s) {
+                                      EXPECT_TRUE(s.split());
+                                      EXPECT_EQ(s.transmitFrequencyHz(), 28120003);
+                                      EXPECT_EQ(s.frequencyHz(), 29450158);
+                                  }},
+                             // A digital-mode program's rig split, with VFO words.
+                             Case{"a digital-mode program's start-up",
+                                  nothing,
+                                  "\\chk_vfo M VFOA PKTUSB -1 S VFOA 1 VFOB X VFOB PKTUSB -1 I VFOB 14075500 s",
+                                  {"0", "RPRT 0", "RPRT 0", "RPRT 0", "RPRT 0", "1", "VFOB"},
+                                  [](Sim& s) {
+                                      modeIs(1, 1, 1)(s);
+                                      EXPECT_TRUE(s.split());
+                                      EXPECT_EQ(s.unselectedMode(), 1);
+                                      EXPECT_EQ(s.unselectedDataMode(), 1);
+                                      EXPECT_EQ(s.transmitFrequencyHz(), 14075500);
+                                  }},
+                             // The same in VFO mode: every one of them names its VFO first.
+                             Case{"split in VFO mode",
+                                  nothing,
+                                  "\\set_vfo_opt 1 S currVFO 1 VFOB I currVFO 14076000 i VFOA s currVFO "
+                                  "\\get_vfo_info currVFO l VFOA ?",
+                                  {"RPRT 0", "RPRT 0", "RPRT 0", "14074000", "1", "VFOB", "14074000", "USB", "3000", "1",
+                                   "0", "RFPOWER KEYSPD SWR ALC STRENGTH RFPOWER_METER RFPOWER_METER_WATTS"},
+                                  [](Sim& s) {
+                                      EXPECT_TRUE(s.split());
+                                      EXPECT_EQ(s.transmitFrequencyHz(), 14076000);
+                                      EXPECT_EQ(s.frequencyHz(), 14074000);
+                                  }},
+                             // Meters: on the air they read, on receive the transmitter's read nothing.
+                             Case{"levels while transmitting",
+                                  [](Sim& s) {
+                                      s.setSwrReading(48);
+                                      s.setAlcReading(60);
+                                  },
+                                  "T 1 l SWR l ALC l RFPOWER_METER l RFPOWER_METER_WATTS T 0",
+                                  {"RPRT 0", "1.5", "0.5", "1.0", "100.0", "RPRT 0"},
+                                  [](Sim& s) { EXPECT_FALSE(s.isTransmitting()); }},
+                             Case{"SWR of 2 while transmitting",
+                                  [](Sim& s) {
+                                      s.setSwrReading(80);
+                                      s.setTransmitting(true);
+                                  },
+                                  "+l SWR",
+                                  {"get_level: SWR", "SWR: 2.0", "RPRT 0"},
+                                  nothing},
+                             Case{"half power while transmitting",
+                                  [](Sim& s) {
+                                      s.setPower(128);
+                                      s.setTransmitting(true);
+                                  },
+                                  "l RFPOWER_METER_WATTS",
+                                  {"50.0"},
+                                  nothing},
+                             Case{"levels on receive", nothing, "l SWR l RFPOWER_METER", {"1.0", "0.0"}, nothing},
+                             Case{"get_level SWR refused", fault(civsim::Fault::RefuseAll), "l SWR", {"RPRT -9"},
+                                  nothing},
+                             Case{"get_level KEYSPD", nothing, "l KEYSPD", {"20"}, nothing},
+                             Case{"set_level KEYSPD", nothing, "L KEYSPD 30 l KEYSPD", {"RPRT 0", "30"},
+                                  [](Sim& s) { EXPECT_EQ(s.keyerWordsPerMinute(), 30); }},
+                             Case{"set_level KEYSPD too slow", nothing, "L KEYSPD 5", Bad, unchanged},
+                             Case{"set_level KEYSPD too fast", nothing, "L KEYSPD 49", Bad, unchanged},
+                             Case{"get_level KEYSPD refused", fault(civsim::Fault::RefuseAll), "l KEYSPD", {"RPRT -9"},
+                                  nothing},
+                             Case{"set_level SWR", nothing, "L SWR 1", NA, unchanged},
+                             // "?" answers the names, space-separated.
+                             Case{"get_level names",
+                                  nothing,
+                                  "l ?",
+                                  {"RFPOWER KEYSPD SWR ALC STRENGTH RFPOWER_METER RFPOWER_METER_WATTS"},
+                                  unchanged},
+                             Case{"set_level names, then the line goes on", nothing, "L ? v", {"RFPOWER KEYSPD", "VFOA"},
+                                  unchanged},
+                             Case{"get_level names extended",
+                                  nothing,
+                                  "+l ?",
+                                  {"get_level: ?", "Levels: RFPOWER KEYSPD SWR ALC STRENGTH RFPOWER_METER RFPOWER_METER_WATTS",
+                                   "RPRT 0"},
+                                  unchanged},
+                             Case{"get_freq ?", nothing, "F ?", Bad, unchanged},
+                             // No function is served: none listed, each named one not available.
+                             Case{"get_func names", nothing, "u ? f", {"", "14074000"}, nothing},
+                             Case{"get_func names extended",
+                                  nothing,
+                                  "+u ?",
+                                  {"get_func: ?", "Functions: ", "RPRT 0"},
+                                  unchanged},
+                             Case{"get_func NB", nothing, "u NB", NA, unchanged},
+                             Case{"set_func names", nothing, "U ?", {""}, unchanged},
+                             Case{"set_func NB", nothing, "U NB 1", NA, unchanged},
+                             Case{"set_func without a value", nothing, "U NB", Bad, unchanged},
+                             // CW: keyed in CW mode only; the rest of the line is the text.
+                             Case{"send_morse in CW", mode(3, 1), "b CQ CQ DE TEST", R0,
+                                  [](Sim& s) { EXPECT_EQ(s.cwText(), QStringLiteral("CQ CQ DE TEST")); }},
+                             Case{"send_morse long name, lower case", mode(7, 1), "\\send_morse cq test/p", R0,
+                                  [](Sim& s) { EXPECT_EQ(s.cwText(), QStringLiteral("CQ TEST/P")); }},
+                             Case{"send_morse longer than a frame", mode(3, 1),
+                                  "b THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 73", R0,
+                                  [](Sim& s) {
+                                      EXPECT_EQ(s.cwText(), QStringLiteral("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 73"));
+                                  }},
+                             Case{"send_morse outside CW", nothing, "b CQ", {"RPRT -9"},
+                                  [](Sim& s) { EXPECT_EQ(s.cwText(), QString()); }},
+                             Case{"send_morse of a sign the keyer lacks", mode(3, 1), "b CQ #1", Bad, unchanged},
+                             Case{"send_morse without text", mode(3, 1), "b", Bad, unchanged},
+                             Case{"stop_morse", mode(3, 1), "\\stop_morse", R0,
+                                  [](Sim& s) { EXPECT_FALSE(s.sendingCW()); }},
+                             Case{"send_morse unanswered", fault(civsim::Fault::Silence), "b CQ", {"RPRT -5"}, nothing},
+                             // What clients ask to learn.
+                             Case{"get_vfo_info", nothing, "\\get_vfo_info VFOA", {"14074000", "USB", "3000", "0", "0"},
+                                  nothing},
+                             Case{"get_vfo_info of VFO B, extended",
+                                  [](Sim& s) {
+                                      s.setUnselectedFrequencyHz(7074000);
+                                      s.setSplit(true);
+                                  },
+                                  "+\\get_vfo_info VFOB",
+                                  {"get_vfo_info: VFOB", "Freq: 7074000", "Mode: USB", "Width: 3000", "Split: 1",
+                                   "SatMode: 0", "RPRT 0"},
+                                  nothing},
+                             Case{"get_vfo_info of VFO C", nothing, "\\get_vfo_info VFOC", NA, unchanged},
+                             Case{"get_rig_info, split on",
+                                  [](Sim& s) {
+                                      s.setSplit(true);
+                                      s.setUnselectedFrequencyHz(14076000);
+                                      s.setMode(3, 2);
+                                  },
+                                  "\\get_rig_info",
+                                  {"VFO=VFOA Freq=14074000 Mode=CW Width=500 RX=1 TX=0 VFO=VFOB Freq=14076000 Mode=USB "
+                                   "Width=3000 RX=0 TX=1 Split=1 SatMode=0 PTT=0 CRC=0x00000000"},
+                                  nothing},
+                             Case{"get_rig_info with VFO B selected",
+                                  [](Sim& s) { s.setUnselectedFrequencyHz(7074000); },
+                                  "V VFOB T 1 \\get_rig_info T 0",
+                                  {"RPRT 0", "RPRT 0",
+                                   "VFO=VFOA Freq=14074000 Mode=USB Width=3000 RX=0 TX=0 VFO=VFOB Freq=7074000 Mode=USB "
+                                   "Width=3000 RX=1 TX=1 Split=0 SatMode=0 PTT=1 CRC=0x00000000",
+                                   "RPRT 0"},
+                                  nothing},
+                             Case{"get_rig_info unanswered", fault(civsim::Fault::Silence), "\\get_rig_info",
+                                  {"RPRT -5"}, nothing},
+                             Case{"get_vfo_list", nothing, "\\get_vfo_list", {"VFOA VFOB"}, unchanged},
+                             Case{"get_lock_mode extended",
+                                  nothing,
+                                  "+\\get_lock_mode",
+                                  {"get_lock_mode:", "Locked: 0", "RPRT 0"},
+                                  unchanged},
+                             Case{"dump_caps", nothing, "\\dump_caps", DumpCapsLines(), unchanged},
+                             Case{"window not connected, split", nothing, "s", NC, unchanged, true},
+                             Case{"window not connected, split frequency", nothing, "I 7074000", NC, unchanged, true},
+                             Case{"window not connected, CW", nothing, "b CQ", NC, unchanged, true},
+                             Case{"window not connected, keyer speed", nothing, "l KEYSPD", NC, unchanged, true},
+                             Case{"window not connected, VFO", nothing, "V VFOB", NC, unchanged, true},
+                             Case{"unknown letter", nothing, "y", {"RPRT -4"}, unchanged},
                              Case{"unknown long name", nothing, "\\get_rit", {"RPRT -4"}, unchanged},
                              Case{"not text", nothing, "f\x01", Bad, unchanged},
                              Case{"return before the newline", nothing, "f\r", {"14074000"}, nothing},
@@ -239,8 +502,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                                   {"1"},
                                   nothing},
                              // Below 10 Hz the field is all zeros: a bad argument, and nothing goes out.
-                             Case{"set_freq 1 Hz", nothing, "F 1", Bad, unchanged},
-                             Case{"set_freq 9 Hz", nothing, "F 9", Bad, unchanged},
+                             Case{"set_freq 1 Hz", wholeField, "F 1", R0, frequencyIs(1)},
+                             Case{"set_freq 9 Hz outside the range", nothing, "F 9", {"RPRT -9"}, frequencyIs(14074000)},
                              Case{"set_freq 10 Hz", wholeField, "F 10", R0, frequencyIs(10)},
                              // Several commands a line, each answered as it would be alone, in order.
                              Case{"a logger's poll", nothing, "fmv", {"14074000", "USB", "3000", "VFOA"}, nothing},
@@ -301,14 +564,23 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                              Case{"get_level with a VFO word", nothing, "l VFOA STRENGTH", {"0"}, nothing},
                              Case{"set_level with a VFO word", nothing, "L currVFO RFPOWER 0.5", R0,
                                   [](Sim& s) { EXPECT_EQ(s.power(), 128); }},
-                             Case{"get_split_vfo with a VFO word", nothing, "s VFOA", {"0", "VFOA"}, unchanged},
-                             Case{"set_split_vfo with a VFO word", nothing, "S VFOA 0 VFOA", R0, unchanged},
+                             Case{"get_split_vfo with a VFO word", nothing, "s VFOA", {"0", "VFOA"}, nothing},
+                             Case{"set_split_vfo with a VFO word", nothing, "S VFOA 0 VFOA", R0,
+                                  [](Sim& s) { EXPECT_FALSE(s.split()); }},
                              Case{"VFO words on a line",
                                   nothing,
                                   "F Main 7074000 f currVFO",
                                   {"RPRT 0", "7074000"},
                                   frequencyIs(7074000)},
-                             Case{"set_mode of VFO B", nothing, "M VFOB USB 0", NA, unchanged},
+                             Case{"set_mode of VFO B", mode(3, 2), "M VFOB PKTUSB 2400", R0,
+                                  [](Sim& s) {
+                                      EXPECT_EQ(s.unselectedMode(), 1);
+                                      EXPECT_EQ(s.unselectedFilter(), 2);
+                                      EXPECT_EQ(s.unselectedDataMode(), 1);
+                                      modeIs(3, 2, 0)(s);
+                                  }},
+                             Case{"get_mode of VFO B", nothing, "M VFOB CW 500 m VFOB m", {"RPRT 0", "CW", "500", "USB", "3000"},
+                                  nothing},
                              // One-line extended answers.
                              Case{"one line, semicolons",
                                   nothing,
@@ -330,7 +602,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                                   ";F 7000000",
                                   {"set_freq: 7000000;RPRT 0"},
                                   frequencyIs(7000000)},
-                             Case{"one line, an error", nothing, "|f VFOB", {"get_freq: VFOB|RPRT -11"}, unchanged},
+                             Case{"one line, an error", nothing, "|f VFOC", {"get_freq: VFOC|RPRT -11"}, unchanged},
                              Case{"one line, an unknown command", nothing, ";\\get_nothing", {"RPRT -4"}, unchanged},
                              // VFO mode on one line; the mode is the client's (more in ServerSessionTest).
                              Case{"VFO mode, then a command in it",
@@ -387,6 +659,23 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                                   true}),
                          RowName());
 
+// A logger polls with fmv; the operator turns the dial between two polls. Once the radio
+// has seen the change (a broadcast, or the next read) the poll gives it to the hertz.
+TEST_F(ServerTest, ALoggersPollSeesAFrontPanelChangeToTheHertz)
+{
+    auto cl = client();
+    ASSERT_TRUE(cl->connected());
+    EXPECT_EQ(cl->ask("fmv", 4), (QStringList{"14074000", "USB", "3000", "VFOA"}));
+    sim->setFrequencyFromPanel(14074123);
+    QStringList poll;
+    EXPECT_TRUE(waitUntil([&] {
+        poll = cl->ask("fmv", 4);
+        return poll.value(0) == u"14074123";
+    }));
+    EXPECT_EQ(poll, (QStringList{"14074123", "USB", "3000", "VFOA"}));
+    EXPECT_EQ(cl->leftOver(), QByteArray());
+}
+
 // Every row of the command table reaches its own handler, by each of its forms: a line
 // that handler answers in its own way, the same for the letter and the long name.
 struct Sample {
@@ -402,9 +691,9 @@ Sample sampleOf(TRigCommand id)
     case TRigCommand::GetMode: return {"", {"USB", "3000"}};
     case TRigCommand::SetMode: return {"CW 500", R0};
     case TRigCommand::GetVfo: return {"", {"VFOA"}};
-    case TRigCommand::SetVfo: return {"VFOB", NA};
+    case TRigCommand::SetVfo: return {"VFOA", R0};
     case TRigCommand::GetSplitVfo: return {"", {"0", "VFOA"}};
-    case TRigCommand::SetSplitVfo: return {"1 VFOB", NA};
+    case TRigCommand::SetSplitVfo: return {"1 VFOB", R0};
     case TRigCommand::GetPtt: return {"", {"0"}};
     case TRigCommand::SetPtt: return {"0", R0};
     case TRigCommand::GetLevel: return {"STRENGTH", {"0"}};
@@ -414,6 +703,22 @@ Sample sampleOf(TRigCommand id)
     case TRigCommand::ChkVfo: return {"", {"0"}};
     case TRigCommand::SetVfoOpt: return {"0", R0};
     case TRigCommand::DumpState: return {"", DumpStateLines()};
+    case TRigCommand::GetSplitFreq: return {"", {"14074000"}};
+    case TRigCommand::SetSplitFreq: return {"7074000", R0};
+    case TRigCommand::GetSplitMode: return {"", {"USB", "3000"}};
+    case TRigCommand::SetSplitMode: return {"LSB 0", R0};
+    case TRigCommand::SendMorse: return {"CQ", {"RPRT -9"}};  // in USB
+    case TRigCommand::StopMorse: return {"", R0};
+    case TRigCommand::GetVfoInfo: return {"VFOA", {"14074000", "USB", "3000", "0", "0"}};
+    case TRigCommand::GetRigInfo:
+        return {"",
+                {"VFO=VFOA Freq=14074000 Mode=USB Width=3000 RX=1 TX=1 VFO=VFOB Freq=14074000 Mode=USB Width=3000 "
+                 "RX=0 TX=0 Split=0 SatMode=0 PTT=0 CRC=0x00000000"}};
+    case TRigCommand::GetVfoList: return {"", {"VFOA VFOB"}};
+    case TRigCommand::GetLockMode: return {"", {"0"}};
+    case TRigCommand::DumpCaps: return {"", DumpCapsLines()};
+    case TRigCommand::GetFunc: return {"?", {""}};
+    case TRigCommand::SetFunc: return {"NB 1", NA};
     case TRigCommand::Quit: return {"", R0};  // and then the connection ends
     }
     return {"", {"no sample for this command"}};

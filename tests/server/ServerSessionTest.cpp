@@ -93,7 +93,7 @@ TEST_F(ServerTest, VfoModeIsEachClientsOwn)
         // The frequency stands where the VFO must: one bad argument, nothing sent.
         {inMode.get(), "F 7074000", {"RPRT -1"}},
         {inMode.get(), "F VFOX 7074000", {"RPRT -1"}},
-        {inMode.get(), "F VFOB 7074000", {"RPRT -11"}},
+        {inMode.get(), "F VFOC 7074000", {"RPRT -11"}},
         {plain.get(), "f", {"14074000"}},
         {inMode.get(), "F VFOA 7074000 f currVFO", {"RPRT 0", "7074000"}},
         {inMode.get(), "M VFOA PKTUSB -1 m Main", {"RPRT 0", "PKTUSB", "3000"}},
