@@ -82,7 +82,10 @@ void TQVCIVPort::ClearTxRxBuffers()
     // are waited for a moment too: the purge would take a frame on its way.
     // Only a line that tells of arrivals has bytes in the system's hands.
     const bool telling = fLineTells && fLastBroadcast.isValid() && fLastBroadcast.elapsed() < kTellingMs;
-    if ((std::exchange(fArrived, false) || telling || fLine->bytesWaiting() > 0) && IsOpen() && fLine->isOpen())
+    // (An arrival told during the last exchange was its reply, read already: only bytes
+    // still waiting count.)
+    fArrived = false;
+    if ((telling || fLine->bytesWaiting() > 0) && IsOpen() && fLine->isOpen())
         ListenUnasked(telling ? kTellingWaitMs : 0);
     fLine->purge(PurgeFlag::TxAbort | PurgeFlag::TxClear);
     fLine->purge(PurgeFlag::RxAbort | PurgeFlag::RxClear);

@@ -139,7 +139,9 @@ public:
         fInJob = true;
         job(fPort.get());
         fInJob = false;
-        // What came after the job's reply: listened to once the thread is free.
+        // What came after the job's reply: listened to once the thread is free. An arrival
+        // told during the job was its reply, unless bytes still wait.
+        fArrived = fPort && fPort->IsOpen() && fPort->Line().bytesWaiting() > 0;
         if (fArrived && !fListenPosted) {
             fListenPosted = true;
             QMetaObject::invokeMethod(this, &Worker::Listen, Qt::QueuedConnection);
