@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 class FuzzLine : public ISerialLine {
@@ -70,3 +71,23 @@ private:
     QList<QByteArray> fReadBeforeWrite;
     QByteArray fReadSinceWrite;
 };
+
+// Keeps every byte the link read, in order.
+class RecordingFuzzLine : public FuzzLine {
+public:
+    using FuzzLine::FuzzLine;
+    ReadOutcome read(quint8* buffer, int count, int* got) override
+    {
+        const ReadOutcome o = FuzzLine::read(buffer, count, got);
+        delivered.append(reinterpret_cast<const char*>(buffer), *got);
+        return o;
+    }
+    QByteArray delivered;
+};
+
+// A broken rule ends the run, so the fuzzer keeps the input.
+inline void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}

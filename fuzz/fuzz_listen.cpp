@@ -11,28 +11,6 @@
 
 #include <cstdlib>
 
-namespace {
-
-class RecordingFuzzLine : public FuzzLine {
-public:
-    using FuzzLine::FuzzLine;
-    ReadOutcome read(quint8* buffer, int count, int* got) override
-    {
-        const ReadOutcome o = FuzzLine::read(buffer, count, got);
-        delivered.append(reinterpret_cast<const char*>(buffer), *got);
-        return o;
-    }
-    QByteArray delivered;
-};
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)

@@ -249,6 +249,8 @@ private:
     bool RegisterReplyMatches(const QString& ABand, const QString& ARegister) const;
     // A frame met that nobody asked for: a broadcast of the transceiver goes to the observers.
     void NoteUnasked(const QByteArray& frame);
+    // Before an exchange's purge: reads what waits, so no broadcast is purged unread.
+    void ListenBeforePurge();
     quint8 RadioAddress() const;
 
     // Frame exchange.

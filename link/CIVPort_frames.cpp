@@ -73,20 +73,24 @@ QString TQVCIVPort::RxBufferToString() const
     return BytesToHex(fRxBuffer.data(), fRxBufferCount);
 }
 
+void TQVCIVPort::ListenBeforePurge()
+{
+    // A broadcast that came after the last reply is heard, not purged unread. While the
+    // transceiver is telling changes (a dial turning), bytes still in the system's hands
+    // are waited for a moment too: the purge would take a frame on its way. Only a line
+    // that tells of arrivals has bytes in the system's hands.
+    const bool telling = fLineTells && fLastBroadcast.isValid() && fLastBroadcast.elapsed() < kTellingMs;
+    // An arrival told during the last exchange was its reply, read already: only bytes
+    // still waiting count.
+    fArrived = false;
+    if ((telling || fLine->bytesWaiting() > 0) && IsOpen() && fLine->isOpen())
+        ListenUnasked(telling ? kTellingWaitMs : 0);
+}
+
 void TQVCIVPort::ClearTxRxBuffers()
 {
     fTxBuffer.fill(0);
     fRxBuffer.fill(0);
-    // A broadcast that came after the last reply is heard, not purged unread. While the
-    // transceiver is telling changes (a dial turning), bytes still in the system's hands
-    // are waited for a moment too: the purge would take a frame on its way.
-    // Only a line that tells of arrivals has bytes in the system's hands.
-    const bool telling = fLineTells && fLastBroadcast.isValid() && fLastBroadcast.elapsed() < kTellingMs;
-    // (An arrival told during the last exchange was its reply, read already: only bytes
-    // still waiting count.)
-    fArrived = false;
-    if ((telling || fLine->bytesWaiting() > 0) && IsOpen() && fLine->isOpen())
-        ListenUnasked(telling ? kTellingWaitMs : 0);
     fLine->purge(PurgeFlag::TxAbort | PurgeFlag::TxClear);
     fLine->purge(PurgeFlag::RxAbort | PurgeFlag::RxClear);
     fUnasked.clear();  // what it had begun is purged
@@ -307,6 +311,9 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes, ExchangeStyle 
     const std::vector<quint8> leadIn(static_cast<size_t>(std::max(0, style.leadInFE)), kPreambleByte);
     const int leadInCount = static_cast<int>(leadIn.size());
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        // Only here: a close or a port set-up purges without listening (its observers
+        // may be gone).
+        ListenBeforePurge();
         ClearTxRxBuffers();
         StringToTxBuffer(SendData);
         int written = 0;
