@@ -6,6 +6,7 @@
 
 #include "link/CIVPort.h"
 #include "platform/serial/PortRegistry.h"
+#include "tests/radio/SeenValues.h"
 #include "tests/support/PtyPeer.h"
 #include "tests/support/TestPrinters.h"
 
@@ -90,7 +91,7 @@ class RadioListenCaseTest : public RadioListenTest, public testing::WithParamInt
 TEST_P(RadioListenCaseTest, ABroadcastBetweenJobsIsRememberedWithNoJobAndToldOnce)
 {
     const Unasked& c = GetParam();
-    QSignalSpy seen(radio.get(), &TRadio::ValueSeen);
+    SeenValues seen(*radio);
     for (const QByteArray& part : c.parts) {
         peer->send(part);
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -98,11 +99,10 @@ TEST_P(RadioListenCaseTest, ABroadcastBetweenJobsIsRememberedWithNoJobAndToldOnc
     EXPECT_EQ(seenAs(c.value, c.expected), c.expected);
     EXPECT_FALSE(radio->Busy());
     EXPECT_TRUE(peer->frames().isEmpty()) << "nothing was sent to hear it";
-    QCoreApplication::processEvents();
-    int told = 0;
-    for (const QList<QVariant>& s : seen)
-        told += s.at(0).value<TRadio::Value>() == c.value && s.at(1).toString() == c.expected;
-    EXPECT_EQ(told, 1);
+    // Told once: wait for the telling, then a while longer for a second one.
+    EXPECT_TRUE(waitUntil([&] { return seen.count(c.value, c.expected) > 0; }));
+    waitUntil([] { return false; }, 50);
+    EXPECT_EQ(seen.count(c.value, c.expected), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 
 #include "link/CIVPort.h"
 #include "platform/serial/PortRegistry.h"
+#include "tests/radio/SeenValues.h"
 #include "tests/support/BorrowedLine.h"
 #include "tests/support/FakeSerialLine.h"
 #include "tests/support/TestPrinters.h"
@@ -205,7 +206,7 @@ TEST_P(RadioTypedReadTest, ReturnsAndRemembers)
 {
     const TypedRead& c = GetParam();
     auto radio = makeOpenRadio();
-    QSignalSpy seen(radio.get(), &TRadio::ValueSeen);
+    SeenValues seen(*radio);
     if (c.reply.isEmpty())
         line.queueSilence(TQVCIVPort::kAttempts);
     else
@@ -223,12 +224,9 @@ TEST_P(RadioTypedReadTest, ReturnsAndRemembers)
         EXPECT_TRUE(last.freshWithin(60000));
         const qsizetype told = c.hz.isEmpty() ? 1 : 2;
         EXPECT_TRUE(waitUntil([&] { return seen.size() == told; })) << seen.size();
-        QMap<TRadio::Value, QString> values;
-        for (const QList<QVariant>& s : seen)
-            values.insert(s.at(0).value<TRadio::Value>(), s.at(1).toString());
-        EXPECT_EQ(values.value(c.value), c.expected);
+        EXPECT_EQ(seen.last(c.value), c.expected);
         if (!c.hz.isEmpty()) {
-            EXPECT_EQ(values.value(TRadio::Value::FrequencyHz), c.hz);
+            EXPECT_EQ(seen.last(TRadio::Value::FrequencyHz), c.hz);
             EXPECT_EQ(radio->Last(TRadio::Value::FrequencyHz).value, c.hz);
         }
     }
@@ -715,19 +713,14 @@ TEST_P(RadioBroadcastTest, RefreshesTheRememberedValueAndTellsIt)
 {
     const Broadcast& c = GetParam();
     auto radio = makeOpenRadio();
-    QSignalSpy seen(radio.get(), &TRadio::ValueSeen);
+    SeenValues seen(*radio);
     line.queueReply(c.replyBytes);
     auto f = c.read(*radio);
     ASSERT_TRUE(settle(f));
     const TRadioReading last = radio->Last(c.value);
     EXPECT_EQ(last.value, c.expected);
     EXPECT_TRUE(last.freshWithin(60000));
-    EXPECT_TRUE(waitUntil([&] {
-        for (const QList<QVariant>& s : seen)
-            if (s.at(0).value<TRadio::Value>() == c.value && s.at(1).toString() == c.expected)
-                return true;
-        return false;
-    })) << seen.size();
+    EXPECT_TRUE(waitUntil([&] { return seen.count(c.value, c.expected) > 0; })) << seen.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(
