@@ -117,6 +117,7 @@ private slots:
     void meterAccessible();
     void valueChangeAnnouncedOnNewTextOnly();
     void titleNamesTheMeter();
+    void meterBarAlone();
     void repaintsOnlyOnChange();
     void barColorAsPainted_data();
     void barColorAsPainted();
@@ -743,6 +744,36 @@ void TestPanelWidgets::titleNamesTheMeter()
     m.setAccessibleName("Reflected power");
     m.setTitle("Ref");
     QCOMPARE(m.accessibleName(), QStringLiteral("Reflected power"));
+}
+
+void TestPanelWidgets::meterBarAlone()
+{
+    TMeterBar m;
+    m.setValueRange(0, 10);
+    QVERIFY(!m.hasValue());
+    QCOMPARE(m.shownText(), QString());
+    // Without a value of its own, the value is the fraction's share of the range.
+    m.setLevel(0.25, "a quarter");
+    QCOMPARE(m.value(), 2.5);
+    QCOMPARE(m.shownText(), QStringLiteral("a quarter"));
+    m.setLevel(1.5, "over", 12);
+    QCOMPARE(m.fraction(), 1.0);
+    QCOMPARE(m.value(), 12.0);
+    m.setLevel(-1, "under");
+    QCOMPARE(m.fraction(), 0.0);
+    m.clear();
+    QVERIFY(!m.hasValue());
+    QCOMPARE(m.shownText(), QString());
+    // An inactive meter keeps its reading out of sight, and shows it again when active.
+    m.setActive(false);
+    m.setLevel(0.5, "half");
+    QCOMPARE(m.shownText(), QString());
+    QCOMPARE(QAccessible::queryAccessibleInterface(&m)->text(QAccessible::Value), QString());
+    m.setActive(true);
+    QCOMPARE(m.shownText(), QStringLiteral("half"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(&m)->text(QAccessible::Value), QStringLiteral("half"));
+    QVERIFY(m.sizeHint().height() >= 26);
+    QVERIFY(m.minimumSizeHint().width() <= m.sizeHint().width());
 }
 
 namespace {
