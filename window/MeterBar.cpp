@@ -198,6 +198,7 @@ void TMeterBar::setActive(bool active)
     state.disabled = true;
     QAccessibleStateChangeEvent event(this, state);
     QAccessible::updateAccessibility(&event);
+    update();
     changed(before);
 }
 
@@ -208,7 +209,9 @@ QString TMeterBar::shownText() const
 
 void TMeterBar::changed(const QString& shownBefore)
 {
-    update();
+    // An inactive meter shows no reading: a new one does not change a pixel.
+    if (fActive)
+        update();
     // Only new text is news to a listener: not a repaint, and not a meter falling silent.
     const QString now = shownText();
     if (now != shownBefore && !now.isEmpty()) {

@@ -807,6 +807,17 @@ void TestPanelWidgets::repaintsOnlyOnChange()
     QCOMPARE(counter.paints, painted);
     m.setReading(SwrReading(49));
     QTRY_VERIFY(counter.paints > painted);
+
+    // Greying repaints; readings for an inactive meter change nothing shown.
+    QTest::qWait(50);
+    const int active = counter.paints;
+    m.setActive(false);
+    QTRY_VERIFY(counter.paints > active);
+    QTest::qWait(50);
+    const int inactive = counter.paints;
+    m.setReading(SwrReading(160));
+    QTest::qWait(100);
+    QCOMPARE(counter.paints, inactive);
 }
 
 void TestPanelWidgets::barColorAsPainted_data()
