@@ -17,6 +17,8 @@ const QColor kValueColor(0, 128, 0);
 const QColor kTrackColor(255, 255, 255);
 const QColor kFrameColor(150, 135, 110);
 const QColor kMarkColor(85, 75, 65);
+const QColor kHighMarkColor(180, 0, 0);
+const QColor kGridColor(226, 218, 200);  // the marks carried on into the empty bar
 const QColor kIdleTrackColor(241, 237, 228);
 const QColor kIdleFrameColor(205, 197, 180);
 const QColor kIdleTextColor(160, 152, 140);
@@ -25,7 +27,7 @@ const QString kNoValue = QString(QChar(0x2014));
 constexpr int kBarTop = 3;
 constexpr int kBarHeight = 10;
 constexpr int kTickLength = 3;
-constexpr int kGap = 6;  // between the title, the bar and the value
+constexpr int kGap = 8;  // between the title, the bar and the value
 
 QFont TitleFont(const QFont& base)
 {
@@ -196,6 +198,7 @@ void TMeterBar::setActive(bool active)
     state.disabled = true;
     QAccessibleStateChangeEvent event(this, state);
     QAccessible::updateAccessibility(&event);
+    update();
     changed(before);
 }
 
@@ -206,7 +209,9 @@ QString TMeterBar::shownText() const
 
 void TMeterBar::changed(const QString& shownBefore)
 {
-    update();
+    // An inactive meter shows no reading: a new one does not change a pixel.
+    if (fActive)
+        update();
     // Only new text is news to a listener: not a repaint, and not a meter falling silent.
     const QString now = shownText();
     if (now != shownBefore && !now.isEmpty()) {
@@ -263,6 +268,16 @@ void TMeterBar::paintEvent(QPaintEvent*)
     p.setBrush(fActive ? kTrackColor : kIdleTrackColor);
     p.drawRect(bar.adjusted(0, 0, -1, -1));
     const QRect inside = bar.adjusted(1, 1, -1, -1);
+    auto markX = [&inside](const MeterMark& mark) {
+        return inside.left() +
+               static_cast<int>(std::lround(std::clamp(mark.fraction, 0.0, 1.0) * (inside.width() - 1)));
+    };
+    if (fActive) {
+        p.setPen(kGridColor);
+        for (const MeterMark& mark : fMarks)
+            if (mark.fraction > 0 && mark.fraction < 1)
+                p.drawLine(markX(mark), inside.top(), markX(mark), inside.bottom());
+    }
     if (fActive && fHasValue) {
         const int filled = static_cast<int>(std::lround(fFraction * inside.width()));
         if (filled > 0)
@@ -272,11 +287,10 @@ void TMeterBar::paintEvent(QPaintEvent*)
     // The marks: a tick under the bar, its label under the tick, kept inside the widget.
     p.setFont(MarkFont(font()));
     const QFontMetrics mm(p.font());
-    p.setPen(fActive ? kMarkColor : kIdleTextColor);
     const int tickTop = bar.bottom() + 1;
     for (const MeterMark& mark : fMarks) {
-        const int x =
-            inside.left() + static_cast<int>(std::lround(std::clamp(mark.fraction, 0.0, 1.0) * (inside.width() - 1)));
+        const int x = markX(mark);
+        p.setPen(!fActive ? kIdleTextColor : mark.high ? kHighMarkColor : kMarkColor);
         p.drawLine(x, tickTop, x, tickTop + kTickLength - 1);
         const int w = mm.horizontalAdvance(mark.label);
         const int left = std::clamp(x - w / 2, 0, std::max(0, width() - w));

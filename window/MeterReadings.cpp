@@ -49,7 +49,7 @@ MeterFace SMeterFace()
     for (int s : {1, 3, 5, 7, 9})
         face.marks.append({OfFull(s * 120 / 9.0, kSFullLevel), QStringLiteral("S%1").arg(s)});
     for (int db : {20, 40, 60})
-        face.marks.append({OfFull(SLevelOfDb(db), kSFullLevel), QStringLiteral("+%1").arg(db)});
+        face.marks.append({OfFull(SLevelOfDb(db), kSFullLevel), QStringLiteral("+%1").arg(db), true});
     return face;
 }
 
@@ -89,8 +89,8 @@ MeterFace SwrFace()
         const char* label;
     } marks[] = {{0, "1"}, {48, "1.5"}, {80, "2"}, {120, "3"}};
     for (const auto& m : marks)
-        face.marks.append({OfFull(m.level, kFullLevel), QString::fromLatin1(m.label)});
-    face.marks.append({1.0, QString(QChar(0x221E))});
+        face.marks.append({OfFull(m.level, kFullLevel), QString::fromLatin1(m.label), m.level >= 120});
+    face.marks.append({1.0, QString(QChar(0x221E)), true});
     return face;
 }
 

@@ -7,10 +7,12 @@
 #include <QList>
 #include <QString>
 
-// A mark on a meter's scale: where it sits along the bar (0 left end, 1 right end).
+// A mark on a meter's scale: where it sits along the bar (0 left end, 1 right end); a high
+// mark's label is drawn in red, as on the scale of an analogue meter (S9+20 dB, SWR 3).
 struct MeterMark {
     double fraction = 0;
     QString label;
+    bool high = false;
 };
 
 // A meter's face: its title, its marks and the range of its value in its own unit.

@@ -100,8 +100,9 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
         m.bar->setGeometry(kLeft, kTop + i * kMeterPitch, kMeterWidth, kMeterHeight);
     }
 
-    auto caption = [this](const QString& text, int y) {
+    auto caption = [this](const char* objectName, const QString& text, int y) {
         auto* label = new QLabel(text, this);
+        label->setObjectName(QString::fromLatin1(objectName));
         label->setStyleSheet(QString::fromLatin1(kCaptionSheet));
         label->setGeometry(kRight, y, kReadout - kRight, 26);
         return label;
@@ -131,11 +132,11 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
         return b;
     };
 
-    caption(tr("Mode"), kTop + 2);
+    caption("ModeCaption", tr("Mode"), kTop + 2);
     fModeReadout =
         readout("ModeReadout", tr("Current mode"), tr("The transceiver's mode; -D: the data mode is on"), kTop + 1);
     fDataBox = box("DataBox", tr("Data"), tr("Data mode"), tr("Switches the data mode on or off"), kTop + 3);
-    caption(tr("TX"), kTop + 42);
+    caption("TxCaption", tr("TX"), kTop + 42);
     fTxFrequency =
         readout("TxFrequency", tr("TX frequency"), tr("The frequency the transceiver transmits on"), kTop + 41);
     fSplitBox = box("SplitBox", tr("Split"), tr("Split"), tr("Transmits on the other VFO's frequency"), kTop + 43);

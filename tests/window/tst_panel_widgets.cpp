@@ -6,10 +6,13 @@
 #include "window/MeterBar.h"
 #include "window/MeterReadings.h"
 #include "window/OperatingPanel.h"
+#include "window/WindowFont.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -114,6 +117,7 @@ private slots:
     void meterAccessible();
     void valueChangeAnnouncedOnNewTextOnly();
     void titleNamesTheMeter();
+    void meterBarAlone();
     void repaintsOnlyOnChange();
     void barColorAsPainted_data();
     void barColorAsPainted();
@@ -268,14 +272,17 @@ void TestPanelWidgets::marksSitWhereTheReadingsAre_data()
     QTest::addColumn<QString>("meter");
     QTest::addColumn<QStringList>("labels");
     QTest::addColumn<QList<double>>("values");  // the value each mark stands for, in the meter's unit
+    QTest::addColumn<QStringList>("high");      // the marks drawn in red
 
     const double open = qInf();
     QTest::newRow("S") << "S" << QStringList{"S1", "S3", "S5", "S7", "S9", "+20", "+40", "+60"}
-                       << QList<double>{-48, -36, -24, -12, 0, 20, 40, 60};
-    QTest::newRow("Po") << "Po" << QStringList{"0", "25", "50", "75", "100"} << QList<double>{0, 25, 50, 75, 100};
+                       << QList<double>{-48, -36, -24, -12, 0, 20, 40, 60} << QStringList{"+20", "+40", "+60"};
+    QTest::newRow("Po") << "Po" << QStringList{"0", "25", "50", "75", "100"} << QList<double>{0, 25, 50, 75, 100}
+                        << QStringList{};
     QTest::newRow("SWR") << "SWR" << QStringList{"1", "1.5", "2", "3", QString(QChar(0x221E))}
-                         << QList<double>{1, 1.5, 2, 3, open};
-    QTest::newRow("ALC") << "ALC" << QStringList{"0", "25", "50", "75", "100"} << QList<double>{0, 25, 50, 75, 100};
+                         << QList<double>{1, 1.5, 2, 3, open} << QStringList{"3", QString(QChar(0x221E))};
+    QTest::newRow("ALC") << "ALC" << QStringList{"0", "25", "50", "75", "100"} << QList<double>{0, 25, 50, 75, 100}
+                         << QStringList{};
 }
 
 void TestPanelWidgets::marksSitWhereTheReadingsAre()
@@ -291,10 +298,14 @@ void TestPanelWidgets::marksSitWhereTheReadingsAre()
     };
     const auto& [face, reading] = meters.at(meter);
     QCOMPARE(face.title, meter);
-    QStringList faceLabels;
-    for (const MeterMark& m : face.marks)
+    QStringList faceLabels, high;
+    for (const MeterMark& m : face.marks) {
         faceLabels.append(m.label);
+        if (m.high)
+            high.append(m.label);
+    }
     QCOMPARE(faceLabels, labels);
+    QTEST(high, "high");
 
     // Each mark sits where the bar ends when the meter reads the mark's value (within a level),
     // and the value range spans every reading.
@@ -735,6 +746,36 @@ void TestPanelWidgets::titleNamesTheMeter()
     QCOMPARE(m.accessibleName(), QStringLiteral("Reflected power"));
 }
 
+void TestPanelWidgets::meterBarAlone()
+{
+    TMeterBar m;
+    m.setValueRange(0, 10);
+    QVERIFY(!m.hasValue());
+    QCOMPARE(m.shownText(), QString());
+    // Without a value of its own, the value is the fraction's share of the range.
+    m.setLevel(0.25, "a quarter");
+    QCOMPARE(m.value(), 2.5);
+    QCOMPARE(m.shownText(), QStringLiteral("a quarter"));
+    m.setLevel(1.5, "over", 12);
+    QCOMPARE(m.fraction(), 1.0);
+    QCOMPARE(m.value(), 12.0);
+    m.setLevel(-1, "under");
+    QCOMPARE(m.fraction(), 0.0);
+    m.clear();
+    QVERIFY(!m.hasValue());
+    QCOMPARE(m.shownText(), QString());
+    // An inactive meter keeps its reading out of sight, and shows it again when active.
+    m.setActive(false);
+    m.setLevel(0.5, "half");
+    QCOMPARE(m.shownText(), QString());
+    QCOMPARE(QAccessible::queryAccessibleInterface(&m)->text(QAccessible::Value), QString());
+    m.setActive(true);
+    QCOMPARE(m.shownText(), QStringLiteral("half"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(&m)->text(QAccessible::Value), QStringLiteral("half"));
+    QVERIFY(m.sizeHint().height() >= 26);
+    QVERIFY(m.minimumSizeHint().width() <= m.sizeHint().width());
+}
+
 namespace {
 class PaintCounter : public QObject {
 public:
@@ -766,6 +807,17 @@ void TestPanelWidgets::repaintsOnlyOnChange()
     QCOMPARE(counter.paints, painted);
     m.setReading(SwrReading(49));
     QTRY_VERIFY(counter.paints > painted);
+
+    // Greying repaints; readings for an inactive meter change nothing shown.
+    QTest::qWait(50);
+    const int active = counter.paints;
+    m.setActive(false);
+    QTRY_VERIFY(counter.paints > active);
+    QTest::qWait(50);
+    const int inactive = counter.paints;
+    m.setReading(SwrReading(160));
+    QTest::qWait(100);
+    QCOMPARE(counter.paints, inactive);
 }
 
 void TestPanelWidgets::barColorAsPainted_data()
@@ -819,30 +871,44 @@ void TestPanelWidgets::inactiveMeterIsEmpty()
 
 void TestPanelWidgets::panelPicture()
 {
-    TOperatingPanel panel;
-    panel.setConnected(true);
-    panel.setMode("0101");
-    panel.setDataMode(true);
-    panel.setSplit(true);
-    panel.setTxFrequencyHz(14074123);
-    panel.setTransmitting(true);
-    panel.setPoMeter(143);
-    panel.setSwrMeter(100);
-    panel.setAlcMeter(48);
-    const QImage tx = panel.grab().toImage();
-    QCOMPARE(tx.size(), panel.size() * tx.devicePixelRatio());
+    // Inside a host with the window's font, as the window sets it on itself; under an
+    // application style sheet when CIV_PANEL_SHEET names one.
+    QWidget host;
+    host.setFont(WindowFont());
+    host.setStyleSheet(QStringLiteral("* { font-family: \"%1\"; font-size: %2px; }")
+                           .arg(WindowFontFamily())
+                           .arg(WindowFont().pixelSize()));
+    QFile sheet(qEnvironmentVariable("CIV_PANEL_SHEET"));
+    if (!sheet.fileName().isEmpty()) {
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    }
+    auto* panel = new TOperatingPanel(&host);
+    host.resize(panel->size());
+    panel->setConnected(true);
+    panel->setMode("0101");
+    panel->setDataMode(true);
+    panel->setSplit(true);
+    panel->setTxFrequencyHz(14074123);
+    panel->setTransmitting(true);
+    panel->setPoMeter(143);
+    panel->setSwrMeter(100);
+    panel->setAlcMeter(48);
+    const QImage tx = panel->grab().toImage();
+    QCOMPARE(tx.size(), panel->size() * tx.devicePixelRatio());
     // The window's cream, painted by the panel itself.
-    QCOMPARE(QColor(tx.pixel(QPoint(4, panel.height() - 4) * tx.devicePixelRatio())), QColor(255, 251, 240));
+    QCOMPARE(QColor(tx.pixel(QPoint(4, panel->height() - 4) * tx.devicePixelRatio())), QColor(255, 251, 240));
 
     const QString file = qEnvironmentVariable("CIV_PANEL_PICTURE");
     if (!file.isEmpty()) {
         QVERIFY(tx.save(file));
-        panel.setTransmitting(false);
-        panel.setSMeter(160);
-        panel.setSplit(false);
-        panel.setConnected(false);
-        QVERIFY(panel.grab().save(QString(file).replace(".png", "-rx.png")));
+        panel->setTransmitting(false);
+        panel->setSMeter(160);
+        panel->setSplit(false);
+        panel->setConnected(false);
+        QVERIFY(panel->grab().save(QString(file).replace(".png", "-rx.png")));
     }
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(TestPanelWidgets)
