@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class IPortRegistry;
 class ISerialLine;
@@ -26,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class TOperatingPanel;
 class TQVCIVPort;
 
 namespace Ui {
@@ -111,6 +113,14 @@ public:
     // The tag of a band or power button (band number or power level); -1 for anything else.
     static int Tag(const QObject* control);
 
+    // The operating panel below the window's own area (More).
+    bool PanelOpen() const;
+    void SetPanelOpen(bool open);
+    TOperatingPanel* Panel() const { return fPanel; }
+
+signals:
+    void PanelOpenChanged(bool open);
+
 private:
     static constexpr int kTimerIntervalMs = 25;
 
@@ -177,6 +187,22 @@ private:
     // Shows, and converts as the read-out does.
     static bool ShowsWholly(const QString& freq);
     void OnHungUp(const QString& port);
+    void SetConnected(bool connected);
+
+    // The operating panel (CIVSelect_panel.cpp).
+    enum class PanelVfo { A, B, Swap };
+    void SetUpPanel();
+    // What the next read-out reads for the panel: nothing while it is closed.
+    std::vector<TRadio::Value> PanelReads();
+    bool PanelTransmitting() const;
+    // A tuning by wheel or keys shows its own target: nothing read before it lands shows.
+    bool FrequencyShownByTuning() const { return false; }
+    void OnValueSeen(TRadio::Value v, const QString& value);
+    void ShowPanelValues();
+    void PanelConnectionChanged();
+    QCoro::Task<> PanelSplitClick(bool on);
+    QCoro::Task<> PanelDataModeClick(bool on);
+    QCoro::Task<> PanelVfoClick(PanelVfo which);
     void ShowErrorBox(const QString& text);
 
     std::unique_ptr<Ui::TCIVControl> ui;
@@ -194,4 +220,7 @@ private:
     QString fPreviousPower;
     QString fPreviousMode;
     QTimer* Timer1 = nullptr;
+    TOperatingPanel* fPanel = nullptr;
+    bool fPanelShown = false;
+    unsigned fPanelRound = 0;
 };
