@@ -199,6 +199,7 @@ private:
     bool FrequencyShownByTuning() const { return false; }
     void OnValueSeen(TRadio::Value v, const QString& value);
     void ShowPanelValues();
+    void ShowPanelMeters();
     void PanelConnectionChanged();
     QCoro::Task<> PanelSplitClick(bool on);
     QCoro::Task<> PanelDataModeClick(bool on);

@@ -62,7 +62,7 @@ void TCIVControl::SetUpPanel()
 
 bool TCIVControl::PanelOpen() const
 {
-    return fPanel && fPanel->isVisible();
+    return fPanel && fPanelShown;
 }
 
 void TCIVControl::SetPanelOpen(bool open)
@@ -71,13 +71,15 @@ void TCIVControl::SetPanelOpen(bool open)
         return;
     if (ui->MoreBtn->isChecked() != open)
         ui->MoreBtn->setChecked(open);  // comes back here through toggled
-    if (fPanel->isVisible() == open && fPanelShown == open)
+    if (fPanelShown == open)
         return;
     fPanelShown = open;
     // Open, the window's own area keeps its size above the panel; closed, it is the
     // window again, as laid out.
     ui->Panel1->setMinimumHeight(open ? kFormHeight : 0);
     fPanel->setVisible(open);
+    // The layout's new minimum first, so that the window may shrink to it.
+    layout()->activate();
     if (!isMaximized() && !isFullScreen())
         resize(kFormWidth, kFormHeight + (open ? fPanel->height() : 0));
     if (open) {
@@ -93,8 +95,11 @@ std::vector<TRadio::Value> TCIVControl::PanelReads()
     std::vector<V> reads;
     if (!PanelOpen())
         return reads;
-    // The meters of the moment every tick; the slower values one a tick, in turn.
-    if (PanelTransmitting())
+    // The meters of the moment every tick; the slower values one a tick, in turn. The
+    // panel shows the meters that are read.
+    const bool transmitting = PanelTransmitting();
+    fPanel->setTransmitting(transmitting);
+    if (transmitting)
         reads = {V::PoMeter, V::SwrMeter, V::AlcMeter};
     else
         reads = {V::SMeter};
@@ -130,6 +135,19 @@ void TCIVControl::OnValueSeen(TRadio::Value v, const QString& value)
     case V::Split: fPanel->setSplit(value == QLatin1String("01")); break;
     case V::TxFrequencyHz: fPanel->setTxFrequencyHz(value.toLongLong()); break;
     default: break;
+    }
+}
+
+void TCIVControl::ShowPanelMeters()
+{
+    if (!PanelOpen())
+        return;
+    using V = TRadio::Value;
+    // Only the meters that apply take a reading.
+    for (const V v : {V::SMeter, V::PoMeter, V::SwrMeter, V::AlcMeter}) {
+        const TRadioReading seen = fRadio->Last(v);
+        if (!seen.value.isEmpty())
+            OnValueSeen(v, seen.value);
     }
 }
 

@@ -113,6 +113,8 @@ QCoro::Task<> TCIVControl::RefreshDisplay(int pauseMs)
     if (powerAsked) {
         auto both = Await(*powerAsked);
         co_await both;
+        // A meter reads what it read before as often as not, which tells no change.
+        ShowPanelMeters();
     }
     auto freqRead = Await(freqAsked);
     const QString freq = co_await freqRead;
