@@ -46,6 +46,7 @@ TCIVControl::TCIVControl(QWidget* parent, TCIVControlServices services)
     ConnectHandlers();
     SetUpAccessibility();
     Guarded([this] { FormCreate(); });
+    SetUpTuning();
 }
 
 TCIVControl::~TCIVControl()

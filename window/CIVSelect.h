@@ -9,6 +9,7 @@
 #include "window/MessageBoxes.h"
 
 #include <QFuture>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -27,6 +28,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class TQVCIVPort;
+class TFrequencyTuner;
 
 namespace Ui {
 class TCIVControl;
@@ -111,6 +113,9 @@ public:
     // The tag of a band or power button (band number or power level); -1 for anything else.
     static int Tag(const QObject* control);
 
+    // Tuning by the wheel and the keys over the frequency read-out (CIVSelect_tuning.cpp).
+    TFrequencyTuner* FrequencyTuner() const;
+
 private:
     static constexpr int kTimerIntervalMs = 25;
 
@@ -178,6 +183,16 @@ private:
     static bool ShowsWholly(const QString& freq);
     void OnHungUp(const QString& port);
     void ShowErrorBox(const QString& text);
+
+    // Tuning from the frequency read-out (CIVSelect_tuning.cpp): set up once the radio is.
+    void SetUpTuning();
+    void StepFrequency(qint64 deltaHz);
+    void ShowTuningTarget(qint64 hz);
+    // Taken before a read-out's frequency read; then true when that read may tell a frequency
+    // from before the tuning's target, which the read-out must not show over it.
+    quint64 TuningMark() const;
+    bool TuningHides(quint64 mark) const;
+    QPointer<TFrequencyTuner> fFreqTuner;  // a child of the radio, gone with it
 
     std::unique_ptr<Ui::TCIVControl> ui;
     TCIVControlServices fServices;
