@@ -24,11 +24,16 @@ qint64 TFrequencyTuner::StartingPoint(qint64 shownHz) const
     if (readHz >= 0 && !reading.stale)
         return readHz;
     // A reading from before a set of ours: the set tells more, unless another came since.
-    if (fTakenHz >= 0 && fRadio.SetsAsked(TRadio::Value::Frequency) == fRadioSetsAtTaken)
+    if (fTakenHz >= 0 && OthersSets() == fOthersSetsAtTaken)
         return fTakenHz;
     if (shownHz > 0)
         return shownHz;
     return readHz;
+}
+
+quint64 TFrequencyTuner::OthersSets() const
+{
+    return fRadio.SetsAsked(TRadio::Value::Frequency) - fSetsAsked;
 }
 
 bool TFrequencyTuner::Step(qint64 deltaHz, qint64 shownHz)
@@ -61,24 +66,24 @@ void TFrequencyTuner::Send()
     // Marked as a set of the frequency, so that nobody answers with the one before it.
     TRadioFuture<bool> set =
         fRadio.SubmitSet({TRadio::Value::Frequency}, [hz](TQVCIVPort& port) { return port.SetFrequencyHz(hz); });
-    const quint64 radioSets = fRadio.SetsAsked(TRadio::Value::Frequency);
-    set.OnFinished(this, [this, tuning, hz, radioSets](const QFuture<bool>& done) {
+    const quint64 othersSets = OthersSets();
+    set.OnFinished(this, [this, tuning, hz, othersSets](const QFuture<bool>& done) {
         bool taken = false;
         try {
             taken = !done.isCanceled() && done.result();
         } catch (...) {
             // The port closed or went away: as failed a set as a refused one.
         }
-        Ended(tuning, hz, radioSets, taken);
+        Ended(tuning, hz, othersSets, taken);
     });
 }
 
-void TFrequencyTuner::Ended(quint64 tuning, qint64 hz, quint64 radioSets, bool taken)
+void TFrequencyTuner::Ended(quint64 tuning, qint64 hz, quint64 othersSets, bool taken)
 {
     fSetOut = false;
     if (taken) {
         fTakenHz = hz;
-        fRadioSetsAtTaken = radioSets;
+        fOthersSetsAtTaken = othersSets;
     }
     if (tuning != fTuning) {
         // The set of a tuning given up; one begun since goes on from here.

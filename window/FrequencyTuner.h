@@ -50,16 +50,18 @@ private:
     // The frequency a step starts from when no tuning is under way; -1 for none known.
     qint64 StartingPoint(qint64 shownHz) const;
     void Send();
-    void Ended(quint64 tuning, qint64 hz, quint64 radioSets, bool taken);
+    void Ended(quint64 tuning, qint64 hz, quint64 othersSets, bool taken);
 
     TRadio& fRadio;
     qint64 fTarget = -1;
     bool fSetOut = false;  // a set is asked for or running
     quint64 fTuning = 0;   // which tuning a set belongs to; Drop starts a new one
     quint64 fSetsAsked = 0;
-    // The last frequency a set of this tuner put on the transceiver, and the radio's count
-    // of frequency sets right after it was asked for: while that count stands, it is the
-    // transceiver's frequency as far as a set goes.
+    // The last frequency a set of this tuner put on the transceiver, and how many frequency
+    // sets others had asked the radio for by then: while none follow, it is the
+    // transceiver's frequency as far as a set goes (a later set of ours that failed moved
+    // nothing, or nothing known).
     qint64 fTakenHz = -1;
-    quint64 fRadioSetsAtTaken = 0;
+    quint64 fOthersSetsAtTaken = 0;
+    quint64 OthersSets() const;
 };
