@@ -88,6 +88,8 @@ private slots:
     void readoutNeverShowsAnOlderFrequency();
     void automaticReadoutEndsOnTheTarget();
     void refusedTuningTellsOnceAndTheReadoutShowsTheTruth();
+    void silentTransceiver_data();
+    void silentTransceiver();
     void shortcutFocusesTheReadoutForTheKeys();
 
 private:
@@ -309,6 +311,44 @@ void TestWindowTuning::refusedTuningTellsOnceAndTheReadoutShowsTheTruth()
     QCOMPARE(r->text(), QStringLiteral("14.300.00"));
 }
 
+void TestWindowTuning::silentTransceiver_data()
+{
+    QTest::addColumn<bool>("disconnect");  // Disconnect clicked while the set waits for its answer
+    QTest::addColumn<QStringList>("boxes");
+
+    QTest::newRow("left alone: one box for the tuning") << false << QStringList{"Frequency Did not Update"};
+    QTest::newRow("disconnected meanwhile: nothing for a tuning given up") << true << QStringList{};
+}
+
+void TestWindowTuning::silentTransceiver()
+{
+    QFETCH(bool, disconnect);
+    QFETCH(QStringList, boxes);
+
+    SimWindow t;
+    QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
+    QVERIFY(t.connect());
+    Finish(t.window->RefreshDisplay());
+    t.sim.setFault(civsim::Fault::Silence, true);
+    TFrequencyReadout* r = Readout(t);
+    for (int i = 0; i < 3; ++i)
+        Wheel(*r, 4);
+    QCOMPARE(r->text(), QStringLiteral("14.077.00"));
+    if (disconnect) {
+        t.click("CloseBtn");
+        QVERIFY(!t.window->IAmConnected());
+    }
+    QVERIFY(TuningOver(t));
+    QVERIFY(Settle(*t.window));
+    QCOMPARE(t.boxes->errorBoxes, boxes);
+    QVERIFY(t.boxes->reports.isEmpty());
+    // One set only: the steps after it waited, and the failure ended them.
+    QStringList sets = SetFrames(t);
+    sets.removeDuplicates();
+    QCOMPARE(sets, QStringList{Frame(QStringLiteral("050050071400"))});
+    QCOMPARE(t.sim.frequencyHz(), qint64(14074000));
+}
+
 void TestWindowTuning::shortcutFocusesTheReadoutForTheKeys()
 {
     SimWindow t;
@@ -322,6 +362,7 @@ void TestWindowTuning::shortcutFocusesTheReadoutForTheKeys()
     QTest::keySequence(QApplication::focusWidget(), QKeySequence(QStringLiteral("Ctrl+Shift+F")));
     TFrequencyReadout* r = Readout(t);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(r));
+    QVERIFY(r->accessibleDescription().contains(QStringLiteral("Ctrl+Shift+F")));
     QTest::keyClick(r, Qt::Key_Left);
     QTest::keyClick(r, Qt::Key_Up);
     QCOMPARE(r->text(), QStringLiteral("14.084.00"));
