@@ -83,10 +83,16 @@ qint64 TFrequencyReadout::DigitStep(int index) const
 
 int TFrequencyReadout::DigitAt(const QPoint& pos) const
 {
+    // Anywhere in the label's height counts, so that a wheel a little above or below the
+    // figures still turns the digit they show.
+    if (!contentsRect().contains(pos))
+        return -1;
     const int count = DigitCount();
-    for (int i = 0; i < count; ++i)
-        if (DigitRect(i).contains(pos))
+    for (int i = 0; i < count; ++i) {
+        const QRect digit = DigitRect(i);
+        if (pos.x() >= digit.left() && pos.x() <= digit.right())
             return i;
+    }
     return -1;
 }
 

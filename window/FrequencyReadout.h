@@ -29,7 +29,8 @@ public:
     QRect DigitRect(int index) const;
     // The step in hertz digit `index` stands for; 0 for no such digit.
     qint64 DigitStep(int index) const;
-    // The digit under `pos`, or -1 over a dot, beside the text or with no frequency shown.
+    // The digit under `pos` (anywhere in the label's height), or -1 over a dot, beside the
+    // text, outside the label or with no frequency shown.
     int DigitAt(const QPoint& pos) const;
     // The step of the digit under `pos`; 0 over no digit.
     qint64 StepAt(const QPoint& pos) const { return DigitStep(DigitAt(pos)); }

@@ -158,6 +158,9 @@ void TestFrequencyReadout::digitUnderAPoint()
     if (after < r->width())
         QCOMPARE(r->StepAt(QPoint(after, row)), qint64(0));
     const int firstDigit = glyphs.first().middle.x();
+    // Above and below the figures, within the label, is still over them.
+    QCOMPARE(r->StepAt(QPoint(firstDigit, 0)), steps.first());
+    QCOMPARE(r->StepAt(QPoint(firstDigit, r->height() - 1)), steps.first());
     QCOMPARE(r->StepAt(QPoint(firstDigit, -2)), qint64(0));
     QCOMPARE(r->StepAt(QPoint(firstDigit, r->height() + 2)), qint64(0));
 }
