@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class IPortRegistry;
 class ISerialLine;
@@ -27,6 +28,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class TOperatingPanel;
 class TQVCIVPort;
 class TFrequencyTuner;
 
@@ -113,8 +115,16 @@ public:
     // The tag of a band or power button (band number or power level); -1 for anything else.
     static int Tag(const QObject* control);
 
+    // The operating panel below the window's own area (More).
+    bool PanelOpen() const;
+    void SetPanelOpen(bool open);
+    TOperatingPanel* Panel() const { return fPanel; }
+
     // Tuning by the wheel and the keys over the frequency read-out (CIVSelect_tuning.cpp).
     TFrequencyTuner* FrequencyTuner() const;
+
+signals:
+    void PanelOpenChanged(bool open);
 
 private:
     static constexpr int kTimerIntervalMs = 25;
@@ -182,6 +192,22 @@ private:
     // Shows, and converts as the read-out does.
     static bool ShowsWholly(const QString& freq);
     void OnHungUp(const QString& port);
+    void SetConnected(bool connected);
+
+    // The operating panel (CIVSelect_panel.cpp).
+    enum class PanelVfo { A, B, Swap };
+    void SetUpPanel();
+    // What the next read-out reads for the panel: nothing while it is closed.
+    std::vector<TRadio::Value> PanelReads();
+    bool PanelTransmitting() const;
+    // A tuning by wheel or keys shows its own target: nothing read before it lands shows.
+    bool FrequencyShownByTuning() const;  // CIVSelect_tuning.cpp
+    void OnValueSeen(TRadio::Value v, const QString& value);
+    void ShowPanelValues();
+    void PanelConnectionChanged();
+    QCoro::Task<> PanelSplitClick(bool on);
+    QCoro::Task<> PanelDataModeClick(bool on);
+    QCoro::Task<> PanelVfoClick(PanelVfo which);
     void ShowErrorBox(const QString& text);
 
     // Tuning from the frequency read-out (CIVSelect_tuning.cpp): set up once the radio is.
@@ -209,4 +235,7 @@ private:
     QString fPreviousPower;
     QString fPreviousMode;
     QTimer* Timer1 = nullptr;
+    TOperatingPanel* fPanel = nullptr;
+    bool fPanelShown = false;
+    unsigned fPanelRound = 0;
 };

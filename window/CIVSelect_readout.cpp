@@ -102,8 +102,8 @@ QCoro::Task<> TCIVControl::RefreshDisplay(int pauseMs)
     TRadioFuture<QString> freqAsked;
     std::optional<TRadioFuture<QString>> powerAsked;
     if (fIAmConnected) {
-        TRadio::ReadOutFutures asked =
-            fRadio->ReadOut(pauseMs, go, [](const QString& freq) { return ShowsWholly(freq); });
+        TRadio::ReadOutFutures asked = fRadio->ReadOut(
+            pauseMs, go, [](const QString& freq) { return ShowsWholly(freq); }, PanelReads());
         freqAsked = asked.frequency;
         powerAsked = asked.power;
     } else {

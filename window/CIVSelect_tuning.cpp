@@ -65,3 +65,9 @@ bool TCIVControl::TuningHides(quint64 mark) const
 {
     return fFreqTuner && (fFreqTuner->Tuning() || fFreqTuner->SetsAsked() != mark);
 }
+
+bool TCIVControl::FrequencyShownByTuning() const
+{
+    // A value told while a tuning goes on is from before its target, or on its way to it.
+    return fFreqTuner && fFreqTuner->Tuning();
+}
