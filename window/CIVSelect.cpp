@@ -47,6 +47,7 @@ TCIVControl::TCIVControl(QWidget* parent, TCIVControlServices services)
     SetUpAccessibility();
     SetUpPanel();
     Guarded([this] { FormCreate(); });
+    SetUpTuning();
 }
 
 TCIVControl::~TCIVControl()
