@@ -43,12 +43,15 @@ int main(int argc, char** argv)
     options.frequencyHz = 14'074'000;
     options.mode = 0x01;
     options.sMeter = 150;
+    options.power = 128;
     options.swrReading = transmit ? 56 : 29;
     civsim::SimulatedTransceiver sim(options);
     if (!sim.start()) {
         std::fprintf(stderr, "simulator: %s\n", qPrintable(sim.errorString()));
         return 1;
     }
+    // A digital-mode operator's 20 m: USB with the data mode on.
+    sim.setDataMode(0x01, 0x01);
     auto boxes = std::make_shared<FakeMessageBoxes>();
     SelectStyle(QStringLiteral("Auric"), *boxes);
     TCIVControlServices services;
@@ -57,6 +60,9 @@ int main(int argc, char** argv)
     TCIVControl window(nullptr, services);
     window.show();
     QCoro::waitFor(window.OpenBtnClick());
+    // The boxes filled as an operator who read them would have them.
+    QCoro::waitFor(window.FreqReadClick());
+    QCoro::waitFor(window.ModeReadBtnClick());
     if (transmit)
         sim.setTransmitting(true);
     if (panel)
