@@ -9,6 +9,7 @@
 #include "window/MessageBoxes.h"
 
 #include <QFuture>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -21,6 +22,8 @@
 
 class IPortRegistry;
 class ISerialLine;
+class TRememberedSettings;
+class TSettingsDialog;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -40,6 +43,14 @@ struct TCIVControlServices {
     std::shared_ptr<IMessageBoxes> boxes;
     // Makes the serial line the radio opens ports on; null means the system's.
     std::function<std::unique_ptr<ISerialLine>()> makeLine;
+
+    // --- Settings (CIVSelect_settings.cpp) ---
+    // Where the port, the settings text and the window's place are remembered from one
+    // run to the next; null remembers nothing.
+    std::shared_ptr<TRememberedSettings> remembered{};
+    // The settings text to start with, over the remembered one; empty: the remembered
+    // one, else the built-in TQVCIVPort::kDefaultSettings.
+    QString settingsText{};
 };
 
 class TCIVControl : public QWidget {
@@ -111,6 +122,19 @@ public:
     // The tag of a band or power button (band number or power level); -1 for anything else.
     static int Tag(const QObject* control);
 
+    // --- Settings (CIVSelect_settings.cpp) ---
+    // The settings text the link has now.
+    QString SettingsText() const { return fSettingsText; }
+    // The settings dialog while it is open, else null.
+    TSettingsDialog* SettingsDialog() const;
+    // Applies a settings text through the radio, in turn behind the handlers before it;
+    // an open port is set up again for it. Remembers it once the link has it.
+    QCoro::Task<> ApplySettings(QString text);
+
+public slots:
+    // Opens the settings dialog (window-modal; Ctrl+, too); its OK applies the settings.
+    void OpenSettingsDialog();
+
 private:
     static constexpr int kTimerIntervalMs = 25;
 
@@ -179,6 +203,16 @@ private:
     void OnHungUp(const QString& port);
     void ShowErrorBox(const QString& text);
 
+    // --- Settings (CIVSelect_settings.cpp) ---
+    void SetUpSettings();
+    // The text FormCreate applies: the given one, the remembered one, or the built-in.
+    QString StartSettingsText();
+    // After FormCreate has listed the ports: the remembered port and place.
+    void ApplyRemembered();
+    void RememberPort(const QString& port);
+    void RememberPlace();
+    void SelectPort(const QString& port);
+
     std::unique_ptr<Ui::TCIVControl> ui;
     TCIVControlServices fServices;
 
@@ -194,4 +228,8 @@ private:
     QString fPreviousPower;
     QString fPreviousMode;
     QTimer* Timer1 = nullptr;
+
+    // --- Settings (CIVSelect_settings.cpp) ---
+    QString fSettingsText;
+    QPointer<TSettingsDialog> fSettingsDialog;
 };
