@@ -86,7 +86,6 @@ TSettingsDialog::TSettingsDialog(QWidget* parent) : QDialog(parent)
 
     fAddress = new QLineEdit(this);
     fAddress->setObjectName(QStringLiteral("SettingsAddress"));
-    fAddress->setMaxLength(2);
     fAddress->setMaximumWidth(60);
     fAddress->setAccessibleName(QStringLiteral("Transceiver address"));
     fAddress->setToolTip(
