@@ -125,6 +125,9 @@ public:
     // --- Settings (CIVSelect_settings.cpp) ---
     // The settings text the link has now.
     QString SettingsText() const { return fSettingsText; }
+    // Where the window remembers things (the operating panel's state among them); null
+    // when it remembers nothing.
+    TRememberedSettings* Remembered() const { return fServices.remembered.get(); }
     // The settings dialog while it is open, else null.
     TSettingsDialog* SettingsDialog() const;
     // Applies a settings text through the radio, in turn behind the handlers before it;

@@ -367,7 +367,9 @@ void TestWindowSettings::shortcutOpensTheDialog()
     for (const QShortcut* other : w->findChildren<QShortcut*>())
         if (other != shortcut)
             QVERIFY(other->key() != shortcut->key());
-    emit shortcut->activated();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::keySequence(w.get(), QKeySequence(QStringLiteral("Ctrl+,")));
     TSettingsDialog* dialog = w->SettingsDialog();
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
