@@ -530,27 +530,34 @@ TRadioFuture<QString> TRadio::GetPowerSetting()
     return Submit([this](TQVCIVPort& port) { return ReadAndRemember(port, Value::Power); });
 }
 
-TRadio::ReadOutFutures TRadio::ReadOut(int pauseMs, std::function<bool()> go, std::function<bool(const QString&)> shows)
+TRadio::ReadOutFutures TRadio::ReadOut(int pauseMs, std::function<bool()> go, std::function<bool(const QString&)> shows,
+                                       std::vector<Value> extra)
 {
     // The frequency is told when its read ends, the power with the job's end.
     auto freqPromise = std::make_shared<TRadioPromise<QString>>(this, &TRadio::DroppedError);
     ReadOutFutures futures;
     futures.frequency = freqPromise->Future();
-    futures.power =
-        SubmitAfter(pauseMs, [this, freqPromise, go = std::move(go), shows = std::move(shows)](TQVCIVPort& port) {
-            QString freq = QStringLiteral("Error");
-            try {
-                if (!go || go())
-                    freq = ReadAndRemember(port, Value::Frequency);
-                freqPromise->Promise().addResult(freq);
-            } catch (...) {
-                freqPromise->Promise().setException(std::current_exception());
-                freq = QStringLiteral("Error");
-            }
-            freqPromise->Finish();
-            if ((go && !go()) || (shows && !shows(freq)) || freq == QLatin1String("Error"))
-                return QString();
-            return ReadAndRemember(port, Value::Power);
-        });
+    futures.power = SubmitAfter(pauseMs, [this, freqPromise, go = std::move(go), shows = std::move(shows),
+                                          extra = std::move(extra)](TQVCIVPort& port) {
+        QString freq = QStringLiteral("Error");
+        try {
+            if (!go || go())
+                freq = ReadAndRemember(port, Value::Frequency);
+            freqPromise->Promise().addResult(freq);
+        } catch (...) {
+            freqPromise->Promise().setException(std::current_exception());
+            freq = QStringLiteral("Error");
+        }
+        freqPromise->Finish();
+        if ((go && !go()) || (shows && !shows(freq)) || freq == QLatin1String("Error"))
+            return QString();
+        const QString power = ReadAndRemember(port, Value::Power);
+        for (const Value v : extra) {
+            if (go && !go())
+                break;
+            ReadAndRemember(port, v);
+        }
+        return power;
+    });
     return futures;
 }

@@ -31,6 +31,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 #include <type_traits>
 
 class ISerialLine;
@@ -135,12 +136,14 @@ public:
     // The read-out as one job, paced as the frequency read above: the frequency read if
     // `go` holds, then the power read if `go` still holds and `shows(frequency)`. Both
     // are looked at on the radio's thread when their turn comes; a read not sent ends in
-    // its failure value.
+    // its failure value. Then, on the same conditions, each of `extra` is read and
+    // remembered (ValueSeen tells what changed), before the power future ends.
     struct ReadOutFutures {
         TRadioFuture<QString> frequency;
         TRadioFuture<QString> power;
     };
-    ReadOutFutures ReadOut(int pauseMs, std::function<bool()> go, std::function<bool(const QString&)> shows);
+    ReadOutFutures ReadOut(int pauseMs, std::function<bool()> go, std::function<bool(const QString&)> shows,
+                           std::vector<Value> extra = {});
 
     // Any thread.
     TRadioReading Last(Value v) const;

@@ -45,6 +45,7 @@ TCIVControl::TCIVControl(QWidget* parent, TCIVControlServices services)
     SetUpControls();
     ConnectHandlers();
     SetUpAccessibility();
+    SetUpPanel();
     SetUpSettings();
     Guarded([this] { FormCreate(); });
 }
@@ -143,12 +144,18 @@ void TCIVControl::OnBusyChanged(bool busy)
 
 void TCIVControl::OnHungUp(const QString& port)
 {
-    fIAmConnected = false;
+    SetConnected(false);
     StopReadOut();
     // What was under way, or waiting, was meant for the port that is gone.
     fRunner->EndRunning();
     fRunner->DropQueued();
     ShowErrorBox(QStringLiteral("The port %1 went away. Connect again once the device is back.").arg(port));
+}
+
+void TCIVControl::SetConnected(bool connected)
+{
+    fIAmConnected = connected;
+    PanelConnectionChanged();
 }
 
 void TCIVControl::Guarded(const std::function<void()>& handler)
@@ -174,6 +181,8 @@ void TCIVControl::FormCreate()
     fRadio = new TRadio(this, fServices.makeLine, fServices.registry);
     connect(fRadio, &TRadio::BusyChanged, this, &TCIVControl::OnBusyChanged);
     connect(fRadio, &TRadio::HungUp, this, &TCIVControl::OnHungUp);
+    connect(fRadio, &TRadio::ValueSeen, this,
+            [this](TRadio::Value v, const QString& value) { Guarded([&] { OnValueSeen(v, value); }); });
     // No exchange: only the radio's first job, so waiting for it here costs nothing.
     struct Start {
         QString defaultPort;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class IPortRegistry;
 class ISerialLine;
@@ -29,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class TOperatingPanel;
 class TQVCIVPort;
 
 namespace Ui {
@@ -134,9 +136,17 @@ public:
     // an open port is set up again for it. Remembers it once the link has it.
     QCoro::Task<> ApplySettings(QString text);
 
+    // The operating panel below the window's own area (More).
+    bool PanelOpen() const;
+    void SetPanelOpen(bool open);
+    TOperatingPanel* Panel() const { return fPanel; }
+
 public slots:
     // Opens the settings dialog (window-modal; Ctrl+, too); its OK applies the settings.
     void OpenSettingsDialog();
+
+signals:
+    void PanelOpenChanged(bool open);
 
 private:
     static constexpr int kTimerIntervalMs = 25;
@@ -204,6 +214,23 @@ private:
     // Shows, and converts as the read-out does.
     static bool ShowsWholly(const QString& freq);
     void OnHungUp(const QString& port);
+    void SetConnected(bool connected);
+
+    // The operating panel (CIVSelect_panel.cpp).
+    enum class PanelVfo { A, B, Swap };
+    void SetUpPanel();
+    // What the next read-out reads for the panel: nothing while it is closed.
+    std::vector<TRadio::Value> PanelReads();
+    bool PanelTransmitting() const;
+    // A tuning by wheel or keys shows its own target: nothing read before it lands shows.
+    bool FrequencyShownByTuning() const { return false; }
+    void OnValueSeen(TRadio::Value v, const QString& value);
+    void ShowPanelValues();
+    void ShowPanelMeters();
+    void PanelConnectionChanged();
+    QCoro::Task<> PanelSplitClick(bool on);
+    QCoro::Task<> PanelDataModeClick(bool on);
+    QCoro::Task<> PanelVfoClick(PanelVfo which);
     void ShowErrorBox(const QString& text);
 
     // --- Settings (CIVSelect_settings.cpp) ---
@@ -231,6 +258,9 @@ private:
     QString fPreviousPower;
     QString fPreviousMode;
     QTimer* Timer1 = nullptr;
+    TOperatingPanel* fPanel = nullptr;
+    bool fPanelShown = false;
+    unsigned fPanelRound = 0;
 
     // --- Settings (CIVSelect_settings.cpp) ---
     QString fSettingsText;

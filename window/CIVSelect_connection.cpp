@@ -9,7 +9,7 @@
 
 QCoro::Task<> TCIVControl::OpenBtnClick()
 {
-    fIAmConnected = false;
+    SetConnected(false);
     if (fPorts.isEmpty()) {
         // The ports are listed once, at start-up.
         LoadPortList();
@@ -31,7 +31,7 @@ QCoro::Task<> TCIVControl::OpenBtnClick()
         throw Exception(QStringLiteral("Com File Open Error"));
     if (outcome == Outcome::NotSetUp)
         throw Exception(QStringLiteral("Serial Port Setup Error"));
-    fIAmConnected = true;
+    SetConnected(true);
     RememberPort(port);
 }
 
@@ -40,7 +40,7 @@ QCoro::Task<> TCIVControl::CloseBtnClick()
     SetTimer(false);
     auto store = StoreCurrentBand();
     co_await store;
-    fIAmConnected = false;
+    SetConnected(false);
     auto closing = Ask([](TQVCIVPort& p) {
         // A transmitter a network client keyed is not left keyed behind a closed port.
         if (p.IsOpen() && p.TransmitMayBeOn())
@@ -69,7 +69,7 @@ QCoro::Task<> TCIVControl::OFFButtonClick()
     co_await store;
     auto off = Ask([](TQVCIVPort& p) { return p.RigOFF(); });
     co_await off;
-    fIAmConnected = false;
+    SetConnected(false);
     auto closing = Ask([](TQVCIVPort& p) { p.CloseComFile(); });
     co_await closing;
 }

@@ -101,8 +101,8 @@ QCoro::Task<> TCIVControl::RefreshDisplay(int pauseMs)
     TRadioFuture<QString> freqAsked;
     std::optional<TRadioFuture<QString>> powerAsked;
     if (fIAmConnected) {
-        TRadio::ReadOutFutures asked =
-            fRadio->ReadOut(pauseMs, go, [](const QString& freq) { return ShowsWholly(freq); });
+        TRadio::ReadOutFutures asked = fRadio->ReadOut(
+            pauseMs, go, [](const QString& freq) { return ShowsWholly(freq); }, PanelReads());
         freqAsked = asked.frequency;
         powerAsked = asked.power;
     } else {
@@ -113,6 +113,8 @@ QCoro::Task<> TCIVControl::RefreshDisplay(int pauseMs)
     if (powerAsked) {
         auto both = Await(*powerAsked);
         co_await both;
+        // A meter reads what it read before as often as not, which tells no change.
+        ShowPanelMeters();
     }
     auto freqRead = Await(freqAsked);
     const QString freq = co_await freqRead;

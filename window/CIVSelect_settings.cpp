@@ -5,6 +5,7 @@
 #include "link/CIVPort.h"
 #include "platform/rtl/Exception.h"
 #include "window/CIVSelect.h"
+#include "window/OperatingPanel.h"
 #include "window/PortComboBox.h"
 #include "window/RememberedSettings.h"
 #include "window/SettingsDialog.h"
@@ -45,6 +46,13 @@ void TCIVControl::SetUpSettings()
         if (fSettingsDialog)
             fSettingsDialog->setPorts(ports);
     });
+    // The panel's Settings button, and a key for when the panel is closed.
+    if (fPanel)
+        connect(fPanel, &TOperatingPanel::settingsRequested, this, &TCIVControl::OpenSettingsDialog);
+    connect(this, &TCIVControl::PanelOpenChanged, this, [this](bool open) {
+        if (fServices.remembered && !fClosing)
+            fServices.remembered->SetPanelOpen(open);
+    });
     auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+,")), this);
     shortcut->setObjectName(QStringLiteral("SettingsShortcut"));
     connect(shortcut, &QShortcut::activated, this, &TCIVControl::OpenSettingsDialog);
@@ -77,6 +85,9 @@ void TCIVControl::ApplyRemembered()
     if (!fServices.remembered)
         return;
     SelectPort(fServices.remembered->Port());
+    // The panel first: it makes the window taller, and the place must fit the whole.
+    if (fServices.remembered->PanelOpen())
+        SetPanelOpen(true);
     if (const std::optional<QPoint> place = fServices.remembered->Position()) {
         // Only where it can be seen and taken hold of: a screen may be gone since.
         if (OnSomeScreen(QRect(*place, frameGeometry().size())))
@@ -155,7 +166,7 @@ QCoro::Task<> TCIVControl::ApplySettings(QString text)
     if (!fIAmConnected)
         SelectPort(applied.port);
     if (applied.line == Line::NotSetUp) {
-        fIAmConnected = false;
+        SetConnected(false);
         StopReadOut();
         throw Exception(
             QStringLiteral("The port %1 could not be set up with the new settings and is closed. Connect again.")

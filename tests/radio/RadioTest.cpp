@@ -440,6 +440,34 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadOutCase{"ended_before_its_turn", false, true, QStringLiteral("Error"), QString(), 0}),
     [](const testing::TestParamInfo<ReadOutCase>& row) { return std::string(row.param.name); });
 
+TEST_F(RadioTest, AReadOutReadsItsExtraValuesAfterThePowerOnlyWhenTheFrequencyShows)
+{
+    auto radio = makeOpenRadio();
+    for (const bool shows : {true, false}) {
+        SCOPED_TRACE(shows ? "shows" : "does not show");
+        const auto before = line.writes().size();
+        line.queueReply(QStringLiteral("FEFEE094030040071400FD"));
+        line.queueReply(QStringLiteral("FEFEE094140A0128FD"));
+        line.queueReply(QStringLiteral("FEFEE09415020120FD"));
+        line.queueReply(QStringLiteral("FEFEE0940F01FD"));
+        const TRadio::ReadOutFutures f = radio->ReadOut(0, {}, [shows](const QString&) { return shows; },
+                                                        {TRadio::Value::SMeter, TRadio::Value::Split});
+        ASSERT_TRUE(settle(f.power));
+        const QStringList sent = line.writes().mid(before);
+        if (shows) {
+            ASSERT_EQ(sent.size(), 4) << sent.join(u' ').toStdString();
+            EXPECT_TRUE(sent.at(2).contains(QStringLiteral("1502"))) << sent.at(2).toStdString();
+            EXPECT_TRUE(sent.at(3).contains(QStringLiteral("0F"))) << sent.at(3).toStdString();
+            EXPECT_EQ(f.power.result(), QStringLiteral("0128")) << "the power is still the future's value";
+            EXPECT_EQ(radio->Last(TRadio::Value::SMeter).value, QStringLiteral("0120"));
+            EXPECT_EQ(radio->Last(TRadio::Value::Split).value, QStringLiteral("01"));
+        } else {
+            EXPECT_EQ(sent.size(), 1) << "no power read and no extra: " << sent.join(u' ').toStdString();
+        }
+        ASSERT_TRUE(waitUntil([&] { return !radio->Busy(); }));
+    }
+}
+
 TEST_F(RadioTest, APacedReadWaitsItsPauseLetsWhatIsAskedMeanwhileGoFirstAndThenLooksAtItsCondition)
 {
     constexpr int kPauseMs = 300;

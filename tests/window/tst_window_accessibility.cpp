@@ -66,7 +66,9 @@ QList<QWidget*> Controls(const QWidget& window)
 {
     QList<QWidget*> controls;
     for (QWidget* w : window.findChildren<QWidget*>())
-        if (w->window() == &window && ((w->focusPolicy() & Qt::TabFocus) || w->property("ReadoutName").isValid()))
+        // A closed panel's controls are not there for the operator.
+        if (w->window() == &window && w->isVisibleTo(&window) &&
+            ((w->focusPolicy() & Qt::TabFocus) || w->property("ReadoutName").isValid()))
             controls.append(w);
     return controls;
 }
@@ -304,7 +306,7 @@ void TestWindowAccessibility::everyControlNamedOnce()
 {
     auto w = MakeWindow({QStringLiteral("/dev/ttyUSB0")}, std::make_shared<FakeMessageBoxes>());
     const QList<QWidget*> controls = Controls(*w);
-    QCOMPARE(controls.size(), 31 + 3);
+    QCOMPARE(controls.size(), 32 + 3);
     QHash<QString, QString> owner;
     for (QWidget* c : controls) {
         const QString name = HeardName(c);
@@ -418,10 +420,10 @@ void TestWindowAccessibility::changeEvents()
 
 namespace {
 const QStringList kLayoutOrder{
-    "PortComboBox", "OpenBtn",     "CloseBtn", "StartBtn",  "ONButton",     "OFFButton",   "Button1",      "Button2",
-    "Button3",      "Button4",     "Button5",  "Button6",   "Button7",      "Button8",     "Button9",      "Button10",
-    "Button11",     "FreqDisplay", "FreqRead", "FreqWrite", "ModeComboBox", "ModeReadBtn", "ModeWriteBtn", "Button12",
-    "Button13",     "Button14",    "Button15", "Button16",  "TuneBtn",      "TimerBtn",    "BitBtn1"};
+    "PortComboBox", "OpenBtn",  "CloseBtn",    "StartBtn", "ONButton",  "OFFButton",    "Button1",     "Button2",
+    "Button3",      "Button4",  "Button5",     "Button6",  "Button7",   "Button8",      "Button9",     "Button10",
+    "Button11",     "MoreBtn",  "FreqDisplay", "FreqRead", "FreqWrite", "ModeComboBox", "ModeReadBtn", "ModeWriteBtn",
+    "Button12",     "Button13", "Button14",    "Button15", "Button16",  "TuneBtn",      "TimerBtn",    "BitBtn1"};
 }  // namespace
 
 void TestWindowAccessibility::tabChain_data()

@@ -370,10 +370,10 @@ void TestWindowForm::gridButtonsCentredInCells_data()
         const char* caption;
         int tag, column, row;
     };
-    const B band[] = {{"Button1", "1.8", 1, 0, 0},  {"Button2", "3.5", 2, 1, 0},  {"Button3", "7", 3, 2, 0},
-                      {"Button4", "10", 4, 0, 1},   {"Button5", "14", 5, 1, 1},   {"Button6", "18", 6, 2, 1},
-                      {"Button7", "21", 7, 0, 2},   {"Button8", "24", 8, 1, 2},   {"Button9", "28", 9, 2, 2},
-                      {"Button10", "50", 10, 0, 3}, {"Button11", "GEN", 11, 1, 3}};
+    const B band[] = {{"Button1", "1.8", 1, 0, 0},  {"Button2", "3.5", 2, 1, 0},   {"Button3", "7", 3, 2, 0},
+                      {"Button4", "10", 4, 0, 1},   {"Button5", "14", 5, 1, 1},    {"Button6", "18", 6, 2, 1},
+                      {"Button7", "21", 7, 0, 2},   {"Button8", "24", 8, 1, 2},    {"Button9", "28", 9, 2, 2},
+                      {"Button10", "50", 10, 0, 3}, {"Button11", "GEN", 11, 1, 3}, {"MoreBtn", "More", -1, 2, 3}};
     for (const B& b : band)
         QTest::newRow(b.name) << b.name << "GridPanel1" << b.column << b.row << QSize(75, 45) << b.caption << b.tag;
     const B power[] = {{"Button12", "10", 25, 0, 0},  {"Button13", "25", 64, 1, 0},   {"Button14", "50", 128, 2, 0},
@@ -481,18 +481,19 @@ void TestWindowForm::tabOrder()
     QStringList order;
     QWidget* c = first;
     do {
-        if (c->focusPolicy() & Qt::TabFocus)
+        // A closed panel's controls are no tab stops.
+        if ((c->focusPolicy() & Qt::TabFocus) && c->isVisibleTo(w.get()))
             order << c->objectName();
         c = c->nextInFocusChain();
     } while (c != first && order.size() < 100);
 
     // The order the eye follows: the left column, then the right, each row left to right.
-    const QStringList expected{
-        "PortComboBox", "OpenBtn",      "CloseBtn", "StartBtn",    "ONButton", "OFFButton", "Button1",
-        "Button2",      "Button3",      "Button4",  "Button5",     "Button6",  "Button7",   "Button8",
-        "Button9",      "Button10",     "Button11", "FreqDisplay", "FreqRead", "FreqWrite", "ModeComboBox",
-        "ModeReadBtn",  "ModeWriteBtn", "Button12", "Button13",    "Button14", "Button15",  "Button16",
-        "TuneBtn",      "TimerBtn",     "BitBtn1"};
+    const QStringList expected{"PortComboBox", "OpenBtn",  "CloseBtn",  "StartBtn",     "ONButton",    "OFFButton",
+                               "Button1",      "Button2",  "Button3",   "Button4",      "Button5",     "Button6",
+                               "Button7",      "Button8",  "Button9",   "Button10",     "Button11",    "MoreBtn",
+                               "FreqDisplay",  "FreqRead", "FreqWrite", "ModeComboBox", "ModeReadBtn", "ModeWriteBtn",
+                               "Button12",     "Button13", "Button14",  "Button15",     "Button16",    "TuneBtn",
+                               "TimerBtn",     "BitBtn1"};
     QCOMPARE(order, expected);
 }
 

@@ -127,6 +127,8 @@ private slots:
     void dialogFieldsAreNamedAndInOrder();
     void cancelChangesNothing();
     void shortcutOpensTheDialog();
+    void thePanelsButtonOpensTheDialog();
+    void thePanelIsRememberedOpenOrClosed();
 
     void firstStartWithAnEmptyStore();
     void rememberedSettingsSurviveARestart();
@@ -381,6 +383,45 @@ void TestWindowSettings::shortcutOpensTheDialog()
     QCOMPARE(w->findChildren<TSettingsDialog*>().size(), 1);
 }
 
+void TestWindowSettings::thePanelsButtonOpensTheDialog()
+{
+    auto w = makeWindow(std::make_shared<ListPortRegistry>(QStringList{QStringLiteral("COM1")}), nullptr);
+    w->SetPanelOpen(true);
+    auto* button = w->findChild<QPushButton*>(QStringLiteral("SettingsBtn"));
+    QVERIFY(button);
+    // Not connected, and still it opens.
+    QVERIFY(!w->IAmConnected());
+    button->click();
+    QVERIFY(w->SettingsDialog());
+    QCOMPARE(w->SettingsDialog()->settingsText(), QString::fromLatin1(TQVCIVPort::kDefaultSettings));
+}
+
+void TestWindowSettings::thePanelIsRememberedOpenOrClosed()
+{
+    const auto registry = std::make_shared<ListPortRegistry>(QStringList{QStringLiteral("COM1")});
+    QSize openSize;
+    {
+        auto w = makeWindow(registry, store());
+        QVERIFY(!w->PanelOpen());
+        w->findChild<QPushButton*>(QStringLiteral("MoreBtn"))->click();
+        QVERIFY(w->PanelOpen());
+        openSize = w->size();
+        // Written at once.
+        QVERIFY(store()->PanelOpen());
+    }
+    {
+        auto w = makeWindow(registry, store());
+        QVERIFY(w->PanelOpen());
+        QCOMPARE(w->size(), openSize);
+        QVERIFY(w->findChild<QPushButton*>(QStringLiteral("MoreBtn"))->isChecked());
+        w->SetPanelOpen(false);
+        QVERIFY(!store()->PanelOpen());
+    }
+    auto w = makeWindow(registry, store());
+    QVERIFY(!w->PanelOpen());
+    QCOMPARE(w->size(), QSize(684, 410));
+}
+
 void TestWindowSettings::firstStartWithAnEmptyStore()
 {
     const QStringList ports{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyS0")};
@@ -392,6 +433,7 @@ void TestWindowSettings::firstStartWithAnEmptyStore()
         QCOMPARE(window->findChild<QComboBox*>(QStringLiteral("PortComboBox"))->currentIndex(), 0);
         QCOMPARE(window->pos(), Centred(*window));
         QCOMPARE(window->size(), QSize(684, 410));
+        QVERIFY(!window->PanelOpen());
         QCOMPARE(OnRadio(*window, [](TQVCIVPort& p) { return p.BaudRate(); }), 9600);
         QCOMPARE(OnRadio(*window, [](TQVCIVPort& p) { return p.ReadWaitTime(); }), 25);
         QCOMPARE(OnRadio(*window, [](TQVCIVPort& p) { return int(p.RadioAddress()); }), 0x94);

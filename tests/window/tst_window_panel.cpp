@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The operating panel in the window, against the simulated transceiver: More opens and
+// closes it and the window is as laid out again when it is closed; its reads go with the
+// read-out only while it is open; the mode, the meters, split and data mode follow the
+// transceiver; the operator's clicks on it reach the transceiver.
+#include "tests/window/WindowTestSupport.h"
+
+#include "window/MeterBar.h"
+#include "window/MeterReadings.h"
+#include "window/OperatingPanel.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QTest::qWait(10);
+    return done();
+}
+
+// The commands of the frames the controller sent ("03", "140A", "1502"), FE FE 94 E0 and
+// FD left out.
+QStringList Commands(const QStringList& frames)
+{
+    QStringList commands;
+    for (QString f : frames) {
+        while (f.startsWith(QLatin1String("FE")))
+            f.remove(0, 2);
+        if (f.startsWith(QLatin1String("94E0")) && f.endsWith(QLatin1String("FD")))
+            commands << f.mid(4, f.size() - 6);
+    }
+    return commands;
+}
+
+QString AccessibleValue(QWidget* w)
+{
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    return a ? a->text(QAccessible::Value) : QString();
+}
+
+}  // namespace
+
+class TestWindowPanel : public QObject {
+    Q_OBJECT
+
+private:
+    static TOperatingPanel* panelOf(const SimWindow& t) { return t.child<TOperatingPanel>("OperatingPanel"); }
+    // Read-out ticks, as Auto runs them, until `done` holds.
+    static bool tickUntil(SimWindow& t, const std::function<bool()>& done, int ticks = 40)
+    {
+        for (int i = 0; i < ticks && !done(); ++i)
+            Finish(t.window->Timer1Timer());
+        return done();
+    }
+
+private slots:
+    void moreOpensAndClosesThePanel();
+    void theShortcutOpensItToo();
+    void closedTheReadOutSendsItsFramesAsBefore();
+    void theModeFollowsABroadcastWithTheDataMode();
+    void theMetersFollowTheTransceiverDuringTune();
+    void splitAndTheVfoButtonsReachTheTransceiver();
+    void dataModeClickReachesTheTransceiver();
+    void disconnectedThePanelSendsNothing();
+};
+
+void TestWindowPanel::moreOpensAndClosesThePanel()
+{
+    SimWindow t;
+    QVERIFY(t.started());
+    t.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
+    auto* form = t.child<QWidget>("Panel1");
+    const QRect formBefore = form->geometry();
+    QCOMPARE(t.window->size(), QSize(684, 410));
+    QPushButton* more = t.button("MoreBtn");
+    QVERIFY(more);
+    QCOMPARE(more->text(), QStringLiteral("More"));
+    QVERIFY(!panelOf(t)->isVisible());
+
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(more, Qt::LeftButton);
+        QVERIFY(t.window->PanelOpen());
+        QVERIFY(panelOf(t)->isVisible());
+        QTRY_COMPARE(t.window->size(), QSize(684, 410 + TOperatingPanel::kHeight));
+        QTRY_COMPARE(form->geometry(), formBefore);
+        QCOMPARE(panelOf(t)->geometry().top(), 410);
+        // A screen reader hears the button pressed while the panel is open.
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(more);
+        QVERIFY(a && a->state().checked);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Operating panel"));
+
+        QTest::mouseClick(more, Qt::LeftButton);
+        QVERIFY(!t.window->PanelOpen());
+        QTRY_COMPARE(t.window->size(), QSize(684, 410));
+        QCOMPARE(form->geometry(), formBefore);
+        QVERIFY(!a->state().checked);
+    }
+}
+
+void TestWindowPanel::theShortcutOpensItToo()
+{
+    SimWindow t;
+    QVERIFY(t.started());
+    t.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
+    t.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
+    QTest::keyClick(t.window.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(t.window->PanelOpen());
+    QTest::keyClick(t.window.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!t.window->PanelOpen());
+}
+
+void TestWindowPanel::closedTheReadOutSendsItsFramesAsBefore()
+{
+    SimWindow t;
+    QVERIFY(t.connect());
+    const QStringList asToday{QStringLiteral("03"), QStringLiteral("140A")};
+    Finish(t.window->Timer1Timer());
+    QCOMPARE(Commands(t.frames()), asToday);
+
+    // Open: the S-meter every tick, and one slower value a tick in turn.
+    t.window->SetPanelOpen(true);
+    QStringList open;
+    for (int i = 0; i < 5; ++i) {
+        t.sim.clearLog();
+        Finish(t.window->Timer1Timer());
+        const QStringList sent = Commands(t.frames());
+        QCOMPARE(sent.mid(0, 2), asToday);
+        QCOMPARE(sent.size(), 4);
+        QCOMPARE(sent.at(2), QStringLiteral("1502"));
+        open << sent.at(3);
+    }
+    QCOMPARE(QSet<QString>(open.begin(), open.end()).size(), 5);
+    for (const char* c : {"04", "1A06", "1C00", "0F", "2501"})
+        QVERIFY2(open.contains(QLatin1String(c)), c);
+
+    t.window->SetPanelOpen(false);
+    t.sim.clearLog();
+    Finish(t.window->Timer1Timer());
+    QCOMPARE(Commands(t.frames()), asToday);
+}
+
+void TestWindowPanel::theModeFollowsABroadcastWithTheDataMode()
+{
+    SimWindow t;
+    QVERIFY(t.connect());
+    t.window->SetPanelOpen(true);
+    auto* mode = t.child<QLabel>("ModeReadout");
+    QVERIFY(mode);
+    // Nothing read: the broadcast alone tells it.
+    t.sim.setModeFromPanel(0x03, 0x01);
+    QVERIFY2(waitFor([&] { return mode->text() == QLatin1String("CW"); }), qPrintable(mode->text()));
+
+    t.sim.setModeFromPanel(0x01, 0x01);
+    t.sim.setDataMode(0x01, 0x01);
+    QVERIFY2(tickUntil(t, [&] { return mode->text() == QLatin1String("USB-D"); }), qPrintable(mode->text()));
+    QVERIFY(t.child<QCheckBox>("DataBox")->isChecked());
+    QVERIFY2(mode->accessibleName().contains(QLatin1String("USB-D")), qPrintable(mode->accessibleName()));
+}
+
+void TestWindowPanel::theMetersFollowTheTransceiverDuringTune()
+{
+    SimWindow t;
+    QVERIFY(t.connect());
+    t.window->SetPanelOpen(true);
+    auto* s = t.child<TMeterBar>("SMeter");
+    auto* swr = t.child<TMeterBar>("SwrMeter");
+    auto* po = t.child<TMeterBar>("PoMeter");
+    QVERIFY(s && swr && po);
+    t.sim.setSMeter(120);
+    QVERIFY2(tickUntil(t, [&] { return AccessibleValue(s) == QLatin1String("S9"); }), qPrintable(AccessibleValue(s)));
+
+    t.click("TuneBtn");
+    QVERIFY(t.window->Tuning());
+    t.sim.setSwrReading(100);  // 2.5: above 2.0, amber
+    t.sim.setTransmitting(true);
+    QVERIFY2(tickUntil(t, [&] { return AccessibleValue(swr) == QLatin1String("2.5"); }),
+             qPrintable(AccessibleValue(swr)));
+    QVERIFY(!AccessibleValue(po).isEmpty());
+    QVERIFY2(AccessibleValue(s).isEmpty(), "no S-meter while transmitting");
+    QCOMPARE(swr->barColor(), MeterWarningColor());
+
+    t.sim.setSwrReading(160);  // above 3.0, red
+    QVERIFY(tickUntil(t, [&] { return swr->barColor() == MeterAlarmColor(); }));
+
+    t.sim.setTransmitting(false);
+    t.click("TuneBtn");
+    QVERIFY(!t.window->Tuning());
+    QVERIFY2(tickUntil(t, [&] { return AccessibleValue(s) == QLatin1String("S9"); }), qPrintable(AccessibleValue(s)));
+    QVERIFY(AccessibleValue(swr).isEmpty());
+}
+
+void TestWindowPanel::splitAndTheVfoButtonsReachTheTransceiver()
+{
+    SimWindow t;
+    QVERIFY(t.connect());
+    t.window->SetPanelOpen(true);
+    t.sim.setUnselectedFrequencyHz(14'076'123);
+    auto* tx = t.child<QLabel>("TxFrequency");
+    QVERIFY2(tickUntil(t, [&] { return tx->text() == QLatin1String("14.076.123"); }), qPrintable(tx->text()));
+
+    auto* split = t.child<QCheckBox>("SplitBox");
+    QTest::mouseClick(split, Qt::LeftButton);
+    QVERIFY(Settle(*t.window));
+    QVERIFY(t.sim.split());
+    QVERIFY(split->isChecked());
+    QTest::mouseClick(split, Qt::LeftButton);
+    QVERIFY(Settle(*t.window));
+    QVERIFY(!t.sim.split());
+    QVERIFY(!split->isChecked());
+
+    // Split switched at the transceiver shows with the read-out.
+    t.sim.setSplit(true);
+    QVERIFY(tickUntil(t, [&] { return split->isChecked(); }));
+
+    const qint64 selected = t.sim.frequencyHz();
+    t.click("SwapBtn");
+    QCOMPARE(t.sim.frequencyHz(), 14'076'123);
+    QCOMPARE(t.sim.unselectedFrequencyHz(), selected);
+    QCOMPARE(tx->text(), TxFrequencyText(selected));
+    t.click("VfoBBtn");
+    QVERIFY(t.sim.vfoBSelected());
+    t.click("VfoABtn");
+    QVERIFY(!t.sim.vfoBSelected());
+    QVERIFY(t.boxes->none());
+}
+
+void TestWindowPanel::dataModeClickReachesTheTransceiver()
+{
+    SimWindow t;
+    QVERIFY(t.connect());
+    t.window->SetPanelOpen(true);
+    auto* data = t.child<QCheckBox>("DataBox");
+    QTest::mouseClick(data, Qt::LeftButton);
+    QVERIFY(Settle(*t.window));
+    QCOMPARE(t.sim.dataMode(), quint8(0x01));
+    QVERIFY(data->isChecked());
+    QTest::mouseClick(data, Qt::LeftButton);
+    QVERIFY(Settle(*t.window));
+    QCOMPARE(t.sim.dataMode(), quint8(0x00));
+    QVERIFY(!data->isChecked());
+    QVERIFY(t.boxes->none());
+}
+
+void TestWindowPanel::disconnectedThePanelSendsNothing()
+{
+    SimWindow t;
+    QVERIFY(t.started());
+    t.window->SetPanelOpen(true);
+    TOperatingPanel* panel = panelOf(t);
+    QVERIFY(!t.child<QCheckBox>("SplitBox")->isEnabled());
+    QVERIFY(t.child<QPushButton>("SettingsBtn")->isEnabled());
+    QVERIFY(t.connect());
+    QVERIFY(t.child<QCheckBox>("SplitBox")->isEnabled());
+    t.click("CloseBtn");
+    QVERIFY(!t.window->IAmConnected());
+    QVERIFY(!t.child<QCheckBox>("SplitBox")->isEnabled());
+    t.sim.clearLog();
+    emit panel->swapRequested();  // as a click that came in just before the box was disabled
+    QVERIFY(Settle(*t.window));
+    QVERIFY(t.frames().isEmpty());
+}
+
+QTEST_MAIN(TestWindowPanel)
+#include "tst_window_panel.moc"

@@ -1,0 +1,274 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/OperatingPanel.h"
+
+#include "window/MeterBar.h"
+#include "window/MeterReadings.h"
+#include "window/ModeList.h"
+#include "window/WindowFont.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+const QColor kPanelColor(255, 251, 240);
+const QColor kRuleColor(222, 210, 182);  // the line that parts the panel from what is above
+const QString kNoValue = QString(QChar(0x2014));
+
+// The window's columns: the left one starts at 20, the right one at 376 and its buttons'
+// column at 583.
+constexpr int kLeft = 20;
+constexpr int kMeterWidth = 326;
+constexpr int kMeterHeight = 28;
+constexpr int kMeterPitch = 32;
+constexpr int kTop = 8;
+constexpr int kRight = 376;
+constexpr int kReadout = 426;
+constexpr int kButtons = 583;
+
+const char* const kCaptionSheet = "font-size: 16px; color: rgb(128, 0, 128);";
+const char* const kReadoutSheet = "font-size: 21px; color: rgb(0, 128, 0);";
+const char* const kControlSheet = "font-size: 13px;";
+
+void Describe(QWidget* w, const char* objectName, const QString& accessibleName, const QString& toolTip)
+{
+    w->setObjectName(QString::fromLatin1(objectName));
+    w->setAccessibleName(accessibleName);
+    w->setToolTip(toolTip);
+}
+
+int ModeCode(const QString& modeHex)
+{
+    static const QString hex = QStringLiteral("0123456789abcdefABCDEF");
+    if (modeHex.size() != 4 || std::any_of(modeHex.begin(), modeHex.end(), [](QChar c) { return !hex.contains(c); }))
+        return -1;
+    const int filter = modeHex.mid(2, 2).toInt(nullptr, 16);
+    if (filter < 1 || filter > 3)
+        return -1;
+    return modeHex.left(2).toInt(nullptr, 16);
+}
+}  // namespace
+
+QString ModeReadoutText(const QString& modeHex, std::optional<bool> data)
+{
+    const int entry = EntryOfModeCode(ModeCode(modeHex));
+    if (entry < 0)
+        return {};
+    const QString mode = ModeEntries().at(entry);
+    return data.value_or(false) ? mode + QStringLiteral("-D") : mode;
+}
+
+QString TxFrequencyText(qint64 hz)
+{
+    if (hz <= 0)
+        return {};
+    QString s = QString::number(hz);
+    for (qsizetype dot = s.size() - 3; dot > 0; dot -= 3)
+        s.insert(dot, u'.');
+    return s;
+}
+
+TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("OperatingPanel"));
+    setFont(WindowFont());
+    setFixedSize(kWidth, kHeight);
+
+    struct Meter {
+        TMeterBar*& bar;
+        const char* objectName;
+        MeterFace face;
+        QString name;
+        QString tip;
+    };
+    Meter meters[] = {
+        {fSMeter, "SMeter", SMeterFace(), tr("S-meter"), tr("Received signal strength, in S units")},
+        {fPoMeter, "PoMeter", PoFace(), tr("Power meter"), tr("Output power while transmitting, in per cent")},
+        {fSwrMeter, "SwrMeter", SwrFace(), tr("SWR meter"),
+         tr("Standing wave ratio while transmitting: amber above 2, red above 3")},
+        {fAlcMeter, "AlcMeter", AlcFace(), tr("ALC meter"),
+         tr("ALC while transmitting, in per cent of its zone: red past the zone")},
+    };
+    for (int i = 0; i < 4; ++i) {
+        Meter& m = meters[i];
+        m.bar = new TMeterBar(this);
+        m.bar->setFace(m.face);
+        Describe(m.bar, m.objectName, m.name, m.tip);
+        m.bar->setGeometry(kLeft, kTop + i * kMeterPitch, kMeterWidth, kMeterHeight);
+    }
+
+    auto caption = [this](const char* objectName, const QString& text, int y) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QString::fromLatin1(objectName));
+        label->setStyleSheet(QString::fromLatin1(kCaptionSheet));
+        label->setGeometry(kRight, y, kReadout - kRight, 26);
+        return label;
+    };
+    auto readout = [this](const char* objectName, const QString& name, const QString& tip, int y) {
+        auto* label = new QLabel(kNoValue, this);
+        Describe(label, objectName, name, tip);
+        // What it is, as the window's read-outs say; its accessible name adds the value.
+        label->setProperty("ReadoutName", name);
+        label->setStyleSheet(QString::fromLatin1(kReadoutSheet));
+        label->setGeometry(kReadout, y, kButtons - kReadout - 8, 28);
+        return label;
+    };
+    auto box = [this](const char* objectName, const QString& text, const QString& name, const QString& tip, int y) {
+        auto* b = new QCheckBox(text, this);
+        Describe(b, objectName, name, tip);
+        b->setStyleSheet(QString::fromLatin1(kControlSheet));
+        b->setGeometry(kButtons, y, 75, 24);
+        return b;
+    };
+    auto button = [this](const char* objectName, const QString& text, const QString& name, const QString& tip, int x,
+                         int w) {
+        auto* b = new QPushButton(text, this);
+        Describe(b, objectName, name, tip);
+        b->setStyleSheet(QString::fromLatin1(kControlSheet));
+        b->setGeometry(x, 94, w, 32);
+        return b;
+    };
+
+    caption("ModeCaption", tr("Mode"), kTop + 2);
+    fModeReadout =
+        readout("ModeReadout", tr("Current mode"), tr("The transceiver's mode; -D: the data mode is on"), kTop + 1);
+    fDataBox = box("DataBox", tr("Data"), tr("Data mode"), tr("Switches the data mode on or off"), kTop + 3);
+    caption("TxCaption", tr("TX"), kTop + 42);
+    fTxFrequency =
+        readout("TxFrequency", tr("TX frequency"), tr("The frequency the transceiver transmits on"), kTop + 41);
+    fSplitBox = box("SplitBox", tr("Split"), tr("Split"), tr("Transmits on the other VFO's frequency"), kTop + 43);
+    fVfoA = button("VfoABtn", tr("A"), tr("VFO A"), tr("Selects VFO A"), kRight, 44);
+    fVfoB = button("VfoBBtn", tr("B"), tr("VFO B"), tr("Selects VFO B"), kRight + 50, 44);
+    fSwap = button("SwapBtn", tr("A/B"), tr("Swap VFOs"), tr("Exchanges VFO A and VFO B"), kRight + 100, 56);
+    fSettings = button("SettingsBtn", tr("Settings…"), tr("Settings"), tr("Opens the settings"), kButtons, 75);
+
+    // Reading order: row by row, left to right.
+    setTabOrder(fDataBox, fSplitBox);
+    setTabOrder(fSplitBox, fVfoA);
+    setTabOrder(fVfoA, fVfoB);
+    setTabOrder(fVfoB, fSwap);
+    setTabOrder(fSwap, fSettings);
+
+    // clicked, not toggled: a setter's setChecked is not the operator's.
+    connect(fSplitBox, &QCheckBox::clicked, this, &TOperatingPanel::splitToggled);
+    connect(fDataBox, &QCheckBox::clicked, this, &TOperatingPanel::dataModeToggled);
+    connect(fVfoA, &QPushButton::clicked, this, &TOperatingPanel::vfoARequested);
+    connect(fVfoB, &QPushButton::clicked, this, &TOperatingPanel::vfoBRequested);
+    connect(fSwap, &QPushButton::clicked, this, &TOperatingPanel::swapRequested);
+    connect(fSettings, &QPushButton::clicked, this, &TOperatingPanel::settingsRequested);
+
+    setTransmitting(false);
+    fConnected = true;
+    setConnected(false);
+}
+
+void TOperatingPanel::setMode(const QString& modeAndFilterHex)
+{
+    fModeHex = modeAndFilterHex;
+    showMode();
+}
+
+void TOperatingPanel::setDataMode(bool on)
+{
+    fData = on;
+    fDataBox->setChecked(on);
+    showMode();
+}
+
+void TOperatingPanel::showMode()
+{
+    showReadout(fModeReadout, ModeReadoutText(fModeHex, fData));
+}
+
+void TOperatingPanel::showReadout(QLabel* label, const QString& text)
+{
+    const QString what = label->property("ReadoutName").toString();
+    const QString shown = text.isEmpty() ? kNoValue : text;
+    const QString name = text.isEmpty() ? what : what + u' ' + text;
+    if (label->text() != shown)
+        label->setText(shown);
+    // The new name is what a screen reader hears of the change.
+    if (label->accessibleName() != name)
+        label->setAccessibleName(name);
+}
+
+void TOperatingPanel::setSMeter(int level)
+{
+    fSMeter->setReading(SMeterReading(level));
+}
+
+void TOperatingPanel::setPoMeter(int level)
+{
+    fPoMeter->setReading(PoReading(level));
+}
+
+void TOperatingPanel::setSwrMeter(int level)
+{
+    fSwrMeter->setReading(SwrReading(level));
+}
+
+void TOperatingPanel::setAlcMeter(int level)
+{
+    fAlcMeter->setReading(AlcReading(level));
+}
+
+void TOperatingPanel::setTransmitting(bool transmitting)
+{
+    fTransmitting = transmitting;
+    auto apply = [](TMeterBar* meter, bool active) {
+        if (meter->isActive() && !active)
+            meter->clear();
+        meter->setActive(active);
+    };
+    apply(fSMeter, !transmitting);
+    for (TMeterBar* meter : {fPoMeter, fSwrMeter, fAlcMeter})
+        apply(meter, transmitting);
+}
+
+void TOperatingPanel::clearMeters()
+{
+    for (TMeterBar* meter : {fSMeter, fPoMeter, fSwrMeter, fAlcMeter})
+        meter->clear();
+}
+
+void TOperatingPanel::setSplit(bool on)
+{
+    fSplitBox->setChecked(on);
+}
+
+void TOperatingPanel::setTxFrequencyHz(qint64 hz)
+{
+    showReadout(fTxFrequency, TxFrequencyText(hz));
+}
+
+void TOperatingPanel::setConnected(bool connected)
+{
+    if (connected == fConnected)
+        return;
+    fConnected = connected;
+    for (QWidget* w : std::initializer_list<QWidget*>{fDataBox, fSplitBox, fVfoA, fVfoB, fSwap})
+        w->setEnabled(connected);
+}
+
+void TOperatingPanel::clear()
+{
+    fModeHex.clear();
+    fData.reset();
+    fDataBox->setChecked(false);
+    showMode();
+    fSplitBox->setChecked(false);
+    setTxFrequencyHz(0);
+    clearMeters();
+}
+
+void TOperatingPanel::paintEvent(QPaintEvent*)
+{
+    // Painted here rather than by a style sheet, so that no application style changes it.
+    QPainter p(this);
+    p.fillRect(rect(), kPanelColor);
+    p.setPen(kRuleColor);
+    p.drawLine(0, 0, width() - 1, 0);
+}

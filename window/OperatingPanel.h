@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The window's operating panel: the mode read-out, the S, Po, SWR and ALC meters, split
+// with the transmit frequency, the VFO buttons, the data mode and the settings button.
+// It knows nothing of the transceiver: the owner gives it values through the setters, which
+// never emit the operator's signals, and hears the operator through the signals.
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class TMeterBar;
+
+// "USB", "USB-D" with the data mode on; "" for a text that is not a known mode as the
+// transceiver gives it: four hex digits, mode 00..05, 07 or 08 and filter 01..03 ("0101").
+// An unknown data mode shows the mode alone.
+QString ModeReadoutText(const QString& modeHex, std::optional<bool> data);
+// Hertz as the window shows frequencies, MHz.kHz.Hz: 14074123 -> "14.074.123";
+// "" for 0 or less.
+QString TxFrequencyText(qint64 hz);
+
+class TOperatingPanel : public QWidget {
+    Q_OBJECT
+public:
+    // The window's width; the height holds four meters.
+    static constexpr int kWidth = 684;
+    static constexpr int kHeight = 140;
+
+    explicit TOperatingPanel(QWidget* parent = nullptr);
+
+    // Mode and filter as the transceiver gives them ("0101"); "" clears the read-out.
+    void setMode(const QString& modeAndFilterHex);
+    // The Data box and the "-D" of the mode read-out.
+    void setDataMode(bool on);
+
+    // Raw meter levels 0..255.
+    void setSMeter(int level);
+    void setPoMeter(int level);
+    void setSwrMeter(int level);
+    void setAlcMeter(int level);
+    // The S-meter applies on receive, Po, SWR and ALC while transmitting; a meter that
+    // stops applying is cleared, so that no old reading shows when it applies again.
+    void setTransmitting(bool transmitting);
+    bool isTransmitting() const { return fTransmitting; }
+    void clearMeters();
+
+    void setSplit(bool on);
+    void setTxFrequencyHz(qint64 hz);
+
+    // Without a connection the controls that send something are disabled; Settings is not.
+    void setConnected(bool connected);
+    bool isConnected() const { return fConnected; }
+
+    // Everything back to unknown: mode, data mode, split, transmit frequency and meters.
+    void clear();
+
+signals:
+    // The operator's actions only, never a setter's.
+    void splitToggled(bool on);
+    void dataModeToggled(bool on);
+    void vfoARequested();
+    void vfoBRequested();
+    void swapRequested();
+    void settingsRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showMode();
+    static void showReadout(QLabel* label, const QString& text);
+
+    TMeterBar* fSMeter = nullptr;
+    TMeterBar* fPoMeter = nullptr;
+    TMeterBar* fSwrMeter = nullptr;
+    TMeterBar* fAlcMeter = nullptr;
+    QLabel* fModeReadout = nullptr;
+    QLabel* fTxFrequency = nullptr;
+    QCheckBox* fDataBox = nullptr;
+    QCheckBox* fSplitBox = nullptr;
+    QPushButton* fVfoA = nullptr;
+    QPushButton* fVfoB = nullptr;
+    QPushButton* fSwap = nullptr;
+    QPushButton* fSettings = nullptr;
+
+    QString fModeHex;
+    std::optional<bool> fData;
+    bool fTransmitting = false;
+    bool fConnected = false;
+};
