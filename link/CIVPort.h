@@ -170,7 +170,8 @@ public:
     bool RigOFF();
 
     // Transmit, data mode and the meter as text (CIVPort_transmit.cpp); "" when a read fails.
-    QString GetTransmit();  // "00" receiving, "01" transmitting
+    QString GetTransmit();   // "00" receiving, "01" transmitting
+    QString ReadTransmit();  // the same, ending at the reply's FD without ReadWaitTime first
     bool SetTransmit(bool aOn);
     bool ReleaseTransmit();  // 1C 00 00, repeated until FB or a refusal
     // A key-down went out and no release has been accepted since.

@@ -29,6 +29,13 @@ QString TQVCIVPort::GetTransmit()
     return QString();
 }
 
+QString TQVCIVPort::ReadTransmit()
+{
+    if (QuickRead(QStringLiteral("1C00"), 8) && ReplyIs(8, 0x1C, 0x00))
+        return BytesToHex(&fRxBuffer[6], 1);
+    return QString();
+}
+
 bool TQVCIVPort::SetTransmit(bool aOn)
 {
     const QString frame = fPreamble + (aOn ? QStringLiteral("1C0001FD") : QStringLiteral("1C0000FD"));

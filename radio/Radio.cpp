@@ -479,6 +479,30 @@ QString TRadio::ReadAndRemember(TQVCIVPort& port, Value v)
     return text;
 }
 
+void TRadio::ReadQuicklyAndRemember(TQVCIVPort& port, Value v)
+{
+    switch (v) {
+    case Value::SMeter:
+        if (const int level = port.ReadSMeterLevel(); level >= 0)
+            Remember(v, QStringLiteral("%1").arg(level, 4, 10, QLatin1Char('0')));
+        return;
+    case Value::Mode:
+    case Value::DataMode:
+        // Mode, data mode and filter: "010101".
+        if (const QString m = port.GetVFOMode(false); m.size() == 6) {
+            const QString data = m.mid(2, 2);
+            Remember(Value::Mode, m.left(2) + m.right(2));
+            Remember(Value::DataMode, data == QLatin1String("00") ? QStringLiteral("0000") : data + m.right(2));
+        }
+        return;
+    case Value::Transmit:
+        if (const QString t = port.ReadTransmit(); !t.isEmpty())
+            Remember(v, t);
+        return;
+    default: ReadAndRemember(port, v); return;
+    }
+}
+
 void TRadio::RememberBroadcast(const QByteArray& frame)
 {
     const auto* bytes = reinterpret_cast<const quint8*>(frame.constData());
@@ -555,7 +579,7 @@ TRadio::ReadOutFutures TRadio::ReadOut(int pauseMs, std::function<bool()> go, st
         for (const Value v : extra) {
             if (go && !go())
                 break;
-            ReadAndRemember(port, v);
+            ReadQuicklyAndRemember(port, v);
         }
         return power;
     });

@@ -136,8 +136,9 @@ public:
     // The read-out as one job, paced as the frequency read above: the frequency read if
     // `go` holds, then the power read if `go` still holds and `shows(frequency)`. Both
     // are looked at on the radio's thread when their turn comes; a read not sent ends in
-    // its failure value. Then, on the same conditions, each of `extra` is read and
-    // remembered (ValueSeen tells what changed), before the power future ends.
+    // its failure value. Then, on the same conditions, each of `extra` is read (as
+    // ReadQuicklyAndRemember does) and remembered (ValueSeen tells what changed), before
+    // the power future ends.
     struct ReadOutFutures {
         TRadioFuture<QString> frequency;
         TRadioFuture<QString> power;
@@ -215,6 +216,9 @@ private:
     void Remember(Value v, const QString& value);
     // The radio's thread: reads v and keeps it when the read did not fail.
     QString ReadAndRemember(TQVCIVPort& port, Value v);
+    // As ReadAndRemember, by reads that end at the reply's FD without the read wait first:
+    // the mode's read (26 00) brings the data mode along.
+    void ReadQuicklyAndRemember(TQVCIVPort& port, Value v);
     // The radio's thread: keeps what a broadcast of the transceiver tells.
     void RememberBroadcast(const QByteArray& frame);
     // The radio's thread: a read found the line gone; closes the port and tells.

@@ -48,6 +48,7 @@ TCIVControl::TCIVControl(QWidget* parent, TCIVControlServices services)
     SetUpPanel();
     SetUpSettings();
     Guarded([this] { FormCreate(); });
+    SetUpTuning();
 }
 
 TCIVControl::~TCIVControl()

@@ -32,6 +32,7 @@ class QPushButton;
 class QTimer;
 class TOperatingPanel;
 class TQVCIVPort;
+class TFrequencyTuner;
 
 namespace Ui {
 class TCIVControl;
@@ -141,6 +142,9 @@ public:
     void SetPanelOpen(bool open);
     TOperatingPanel* Panel() const { return fPanel; }
 
+    // Tuning by the wheel and the keys over the frequency read-out (CIVSelect_tuning.cpp).
+    TFrequencyTuner* FrequencyTuner() const;
+
 public slots:
     // Opens the settings dialog (window-modal; Ctrl+, too); its OK applies the settings.
     void OpenSettingsDialog();
@@ -223,7 +227,7 @@ private:
     std::vector<TRadio::Value> PanelReads();
     bool PanelTransmitting() const;
     // A tuning by wheel or keys shows its own target: nothing read before it lands shows.
-    bool FrequencyShownByTuning() const { return false; }
+    bool FrequencyShownByTuning() const;  // CIVSelect_tuning.cpp
     void OnValueSeen(TRadio::Value v, const QString& value);
     void ShowPanelValues();
     void ShowPanelMeters();
@@ -233,6 +237,15 @@ private:
     QCoro::Task<> PanelVfoClick(PanelVfo which);
     void ShowErrorBox(const QString& text);
 
+    // Tuning from the frequency read-out (CIVSelect_tuning.cpp): set up once the radio is.
+    void SetUpTuning();
+    void StepFrequency(qint64 deltaHz);
+    void ShowTuningTarget(qint64 hz);
+    // Taken before a read-out's frequency read; then true when that read may tell a frequency
+    // from before the tuning's target, which the read-out must not show over it.
+    quint64 TuningMark() const;
+    bool TuningHides(quint64 mark) const;
+    QPointer<TFrequencyTuner> fFreqTuner;  // a child of the radio, gone with it
     // --- Settings (CIVSelect_settings.cpp) ---
     void SetUpSettings();
     // The text FormCreate applies: the given one, the remembered one, or the built-in.

@@ -55,6 +55,12 @@ void TCIVControl::SetUpAccessibility()
         else
             (Timer1->isActive() ? ui->TimerBtn : ui->StartBtn)->click();
     });
+
+    // The frequency read-out is no tab stop (the tab order stays as laid out): a key of its
+    // own gives it the focus, for tuning with the arrow keys.
+    auto* tuning = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F")), this);
+    tuning->setObjectName(QStringLiteral("TuningShortcut"));
+    connect(tuning, &QShortcut::activated, this, [this] { ui->FrequencyLbl->setFocus(Qt::ShortcutFocusReason); });
 }
 
 QCoro::Task<> TCIVControl::ReadoutKey()

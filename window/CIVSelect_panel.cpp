@@ -103,8 +103,11 @@ std::vector<TRadio::Value> TCIVControl::PanelReads()
         reads = {V::PoMeter, V::SwrMeter, V::AlcMeter};
     else
         reads = {V::SMeter};
-    static constexpr V kInTurn[] = {V::Mode, V::DataMode, V::Transmit, V::Split, V::TxFrequencyHz};
-    reads.push_back(kInTurn[fPanelRound++ % std::size(kInTurn)]);
+    // Every other tick, so that the meters keep their pace; the mode's read brings the
+    // data mode along, and the mode and frequency come at once by broadcast besides.
+    static constexpr V kInTurn[] = {V::Mode, V::Transmit, V::Split, V::TxFrequencyHz};
+    if (fPanelRound++ % 2 == 0)
+        reads.push_back(kInTurn[(fPanelRound / 2) % std::size(kInTurn)]);
     return reads;
 }
 

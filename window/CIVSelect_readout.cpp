@@ -98,6 +98,7 @@ QCoro::Task<> TCIVControl::RefreshDisplay(int pauseMs)
     // radio goes on to it without a hand-over to the window and back. It goes out only
     // where it did when it was asked for after the frequency was shown: the frequency
     // read found one that shows, and the handler was not ended meanwhile.
+    const quint64 tuningMark = TuningMark();
     TRadioFuture<QString> freqAsked;
     std::optional<TRadioFuture<QString>> powerAsked;
     if (fIAmConnected) {
@@ -121,8 +122,11 @@ QCoro::Task<> TCIVControl::RefreshDisplay(int pauseMs)
     if (!ShowsFrequency(freq))
         co_return;
     const int kHz = FrequencyKHz(freq);
-    ShowReadout(ui->FrequencyLbl, TQVCIVPort::FormatFreqStr(freq));
-    ShowReadout(ui->BandLbl, BandName(::LocateBandPlan(kHz)));
+    // Over a tuning's target, a read from before it would show where the transceiver was.
+    if (!TuningHides(tuningMark)) {
+        ShowReadout(ui->FrequencyLbl, TQVCIVPort::FormatFreqStr(freq));
+        ShowReadout(ui->BandLbl, BandName(::LocateBandPlan(kHz)));
+    }
     auto level = PowerLevelOf(std::move(powerAsked));
     const QString power = co_await level;
     ShowReadout(ui->PowerLbl, power);

@@ -146,6 +146,56 @@ int main(int argc, char** argv)
     std::printf("FIGURE|CPU while the read-out runs %d s|%.2f %% of one core|under 1 %%|%s\n", cpuSeconds, pct,
                 pct < 1.0 ? "met" : "missed");
 
+    // With the operating panel open: its reads go with each cycle, the S-meter every
+    // tick and one slower value every other tick in turn, so the cycle grows by their
+    // wire time; the mean, as the cycles alternate.
+    window.SetPanelOpen(true);
+    // S-meter 7 + 9; in turn mode with data mode 7 + 10, transmit 7 + 8, split 6 + 7, the
+    // other VFO's frequency 7 + 12.
+    const double panelBytes = 16 + (17 + 15 + 13 + 19) / 4.0 / 2;
+    const double panelWireMs = panelBytes * 10.0 * 1000.0 / bps;
+    std::vector<double> panelMs;
+    for (int i = 0; i < cycles + 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QCoro::waitFor(window.Timer1Timer());
+        if (i >= 5)
+            panelMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    }
+    const auto mean = [](const std::vector<double>& v) {
+        double sum = 0;
+        for (const double x : v)
+            sum += x;
+        return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
+    };
+    const double panelMean = mean(panelMs);
+    const double grown = panelMean - mean(ms);
+    std::printf("read-out cycle with the panel open over %d cycles: mean %.2f ms, p99 %.2f ms; %+.2f ms against "
+                "closed, the panel's reads' wire time %.2f ms (%.1f bytes a cycle)\n",
+                cycles, panelMean, percentile(panelMs, 0.99), grown, panelWireMs, panelBytes);
+    std::printf(
+        "FIGURE|read-out cycle grown by the open panel (mean)|%+.1f ms|at most its reads' wire time %.1f ms|%s\n",
+        grown, panelWireMs, grown <= panelWireMs ? "met" : "missed");
+
+    const int panelReads0 = *reads;
+    const double panelCpu0 = CpuMilliseconds();
+    QElapsedTimer panelWall;
+    window.SetTimer(true);
+    panelWall.start();
+    QEventLoop panelLoop;
+    QTimer::singleShot(cpuSeconds * 1000, &panelLoop, &QEventLoop::quit);
+    panelLoop.exec();
+    const double panelCpu = CpuMilliseconds() - panelCpu0;
+    const auto panelWallMs = static_cast<double>(panelWall.elapsed());
+    window.SetTimer(false);
+    const int panelCycles = *reads - panelReads0;
+    const double panelPct = 100.0 * panelCpu / panelWallMs;
+    std::printf("automatic read-out with the panel open for %.0f ms: %d cycles of %.2f ms, CPU %.0f ms = %.2f %% of "
+                "one core\n",
+                panelWallMs, panelCycles, panelCycles > 0 ? panelWallMs / panelCycles : -1.0, panelCpu, panelPct);
+    std::printf("FIGURE|CPU while the read-out runs %d s, panel open|%.2f %% of one core|under 1.5 %%|%s\n", cpuSeconds,
+                panelPct, panelPct < 1.5 ? "met" : "missed");
+
     OnRadio(window, [](TQVCIVPort& p) { p.CloseComFile(); });
     sim.terminate();
     sim.waitForFinished(3000);

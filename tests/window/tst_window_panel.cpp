@@ -128,20 +128,21 @@ void TestWindowPanel::closedTheReadOutSendsItsFramesAsBefore()
     Finish(t.window->Timer1Timer());
     QCOMPARE(Commands(t.frames()), asToday);
 
-    // Open: the S-meter every tick, and one slower value a tick in turn.
+    // Open: the S-meter every tick, and one slower value every other tick in turn.
     t.window->SetPanelOpen(true);
     QStringList open;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 8; ++i) {
         t.sim.clearLog();
         Finish(t.window->Timer1Timer());
         const QStringList sent = Commands(t.frames());
         QCOMPARE(sent.mid(0, 2), asToday);
-        QCOMPARE(sent.size(), 4);
+        QCOMPARE(sent.size(), i % 2 == 0 ? 4 : 3);
         QCOMPARE(sent.at(2), QStringLiteral("1502"));
-        open << sent.at(3);
+        if (sent.size() == 4)
+            open << sent.at(3);
     }
-    QCOMPARE(QSet<QString>(open.begin(), open.end()).size(), 5);
-    for (const char* c : {"04", "1A06", "1C00", "0F", "2501"})
+    QCOMPARE(QSet<QString>(open.begin(), open.end()).size(), 4);
+    for (const char* c : {"2600", "1C00", "0F", "2501"})
         QVERIFY2(open.contains(QLatin1String(c)), c);
 
     t.window->SetPanelOpen(false);
