@@ -4,7 +4,9 @@
 #include "window/CIVSelect.h"
 #include "app/ErrorReport.h"
 #include "app/ServerBeside.h"
+#include "app/SettingsArgument.h"
 #include "app/Style.h"
+#include "window/RememberedSettings.h"
 
 #include "platform/os/StopSignals.h"
 
@@ -30,8 +32,18 @@ int runApplication(int& argc, char** argv, const ApplicationOptions& options)
         err << QApplication::applicationName() << ": " << error << Qt::endl;
         return 2;
     }
+    // A text the link refuses starts no window.
+    QString settingsText;
+    if (!ParseSettingsArgument(QApplication::arguments(), &settingsText, &error)) {
+        err << QApplication::applicationName() << ": " << error << Qt::endl;
+        return 2;
+    }
 
-    TCIVControl window(nullptr, TCIVControlServices{options.registry, boxes, {}});
+    TCIVControlServices services{options.registry, boxes, {}};
+    services.settingsText = settingsText;
+    if (options.remember)
+        services.remembered = TRememberedSettings::UserFile();
+    TCIVControl window(nullptr, std::move(services));
     // Made after the window, so it ends first: the transmitter is released while the
     // window's radio still has the port.
     std::unique_ptr<TServerBeside> server;

@@ -12,6 +12,9 @@ struct ApplicationOptions {
     std::shared_ptr<const IPortRegistry> registry;
     QString styleName = QStringLiteral("Auric");
     QString displayName = QStringLiteral("CIV Control");
+    // Whether the window remembers its port, settings and place in the user's
+    // configuration folder (civcontrol/civcontrol.conf).
+    bool remember = true;
 };
 
 // Creates the application, selects the style, shows the window and runs the message loop

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/InfoRequest.h"
 
+#include "link/CIVPort.h"
 #include "platform/rtl/Version.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 std::optional<int> AnswerInfoRequest(int argc, char** argv, const char* program, const char* helpText)
 {
@@ -26,9 +28,16 @@ std::optional<int> AnswerInfoRequest(int argc, char** argv, const char* program,
 
 std::string WindowProgramHelp(const char* program, const char* about)
 {
-    // runApplication takes --listen, --max-tx, --idle and --ptt-release for every window program.
+    static_assert(std::string_view(TQVCIVPort::kDefaultSettings) == "COM3;9600;8;0;0;25",
+                  "the help names the built-in settings text");
+    // runApplication takes --settings, --listen, --max-tx, --idle and --ptt-release for
+    // every window program.
     static constexpr char kOptions[] =
         "Options:\n"
+        "  --settings TEXT       start with this settings text, over the remembered one:\n"
+        "                        port;bits per second;data bits;parity;stop bits;\n"
+        "                        read wait ms[;address] (default \"COM3;9600;8;0;0;25\";\n"
+        "                        the address two hex digits 01 to DF, 94 when left out)\n"
         "  --listen [HOST:]PORT  also serve the network rig-control protocol there\n"
         "                        (default address 127.0.0.1:4532; no authentication)\n"
         "  --max-tx SECONDS      longest transmission a network client may make\n"

@@ -37,5 +37,7 @@ int main(int argc, char** argv)
     ports += SerialPortRegistry().ports();
     ApplicationOptions options;
     options.registry = std::make_shared<ListPortRegistry>(ports);
+    // The demo's ports are gone when it ends: it leaves the program's remembered ones be.
+    options.remember = false;
     return runApplication(argc, argv, options);
 }

@@ -19,7 +19,7 @@ TQVCIVPort::TQVCIVPort(QObject* AOwner, std::unique_ptr<ISerialLine> line,
     fParity = 0;
     fByteSize = 8;
     fStopBits = 0;
-    fPreamble = QStringLiteral("FEFE94E0");
+    fPreamble = QStringLiteral("FEFE") + rtl::IntToHex(kDefaultAddress, 2) + QStringLiteral("E0");
     // Bytes that came after an exchange's reply are read before the next purge.
     fLine->setArrivalNotice([this] {
         fArrived = true;
@@ -68,7 +68,9 @@ constexpr int kBitRates[] = {50,     75,     110,    134,    150,     200,     3
                              1800,   2400,   4800,   9600,   19200,   38400,   57600,   115200, 230400,
                              460800, 500000, 576000, 921600, 1000000, 1152000, 1500000, 2000000};
 const char* const kBitRatesAllowed = "50 to 2000000, a standard rate such as 9600";
+// The fields every text has; the address after them may be left out.
 constexpr int kFieldCount = 6;
+constexpr int kAddressField = 6;
 const char* const kFieldNames[kFieldCount] = {"port", "bit rate", "data bits", "parity", "stop bits", "read wait"};
 
 // Field `index` of the settings text as a number within what the line can do.
@@ -87,24 +89,109 @@ int settingsNumber(const TStringList& fields, int index, int min, int max, const
     return v;
 }
 
-}  // namespace
+// The transceiver's address: two hex digits naming one device on the bus, so neither
+// 00 (every device) nor the controller's E0 or above.
+quint8 settingsAddress(const TStringList& fields)
+{
+    if (fields.Count() <= kAddressField || fields.Strings(kAddressField).isEmpty())
+        return TQVCIVPort::kDefaultAddress;
+    const QString text = fields.Strings(kAddressField);
+    const auto hexDigit = [](QChar c) { return c.isDigit() || (c.toUpper() >= u'A' && c.toUpper() <= u'F'); };
+    bool ok = text.size() == 2 && hexDigit(text[0]) && hexDigit(text[1]);
+    const int v = ok ? text.toInt(&ok, 16) : 0;
+    if (!ok)
+        throw Exception(QStringLiteral("Settings text: address '%1' is not two hex digits (01 to DF)").arg(text));
+    if (v < TQVCIVPort::kLowestAddress || v > TQVCIVPort::kHighestAddress)
+        throw Exception(
+            QStringLiteral("Settings text: address '%1' out of range (01 to DF; 00 is every device, E0 the controller)")
+                .arg(text));
+    return static_cast<quint8>(v);
+}
 
-void TQVCIVPort::SetupDefaults(const QString& aDefault)
+// A settings text's fields, read in order; `read` counts those read before a bad one.
+struct ParsedSettings {
+    int read = 0;
+    QString port;
+    int rate = 0;
+    quint8 byteSize = 0;
+    quint8 parity = 0;
+    quint8 stopBits = 0;
+    int waitMs = 0;
+    quint8 address = TQVCIVPort::kDefaultAddress;
+};
+
+void parseSettings(const QString& text, ParsedSettings& s)
 {
     TStringList fields;
-    fields.SetDelimitedText(aDefault, u';');
+    fields.SetDelimitedText(text, u';');
     if (fields.Count() == 0)
         throw Exception(QStringLiteral("Settings text has no port (field 1 of %1)").arg(kFieldCount));
-    fDefComPort = fields.Strings(0);
+    s.port = fields.Strings(0);
+    s.read = 1;
     const int rate = settingsNumber(fields, 1, 0, INT_MAX, QLatin1String(kBitRatesAllowed));
     if (std::find(std::begin(kBitRates), std::end(kBitRates), rate) == std::end(kBitRates))
         throw Exception(QStringLiteral("Settings text: bit rate '%1' is not one the line supports (%2)")
                             .arg(fields.Strings(1), QLatin1String(kBitRatesAllowed)));
-    fBaudRate = rate;
-    fByteSize = static_cast<quint8>(settingsNumber(fields, 2, 5, 8, QStringLiteral("5 to 8")));
-    fParity = static_cast<quint8>(settingsNumber(fields, 3, 0, 4, QStringLiteral("0 to 4")));
-    fStopBits = static_cast<quint8>(settingsNumber(fields, 4, 0, 2, QStringLiteral("0 to 2")));
-    setReadWaitTime(settingsNumber(fields, 5, 0, kMaxReadWaitMs, QStringLiteral("0 to %1 ms").arg(kMaxReadWaitMs)));
+    s.rate = rate;
+    s.read = 2;
+    s.byteSize = static_cast<quint8>(settingsNumber(fields, 2, 5, 8, QStringLiteral("5 to 8")));
+    s.read = 3;
+    s.parity = static_cast<quint8>(settingsNumber(fields, 3, 0, 4, QStringLiteral("0 to 4")));
+    s.read = 4;
+    s.stopBits = static_cast<quint8>(settingsNumber(fields, 4, 0, 2, QStringLiteral("0 to 2")));
+    s.read = 5;
+    s.waitMs = settingsNumber(fields, 5, 0, TQVCIVPort::kMaxReadWaitMs,
+                              QStringLiteral("0 to %1 ms").arg(TQVCIVPort::kMaxReadWaitMs));
+    s.read = 6;
+    s.address = settingsAddress(fields);
+    s.read = 7;
+}
+
+}  // namespace
+
+QList<int> TQVCIVPort::BitRates()
+{
+    return QList<int>(std::begin(kBitRates), std::end(kBitRates));
+}
+
+QString TQVCIVPort::SettingsError(const QString& text)
+{
+    ParsedSettings s;
+    try {
+        parseSettings(text, s);
+    } catch (const Exception& e) {
+        return e.Message;
+    }
+    return {};
+}
+
+void TQVCIVPort::SetupDefaults(const QString& aDefault)
+{
+    ParsedSettings s;
+    // The fields before a bad one still apply, as they always have.
+    const auto apply = [this, &s] {
+        if (s.read >= 1)
+            fDefComPort = s.port;
+        if (s.read >= 2)
+            fBaudRate = s.rate;
+        if (s.read >= 3)
+            fByteSize = s.byteSize;
+        if (s.read >= 4)
+            fParity = s.parity;
+        if (s.read >= 5)
+            fStopBits = s.stopBits;
+        if (s.read >= 6)
+            setReadWaitTime(s.waitMs);
+        if (s.read >= 7)
+            fPreamble = QStringLiteral("FEFE") + rtl::IntToHex(s.address, 2) + QStringLiteral("E0");
+    };
+    try {
+        parseSettings(aDefault, s);
+    } catch (...) {
+        apply();
+        throw;
+    }
+    apply();
 }
 
 bool TQVCIVPort::OpenComFile(const QString& aPort)
@@ -165,10 +252,20 @@ QStringList TQVCIVPort::ListComLines() const
 {
     auto line = [](const char* label, qint64 v) { return QString::fromLatin1(label) + QString::number(v); };
     return {
-        line("Length ", fDCB.length),     line("Baud Rate ", fDCB.BaudRate),    line("wReserved ", fDCB.wReserved),
-        line("XonLim ", fDCB.XonLim),     line("XOffLim ", fDCB.XoffLim),       line("ByteSize ", fDCB.ByteSize),
-        line("Parity ", fDCB.Parity),     line("StopBits ", fDCB.StopBits),     line("XonChar ", fDCB.XonChar),
-        line("XOffChar ", fDCB.XoffChar), line("ErrorChar ", fDCB.ErrorChar),   line("EofChar ", fDCB.EofChar),
-        line("EvtChar ", fDCB.EvtChar),   line("wReserved1 ", fDCB.wReserved1),
+        line("Length ", fDCB.length),
+        line("Baud Rate ", fDCB.BaudRate),
+        line("wReserved ", fDCB.wReserved),
+        line("XonLim ", fDCB.XonLim),
+        line("XOffLim ", fDCB.XoffLim),
+        line("ByteSize ", fDCB.ByteSize),
+        line("Parity ", fDCB.Parity),
+        line("StopBits ", fDCB.StopBits),
+        line("XonChar ", fDCB.XonChar),
+        line("XOffChar ", fDCB.XoffChar),
+        line("ErrorChar ", fDCB.ErrorChar),
+        line("EofChar ", fDCB.EofChar),
+        line("EvtChar ", fDCB.EvtChar),
+        line("wReserved1 ", fDCB.wReserved1),
+        QStringLiteral("Address ") + rtl::IntToHex(RadioAddress(), 2),
     };
 }

@@ -13,6 +13,7 @@
 #include "platform/rtl/Rtl.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -50,8 +51,14 @@ public:
     // listens kTellingWaitMs before its purge.
     static constexpr int kTellingMs = 1000;
     static constexpr int kTellingWaitMs = 2;
-    // The settings text the programs start from: port;bit rate;data bits;parity;stop bits;read wait.
+    // The settings text the programs start from: port;bit rate;data bits;parity;stop bits;read wait,
+    // then, when the transceiver is not at kDefaultAddress, its address as two hex digits.
     static constexpr const char* kDefaultSettings = "COM3;9600;8;0;0;25";
+    // The transceiver's address: one device, so neither 00 (every device) nor the
+    // controller's E0 or anything above DF.
+    static constexpr quint8 kDefaultAddress = 0x94;
+    static constexpr int kLowestAddress = 0x01;
+    static constexpr int kHighestAddress = 0xDF;
 
     // Owned by AOwner. Without a line or registry of the caller's, the system's are used.
     explicit TQVCIVPort(QObject* AOwner, std::unique_ptr<ISerialLine> line = nullptr,
@@ -113,6 +120,13 @@ public:
     // outside what the line can do, raises an Exception naming the field and its text.
     QString GetPort(int Pnumber) const;
     void SetupDefaults(const QString& aDefault);
+    // "" when SetupDefaults would take the whole text, else the message it would raise;
+    // needs no port, for checking a text before it is applied.
+    static QString SettingsError(const QString& text);
+    // The bit rates the settings text may name, slowest first.
+    static QList<int> BitRates();
+    // The transceiver's address every frame goes to, from the settings text.
+    quint8 RadioAddress() const;
     bool OpenComFile(const QString& aPort);
     bool SetupSerialPort();
     void CloseComFile();
@@ -252,7 +266,6 @@ private:
     void NoteUnasked(const QByteArray& frame);
     // Before an exchange's purge: reads what waits, so no broadcast is purged unread.
     void ListenBeforePurge();
-    quint8 RadioAddress() const;
 
     // Frame exchange.
     std::array<quint8, kBufferSize> fTxBuffer{};

@@ -115,7 +115,7 @@ constexpr qint64 kRearmSlackMs = 20;
 
 // What the frame just sent asks for, and so what may answer it.
 struct Expectation {
-    quint8 radio = 0x94;
+    quint8 radio = TQVCIVPort::kDefaultAddress;
     quint8 controller = 0xE0;
     QByteArray command;      // the sent frame's bytes after the addresses, before FD
     int sentBodyLength = 0;  // addresses and command, as the echo carries them

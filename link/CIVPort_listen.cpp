@@ -60,7 +60,7 @@ void TQVCIVPort::NoteUnasked(const QByteArray& frame)
 
 quint8 TQVCIVPort::RadioAddress() const
 {
-    return fPreamble.size() >= 6 ? static_cast<quint8>(MyHexStrToInt(fPreamble.mid(4, 2))) : 0x94;
+    return fPreamble.size() >= 6 ? static_cast<quint8>(MyHexStrToInt(fPreamble.mid(4, 2))) : kDefaultAddress;
 }
 
 int TQVCIVPort::ListenUnasked(int waitMs)

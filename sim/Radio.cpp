@@ -393,17 +393,17 @@ bool isCwMode(quint8 mode)
     return mode == 0x03 || mode == 0x07;
 }
 
-QByteArray frequencyBroadcast(qint64 hz)
+QByteArray frequencyBroadcast(qint64 hz, quint8 from)
 {
     QByteArray f("\xFE\xFE\x00", 3);
-    f.append(char(kRadioAddress)).append(char(0x00)).append(frequencyField(hz)).append(char(0xFD));
+    f.append(char(from)).append(char(0x00)).append(frequencyField(hz)).append(char(0xFD));
     return f;
 }
 
-QByteArray modeBroadcast(quint8 mode, quint8 filter)
+QByteArray modeBroadcast(quint8 mode, quint8 filter, quint8 from)
 {
     QByteArray f("\xFE\xFE\x00", 3);
-    f.append(char(kRadioAddress)).append(char(0x01)).append(char(mode)).append(char(filter)).append(char(0xFD));
+    f.append(char(from)).append(char(0x01)).append(char(mode)).append(char(filter)).append(char(0xFD));
     return f;
 }
 

@@ -96,7 +96,7 @@ bool isValidFilter(quint8 filter);
 bool isCwMode(quint8 mode);
 
 // The unsolicited frames of the transceive setting, to every listener (address 00).
-QByteArray frequencyBroadcast(qint64 hz);
-QByteArray modeBroadcast(quint8 mode, quint8 filter);
+QByteArray frequencyBroadcast(qint64 hz, quint8 from = kRadioAddress);
+QByteArray modeBroadcast(quint8 mode, quint8 filter, quint8 from = kRadioAddress);
 
 }  // namespace civsim

@@ -76,7 +76,7 @@ struct SimulatedTransceiver::Impl {
     explicit Impl(Options o)
         : options(std::move(o)), state(initialState(options)), bitsPerSecond(options.bitsPerSecond),
           dialPerSecond(options.dialPerSecond), transceive(options.transceive), secondDevice(options.secondDevice),
-          sMeterNoise(options.sMeterNoise)
+          address(options.address), sMeterNoise(options.sMeterNoise)
     {
     }
 
@@ -99,6 +99,7 @@ struct SimulatedTransceiver::Impl {
     bool transceive = true;
     QList<QByteArray> panelBroadcasts;  // told by a panel change, for the thread to send
     quint8 secondDevice = 0;
+    quint8 address = kRadioAddress;
     int sMeterNoise = 0;
     bool stopRequested = false;
     std::optional<int> hangUpRequest;
@@ -177,9 +178,9 @@ void SimulatedTransceiver::Impl::turnDial(Clock::time_point now)
         if (v.frequencyHz > state.highestHz)
             v.frequencyHz = options.frequencyHz;
         if (transceive && mayTell() && !output.full()) {
-            output.enqueue(frequencyBroadcast(v.frequencyHz), now);
+            output.enqueue(frequencyBroadcast(v.frequencyHz, address), now);
             if (++dialSteps % kModeEvery == 0)
-                output.enqueue(modeBroadcast(v.mode, v.filter), now);
+                output.enqueue(modeBroadcast(v.mode, v.filter, address), now);
         }
     }
     nextDialStep = *nextDialStep + std::chrono::duration_cast<Clock::duration>(
@@ -215,7 +216,7 @@ void SimulatedTransceiver::Impl::onFrame(const ReceivedFrame& frame, Clock::time
         output.enqueue(frame.raw, complete);
 
     const QByteArray& body = frame.body;
-    if (body.size() < 2 || quint8(body[0]) != kRadioAddress || quint8(body[1]) != kControllerAddress)
+    if (body.size() < 2 || quint8(body[0]) != address || quint8(body[1]) != kControllerAddress)
         return;
     if (faults[bit(Fault::Silence)])
         return;
@@ -228,9 +229,11 @@ void SimulatedTransceiver::Impl::onFrame(const ReceivedFrame& frame, Clock::time
     if (sMeterNoise > 0)
         conditions.sMeterWander = std::uniform_int_distribution<int>(-sMeterNoise, sMeterNoise)(random);
     conditions.now = complete;
-    const std::optional<QByteArray> reply = answerCommand(state, frame, conditions);
+    std::optional<QByteArray> reply = answerCommand(state, frame, conditions);
     if (!reply)
         return;
+    // Answers are made from the usual address; they go out from this transceiver's own.
+    (*reply)[3] = char(address);
     QByteArray out = faults[bit(Fault::Noise)] ? noise() + *reply : *reply;
     if (faults[bit(Fault::Collision)]) {
         // Another sender keys up halfway: the frame breaks off in jam bytes.
@@ -327,7 +330,7 @@ bool SimulatedTransceiver::Impl::serviceRequests(Clock::time_point now)
     }
     if (nextBroadcast && now >= *nextBroadcast) {
         if (mayTell() && !output.full())
-            output.enqueue(frequencyBroadcast(state.current().frequencyHz), now);
+            output.enqueue(frequencyBroadcast(state.current().frequencyHz, address), now);
         scheduleBroadcast(now);
     }
     if (nextDialStep && now >= *nextDialStep)
@@ -582,7 +585,7 @@ void SimulatedTransceiver::setFrequencyFromPanel(qint64 hz)
 {
     locked(*d, [&](Impl& s) {
         s.state.current().frequencyHz = hz;
-        s.tellFromPanel(frequencyBroadcast(hz));
+        s.tellFromPanel(frequencyBroadcast(hz, s.address));
     });
 }
 
@@ -591,7 +594,7 @@ void SimulatedTransceiver::setModeFromPanel(quint8 mode, quint8 filter)
     locked(*d, [&](Impl& s) {
         s.state.current().mode = mode;
         s.state.current().filter = filter;
-        s.tellFromPanel(modeBroadcast(mode, filter));
+        s.tellFromPanel(modeBroadcast(mode, filter, s.address));
     });
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A simulated transceiver at address 94 on the master side of a pseudo-terminal.
+// A simulated transceiver at address 94 (or Options::address) on the master side of a
+// pseudo-terminal.
 // It runs on a thread of its own; every method here is safe to call from any thread.
 // It decodes and encodes frames with code of its own, independent of the link's.
 //
@@ -86,6 +87,7 @@ struct Options {
     int dialPerSecond = 0;     // dial steps a second, see setDial()
     bool transceive = true;    // see setTransceiveBroadcasts()
     quint8 secondDevice = 0;   // see setSecondDevice(); 0: none
+    quint8 address = 0x94;     // the transceiver's own: it answers frames to it, from it
     qint64 lowestHz = 30'000;  // the range the transceiver tunes, see setFrequencyRange()
     qint64 highestHz = 74'800'000;
     int sMeter = 120;     // S9

@@ -40,10 +40,11 @@ qint64 number(const QCommandLineParser& p, const QString& name, qint64 min, qint
     bool ok = false;
     const qint64 v = p.value(name).toLongLong(&ok, base);
     if (!ok || v < min || v > max)
-        usageError(QStringLiteral("--%1 '%2' is not a number from %3 to %4")
-                       .arg(name, p.value(name))
-                       .arg(base == 16 ? QString::number(min, 16).rightJustified(2, u'0') : QString::number(min))
-                       .arg(base == 16 ? QString::number(max, 16).rightJustified(2, u'0') : QString::number(max)));
+        usageError(
+            QStringLiteral("--%1 '%2' is not a number from %3 to %4")
+                .arg(name, p.value(name))
+                .arg(base == 16 ? QString::number(min, 16).rightJustified(2, u'0').toUpper() : QString::number(min))
+                .arg(base == 16 ? QString::number(max, 16).rightJustified(2, u'0').toUpper() : QString::number(max)));
     return v;
 }
 
@@ -70,7 +71,7 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "A simulated transceiver at address 94 on a pseudo-terminal, answering controller E0.\n"
+        "A simulated transceiver at address 94 (or --address) on a pseudo-terminal, answering controller E0.\n"
         "Prints the port's path on its first line; open that path at 9600 8N1.\n"
         "Runs until interrupted (SIGINT, SIGTERM or SIGHUP).\n"
         "\n"
@@ -144,6 +145,10 @@ int main(int argc, char* argv[])
     parser.addOption({QStringLiteral("wpm"),
                       QStringLiteral("Start keyer speed in words a minute, 6 to 48; 20 by default."),
                       QStringLiteral("N"), QString::number(20)});
+    parser.addOption({QStringLiteral("address"),
+                      QStringLiteral("The transceiver's own address in hex, 01 to DF (not E0, the controller); "
+                                     "94 by default."),
+                      QStringLiteral("HEX"), QStringLiteral("94")});
     parser.addOption({QStringLiteral("second-device"),
                       QStringLiteral("Another device at address HEX answers every command first; 00: none."),
                       QStringLiteral("HEX"), QStringLiteral("00")});
@@ -183,6 +188,7 @@ int main(int argc, char* argv[])
     options.swrReading = static_cast<int>(number(parser, QStringLiteral("swr"), 0, 255));
     options.keyerLevel = keyerLevelFor(static_cast<int>(number(parser, QStringLiteral("wpm"), 6, 48)));
     options.secondDevice = static_cast<quint8>(number(parser, QStringLiteral("second-device"), 0x00, 0xDF, 16));
+    options.address = static_cast<quint8>(number(parser, QStringLiteral("address"), 0x01, 0xDF, 16));
     QList<civsim::Fault> faults;
     for (const QString& name : parser.values(QStringLiteral("fault"))) {
         const auto f = faultNamed(name);

@@ -46,6 +46,7 @@ TCIVControl::TCIVControl(QWidget* parent, TCIVControlServices services)
     ConnectHandlers();
     SetUpAccessibility();
     SetUpPanel();
+    SetUpSettings();
     Guarded([this] { FormCreate(); });
     SetUpTuning();
 }
@@ -188,8 +189,9 @@ void TCIVControl::FormCreate()
         QString defaultPort;
         QStringList ports;
     };
-    TRadioFuture<Start> start = fRadio->Submit([](TQVCIVPort& p) {
-        p.SetupDefaults(QString::fromLatin1(TQVCIVPort::kDefaultSettings));
+    const QString settings = StartSettingsText();
+    TRadioFuture<Start> start = fRadio->Submit([settings](TQVCIVPort& p) {
+        p.SetupDefaults(settings);
         Start s{p.DefaultComPort(), {}};
         for (int i = 0; i < p.PortCount(); ++i)
             s.ports << p.GetPort(i);
@@ -199,12 +201,15 @@ void TCIVControl::FormCreate()
     fComPort = s.defaultPort;
     fPorts = s.ports;
     LoadPortList();
+    ApplyRemembered();
     fIAmConnected = false;
     ShowReadout(ui->PowerLbl, QString());
 }
 
 void TCIVControl::FormDestroy()
 {
+    if (!fClosing)
+        RememberPlace();
     fClosing = true;
     if (Timer1)
         Timer1->stop();
@@ -222,25 +227,8 @@ void TCIVControl::FormDestroy()
 
 void TCIVControl::LoadPortList()
 {
-    QComboBox* list = ui->PortComboBox;
-    list->clear();
-    for (const QString& port : fPorts)
-        list->addItem(port);
-    if (fPorts.isEmpty())
-        list->addItem(QString::fromLatin1(kNoPorts));
-    int selected = 0;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->itemText(i) == fComPort)
-            selected = i;
-    list->setCurrentIndex(selected);
-    // Device paths can be far wider than the list's place: the open list shows them whole,
-    // and each entry names its whole path as a tip.
-    int widest = 0;
-    for (int i = 0; i < list->count(); ++i) {
-        list->setItemData(i, list->itemText(i), Qt::ToolTipRole);
-        widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
-    }
-    list->view()->setMinimumWidth(widest + 2 * list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    // The list keeps the entries' tips and the open list's width itself (PortComboBox.cpp).
+    ui->PortComboBox->SetPorts(fPorts, fComPort);
 }
 
 int TCIVControl::LocateBandPlan(int aFreq)

@@ -23,6 +23,8 @@
 
 class IPortRegistry;
 class ISerialLine;
+class TRememberedSettings;
+class TSettingsDialog;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -44,6 +46,14 @@ struct TCIVControlServices {
     std::shared_ptr<IMessageBoxes> boxes;
     // Makes the serial line the radio opens ports on; null means the system's.
     std::function<std::unique_ptr<ISerialLine>()> makeLine;
+
+    // --- Settings (CIVSelect_settings.cpp) ---
+    // Where the port, the settings text and the window's place are remembered from one
+    // run to the next; null remembers nothing.
+    std::shared_ptr<TRememberedSettings> remembered{};
+    // The settings text to start with, over the remembered one; empty: the remembered
+    // one, else the built-in TQVCIVPort::kDefaultSettings.
+    QString settingsText{};
 };
 
 class TCIVControl : public QWidget {
@@ -115,6 +125,18 @@ public:
     // The tag of a band or power button (band number or power level); -1 for anything else.
     static int Tag(const QObject* control);
 
+    // --- Settings (CIVSelect_settings.cpp) ---
+    // The settings text the link has now.
+    QString SettingsText() const { return fSettingsText; }
+    // Where the window remembers things (the operating panel's state among them); null
+    // when it remembers nothing.
+    TRememberedSettings* Remembered() const { return fServices.remembered.get(); }
+    // The settings dialog while it is open, else null.
+    TSettingsDialog* SettingsDialog() const;
+    // Applies a settings text through the radio, in turn behind the handlers before it;
+    // an open port is set up again for it. Remembers it once the link has it.
+    QCoro::Task<> ApplySettings(QString text);
+
     // The operating panel below the window's own area (More).
     bool PanelOpen() const;
     void SetPanelOpen(bool open);
@@ -122,6 +144,10 @@ public:
 
     // Tuning by the wheel and the keys over the frequency read-out (CIVSelect_tuning.cpp).
     TFrequencyTuner* FrequencyTuner() const;
+
+public slots:
+    // Opens the settings dialog (window-modal; Ctrl+, too); its OK applies the settings.
+    void OpenSettingsDialog();
 
 signals:
     void PanelOpenChanged(bool open);
@@ -220,6 +246,15 @@ private:
     quint64 TuningMark() const;
     bool TuningHides(quint64 mark) const;
     QPointer<TFrequencyTuner> fFreqTuner;  // a child of the radio, gone with it
+    // --- Settings (CIVSelect_settings.cpp) ---
+    void SetUpSettings();
+    // The text FormCreate applies: the given one, the remembered one, or the built-in.
+    QString StartSettingsText();
+    // After FormCreate has listed the ports: the remembered port and place.
+    void ApplyRemembered();
+    void RememberPort(const QString& port);
+    void RememberPlace();
+    void SelectPort(const QString& port);
 
     std::unique_ptr<Ui::TCIVControl> ui;
     TCIVControlServices fServices;
@@ -239,4 +274,8 @@ private:
     TOperatingPanel* fPanel = nullptr;
     bool fPanelShown = false;
     unsigned fPanelRound = 0;
+
+    // --- Settings (CIVSelect_settings.cpp) ---
+    QString fSettingsText;
+    QPointer<TSettingsDialog> fSettingsDialog;
 };

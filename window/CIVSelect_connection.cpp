@@ -32,6 +32,7 @@ QCoro::Task<> TCIVControl::OpenBtnClick()
     if (outcome == Outcome::NotSetUp)
         throw Exception(QStringLiteral("Serial Port Setup Error"));
     SetConnected(true);
+    RememberPort(port);
 }
 
 QCoro::Task<> TCIVControl::CloseBtnClick()

@@ -2,6 +2,7 @@
 // Creation defaults, the port list, the settings text, opening and the line set-up.
 #include "tests/link/ScriptedLinkFixture.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace civtest {
@@ -116,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  1000,
                  {}},
-        Settings{"fields after the sixth ignored",
-                 QStringLiteral("COM3;9600;8;0;0;25;junk;more"),
+        Settings{"fields after the seventh ignored",
+                 QStringLiteral("COM3;9600;8;0;0;25;94;junk;more"),
                  QStringLiteral("COM3"),
                  9600,
                  8,
@@ -174,6 +175,111 @@ INSTANTIATE_TEST_SUITE_P(
         Settings{"negative stop bits", QStringLiteral("COM3;9600;8;0;-1;25"), QStringLiteral("COM3"), 9600, 8, 0, 0, 25,
                  QStringLiteral("Settings text: stop bits '-1' out of range (0 to 2)")}),
     RowName{});
+
+// --- The transceiver's address: the optional seventh field ---
+
+struct AddressCase {
+    std::string name;
+    QString text;
+    int address;    // what the link then sends to
+    QString error;  // "" when the whole text applies
+};
+void PrintTo(const AddressCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AddressFieldTest : public LinkTest, public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(AddressFieldTest, IsTwoHexDigitsNamingOneDevice)
+{
+    const AddressCase& c = GetParam();
+    // Starts elsewhere, so that a text without the field is seen to bring 94 back.
+    port->SetupDefaults(QStringLiteral("COM3;9600;8;0;0;25;5A"));
+    ASSERT_EQ(port->RadioAddress(), 0x5A);
+    EXPECT_EQ(messageOf([&] { port->SetupDefaults(c.text); }), c.error);
+    EXPECT_EQ(TQVCIVPort::SettingsError(c.text), c.error);
+    EXPECT_EQ(port->RadioAddress(), c.address);
+    EXPECT_EQ(port->ListComLines().last(),
+              QStringLiteral("Address ") + QString::number(c.address, 16).rightJustified(2, u'0').toUpper());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, AddressFieldTest,
+    ::testing::Values(
+        AddressCase{"absent", QStringLiteral("COM3;9600;8;0;0;25"), 0x94, {}},
+        AddressCase{"empty after a delimiter", QStringLiteral("COM3;9600;8;0;0;25;"), 0x94, {}},
+        AddressCase{"98", QStringLiteral("COM3;9600;8;0;0;25;98"), 0x98, {}},
+        AddressCase{"lower case", QStringLiteral("COM3;9600;8;0;0;25;a4"), 0xA4, {}},
+        AddressCase{"lowest", QStringLiteral("COM3;9600;8;0;0;25;01"), 0x01, {}},
+        AddressCase{"highest", QStringLiteral("COM3;9600;8;0;0;25;DF"), 0xDF, {}},
+        // A bad address leaves the one before it.
+        AddressCase{"the controller", QStringLiteral("COM3;9600;8;0;0;25;E0"), 0x5A,
+                    QStringLiteral("Settings text: address 'E0' out of range (01 to DF; 00 is every device, E0 the "
+                                   "controller)")},
+        AddressCase{"every device", QStringLiteral("COM3;9600;8;0;0;25;00"), 0x5A,
+                    QStringLiteral("Settings text: address '00' out of range (01 to DF; 00 is every device, E0 the "
+                                   "controller)")},
+        AddressCase{"above DF", QStringLiteral("COM3;9600;8;0;0;25;FE"), 0x5A,
+                    QStringLiteral("Settings text: address 'FE' out of range (01 to DF; 00 is every device, E0 the "
+                                   "controller)")},
+        AddressCase{"not hex", QStringLiteral("COM3;9600;8;0;0;25;G1"), 0x5A,
+                    QStringLiteral("Settings text: address 'G1' is not two hex digits (01 to DF)")},
+        AddressCase{"four digits", QStringLiteral("COM3;9600;8;0;0;25;1234"), 0x5A,
+                    QStringLiteral("Settings text: address '1234' is not two hex digits (01 to DF)")},
+        AddressCase{"one digit", QStringLiteral("COM3;9600;8;0;0;25;9"), 0x5A,
+                    QStringLiteral("Settings text: address '9' is not two hex digits (01 to DF)")},
+        AddressCase{"a sign", QStringLiteral("COM3;9600;8;0;0;25;+9"), 0x5A,
+                    QStringLiteral("Settings text: address '+9' is not two hex digits (01 to DF)")}),
+    RowName{});
+
+// The check without a port says what SetupDefaults would, for every field.
+TEST(SettingsError, NamesTheFieldAsSetupDefaultsDoes)
+{
+    EXPECT_EQ(TQVCIVPort::SettingsError(QString::fromLatin1(TQVCIVPort::kDefaultSettings)), QString());
+    EXPECT_EQ(TQVCIVPort::SettingsError(QStringLiteral("COM3;9600;8;0;0;5000")),
+              QStringLiteral("Settings text: read wait '5000' out of range (0 to 1000 ms)"));
+    EXPECT_EQ(TQVCIVPort::SettingsError(QStringLiteral("COM3;9601;8;0;0;25")),
+              QStringLiteral("Settings text: bit rate '9601' is not one the line supports (50 to 2000000, a "
+                             "standard rate such as 9600)"));
+    EXPECT_EQ(TQVCIVPort::SettingsError(QStringLiteral("COM3;9600")),
+              QStringLiteral("Settings text has no data bits (field 3 of 6)"));
+    EXPECT_EQ(TQVCIVPort::SettingsError(QString()), QStringLiteral("Settings text has no port (field 1 of 6)"));
+}
+
+TEST(BitRates, AreTheStandardRatesSlowestFirst)
+{
+    const QList<int> rates = TQVCIVPort::BitRates();
+    EXPECT_EQ(rates.first(), 50);
+    EXPECT_EQ(rates.last(), 2000000);
+    EXPECT_TRUE(rates.contains(9600));
+    EXPECT_TRUE(std::is_sorted(rates.begin(), rates.end()));
+    for (int rate : rates)
+        EXPECT_EQ(TQVCIVPort::SettingsError(QStringLiteral("COM3;%1;8;0;0;25").arg(rate)), QString()) << rate;
+}
+
+// Frames go to the address of the settings, and only that address's replies and
+// broadcasts are taken.
+TEST_F(LinkTest, FramesAndRepliesFollowTheAddress)
+{
+    port->SetupDefaults(QStringLiteral("COM3;9600;8;0;0;25;98"));
+    openPort();
+    std::vector<QString> broadcasts;
+    port->setBroadcastObserver([&](quint8, const QString& text) { broadcasts.push_back(text); });
+    fake->queueReply(QStringLiteral("FEFE0094000050071400FD") + QStringLiteral("FEFE0098000010124401FD") +
+                     QStringLiteral("FEFEE098030040071400FD"));
+    EXPECT_EQ(port->GetFrequency(), QStringLiteral("1407400"));
+    EXPECT_EQ(fake->calls().filter(QStringLiteral("write ")), QStringList{QStringLiteral("write FEFE98E003FD")});
+    EXPECT_EQ(broadcasts, std::vector<QString>{QStringLiteral("14412100")});
+
+    // The transceiver at 94 answering is another device now: never taken.
+    fake->clearCalls();
+    fake->queueReply(QStringLiteral("FEFEE094035035020700FD"));
+    fake->queueReply(QStringLiteral("FEFEE094035035020700FD"));
+    fake->queueReply(QStringLiteral("FEFEE094035035020700FD"));
+    EXPECT_EQ(port->GetFrequency(), QStringLiteral("Error"));
+    EXPECT_EQ(fake->calls().filter(QStringLiteral("write ")), QStringList(3, QStringLiteral("write FEFE98E003FD")));
+}
 
 // --- Opening ---
 
@@ -265,7 +371,7 @@ TEST_F(LinkTest, SetupSerialPortAppliesOnlyItsOwnSettings)
                            QStringLiteral("XonLim 512"), QStringLiteral("XOffLim 768"), QStringLiteral("ByteSize 8"),
                            QStringLiteral("Parity 0"), QStringLiteral("StopBits 0"), QStringLiteral("XonChar 17"),
                            QStringLiteral("XOffChar 19"), QStringLiteral("ErrorChar 0"), QStringLiteral("EofChar 0"),
-                           QStringLiteral("EvtChar 0"), QStringLiteral("wReserved1 0")}));
+                           QStringLiteral("EvtChar 0"), QStringLiteral("wReserved1 0"), QStringLiteral("Address 94")}));
 }
 
 TEST_F(LinkTest, SetupSerialPortUsesTheSettingsText)
@@ -284,7 +390,7 @@ TEST_F(LinkTest, SetupSerialPortUsesTheSettingsText)
 TEST_F(LinkTest, ListComBeforeAnySetupShowsZeros)
 {
     const QStringList lines = port->ListComLines();
-    ASSERT_EQ(lines.size(), 14);
+    ASSERT_EQ(lines.size(), 15);
     EXPECT_EQ(lines.at(0), QStringLiteral("Length 0"));
     EXPECT_EQ(lines.at(1), QStringLiteral("Baud Rate 0"));
 }

@@ -41,6 +41,23 @@ TEST(CivsimTool, PrintsThePortAndRunsUntilTerminated)
     EXPECT_EQ(f.readAll(), QByteArray("FEFE94E003FD\nFEFE94E004FD\nFEFE94E0140AFD\n"));
 }
 
+// At another address it answers frames to that address only, from it.
+TEST(CivsimTool, AddressOptionMovesTheTransceiver)
+{
+    QProcess tool;
+    tool.start(kTool, {"--address", "a2", "--freq", "7023550", "--mode", "03", "--filter", "2"});
+    ASSERT_TRUE(tool.waitForReadyRead(5000));
+    RawSlave line(QString::fromLocal8Bit(tool.readLine()).trimmed());
+    ASSERT_TRUE(line.isOpen());
+    EXPECT_EQ(line.exchange("FEFEA2E003FD", 11), fromHex("FEFEE0A2035035020700FD"));
+    EXPECT_EQ(line.exchange("FEFEA2E004FD", 8), fromHex("FEFEE0A2040302FD"));
+    // 94 is another device's address now: nothing answers.
+    EXPECT_EQ(line.exchange("FEFE94E003FD", 11, 300), QByteArray());
+    ::kill(pid_t(tool.processId()), SIGTERM);
+    ASSERT_TRUE(tool.waitForFinished(5000));
+    EXPECT_EQ(tool.exitCode(), 0);
+}
+
 // Every stop signal ends it cleanly: status 0, and its port's link is gone.
 TEST(CivsimTool, StopSignalsRemoveThePort)
 {
@@ -101,6 +118,9 @@ const UsageCase kUsage[] = {
     {"UnknownFault", {"--fault", "gremlins"}, "unknown fault 'gremlins'"},
     {"MissingValue", {"--freq"}, "freq"},
     {"StrayArgument", {"extra"}, "unexpected argument 'extra'"},
+    {"AddressOfEveryDevice", {"--address", "00"}, "--address '00' is not a number from 01 to DF"},
+    {"AddressOfTheController", {"--address", "E0"}, "--address 'E0' is not a number from 01 to DF"},
+    {"AddressNotHex", {"--address", "G1"}, "--address 'G1'"},
 };
 
 class CivsimUsage : public ::testing::TestWithParam<UsageCase> {};
@@ -127,7 +147,7 @@ TEST(CivsimTool, HelpNamesEveryOption)
     const QString help = QString::fromLocal8Bit(tool.readAllStandardOutput());
     for (const char* word : {"--freq", "--mode", "--filter", "--power", "--bps", "--fault", "--log", "short-register",
                              "broadcast", "silence", "late", "--dial", "--no-transceive", "--s-meter",
-                             "--s-meter-noise", "--swr", "--wpm", "--second-device"})
+                             "--s-meter-noise", "--swr", "--wpm", "--second-device", "--address"})
         EXPECT_TRUE(help.contains(QLatin1String(word))) << word;
     // And what the transceiver does that a controller must be ready for.
     for (const char* behaviour :

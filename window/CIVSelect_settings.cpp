@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The settings: the text the window starts with, the settings dialog and what it
+// applies, and what is remembered from one run to the next (the port connected to, the
+// settings text, the window's place).
+#include "link/CIVPort.h"
+#include "platform/rtl/Exception.h"
+#include "window/CIVSelect.h"
+#include "window/OperatingPanel.h"
+#include "window/PortComboBox.h"
+#include "window/RememberedSettings.h"
+#include "window/SettingsDialog.h"
+#include "ui_CIVSelect.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QScreen>
+#include <QShortcut>
+
+#include <algorithm>
+
+namespace {
+// A remembered place counts when this much of the window's top edge, where its title
+// bar is, lies on one screen: enough to take hold of it.
+constexpr int kGraspWidth = 100;
+constexpr int kGraspHeight = 20;
+
+bool OnSomeScreen(const QRect& frame)
+{
+    const QRect top(frame.topLeft(), QSize(frame.width(), kGraspHeight));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect seen = screen->availableGeometry().intersected(top);
+        if (seen.width() >= std::min(kGraspWidth, frame.width()) && seen.height() >= kGraspHeight)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+void TCIVControl::SetUpSettings()
+{
+    // The ports the list offers when it opens come from where the link's come from.
+    ui->PortComboBox->setRegistry(fServices.registry);
+    connect(ui->PortComboBox, &TPortComboBox::PortsRefreshed, this, [this](const QStringList& ports) {
+        fPorts = ports;
+        if (fSettingsDialog)
+            fSettingsDialog->setPorts(ports);
+    });
+    // The panel's Settings button, and a key for when the panel is closed.
+    if (fPanel)
+        connect(fPanel, &TOperatingPanel::settingsRequested, this, &TCIVControl::OpenSettingsDialog);
+    connect(this, &TCIVControl::PanelOpenChanged, this, [this](bool open) {
+        if (fServices.remembered && !fClosing)
+            fServices.remembered->SetPanelOpen(open);
+    });
+    auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+,")), this);
+    shortcut->setObjectName(QStringLiteral("SettingsShortcut"));
+    connect(shortcut, &QShortcut::activated, this, &TCIVControl::OpenSettingsDialog);
+}
+
+QString TCIVControl::StartSettingsText()
+{
+    const QString builtIn = QString::fromLatin1(TQVCIVPort::kDefaultSettings);
+    if (!fServices.settingsText.isEmpty()) {
+        const QString error = TQVCIVPort::SettingsError(fServices.settingsText);
+        if (error.isEmpty())
+            return fSettingsText = fServices.settingsText;
+        ShowErrorBox(QStringLiteral("%1. The built-in settings are used.").arg(error));
+        return fSettingsText = builtIn;
+    }
+    const QString remembered = fServices.remembered ? fServices.remembered->SettingsText() : QString();
+    if (!remembered.isEmpty()) {
+        const QString error = TQVCIVPort::SettingsError(remembered);
+        if (error.isEmpty())
+            return fSettingsText = remembered;
+        // A file edited by hand does not stop the window: it starts as on a first run.
+        qWarning().noquote()
+            << QStringLiteral("%1: remembered settings not used: %2").arg(fServices.remembered->FilePath(), error);
+    }
+    return fSettingsText = builtIn;
+}
+
+void TCIVControl::ApplyRemembered()
+{
+    if (!fServices.remembered)
+        return;
+    SelectPort(fServices.remembered->Port());
+    // The panel first: it makes the window taller, and the place must fit the whole.
+    if (fServices.remembered->PanelOpen())
+        SetPanelOpen(true);
+    if (const std::optional<QPoint> place = fServices.remembered->Position()) {
+        // Only where it can be seen and taken hold of: a screen may be gone since.
+        if (OnSomeScreen(QRect(*place, frameGeometry().size())))
+            move(*place);
+    }
+}
+
+void TCIVControl::SelectPort(const QString& port)
+{
+    if (!port.isEmpty() && fPorts.contains(port))
+        ui->PortComboBox->setCurrentIndex(ui->PortComboBox->findText(port));
+}
+
+void TCIVControl::RememberPort(const QString& port)
+{
+    if (fServices.remembered)
+        fServices.remembered->SetPort(port);
+}
+
+void TCIVControl::RememberPlace()
+{
+    if (fServices.remembered)
+        fServices.remembered->SetPosition(pos());
+}
+
+void TCIVControl::OpenSettingsDialog()
+{
+    if (fSettingsDialog) {
+        fSettingsDialog->raise();
+        fSettingsDialog->activateWindow();
+        return;
+    }
+    auto* dialog = new TSettingsDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setPorts(fPorts);
+    dialog->setSettingsText(fSettingsText);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const QString text = dialog->settingsText();
+        Queue([this, text] { return ApplySettings(text); });
+    });
+    fSettingsDialog = dialog;
+    dialog->open();
+}
+
+QCoro::Task<> TCIVControl::ApplySettings(QString text)
+{
+    // Checked before the link has any of it: a bad field would leave the ones before it set.
+    if (const QString error = TQVCIVPort::SettingsError(text); !error.isEmpty())
+        throw Exception(error);
+    enum class Line { Closed, SetUp, NotSetUp };
+    struct Applied {
+        Line line = Line::Closed;
+        QString port;
+        QString device;
+    };
+    auto applying = Ask([text](TQVCIVPort& p) {
+        p.SetupDefaults(text);
+        Applied a{Line::Closed, p.DefaultComPort(), p.DeviceName()};
+        if (!p.IsOpen())
+            return a;
+        // The open line takes the new rate and format at once.
+        if (p.SetupSerialPort()) {
+            a.line = Line::SetUp;
+            return a;
+        }
+        // Half set up it would garble every frame: closed, to be connected again.
+        p.CloseComFile();
+        a.line = Line::NotSetUp;
+        return a;
+    });
+    const Applied applied = co_await applying;
+    fSettingsText = text;
+    fComPort = applied.port;
+    if (fServices.remembered)
+        fServices.remembered->SetSettingsText(text);
+    if (!fIAmConnected)
+        SelectPort(applied.port);
+    if (applied.line == Line::NotSetUp) {
+        SetConnected(false);
+        StopReadOut();
+        throw Exception(
+            QStringLiteral("The port %1 could not be set up with the new settings and is closed. Connect again.")
+                .arg(applied.device));
+    }
+}
+
+TSettingsDialog* TCIVControl::SettingsDialog() const
+{
+    return fSettingsDialog;
+}
