@@ -3,6 +3,7 @@
 // setters that stay silent and the clicks that speak, the connection's effect, the tab
 // order, the meters as a screen reader meets them, and the bar's colours as painted.
 // CIV_PANEL_PICTURE=<file.png> also saves a picture of the panel.
+#include "tests/window/ScreenReader.h"
 #include "window/MeterBar.h"
 #include "window/MeterReadings.h"
 #include "window/OperatingPanel.h"
@@ -20,10 +21,6 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
 
 #include <algorithm>
 #include <functional>
@@ -48,7 +45,6 @@ void RecordEvent(QAccessibleEvent* event)
         value = static_cast<QAccessibleValueChangeEvent*>(event)->value();
     Seen().append({event->object(), event->type(), value});
 }
-void NoRootObject(QObject*) {}
 
 int ValueEventsOf(const QObject* o)
 {
@@ -127,13 +123,7 @@ private slots:
 
 void TestPanelWidgets::initTestCase()
 {
-    QAccessible::installUpdateHandler(RecordEvent);
-    QAccessible::installRootObjectHandler(NoRootObject);
-    // As a screen reader's bridge would: without it no event leaves the widgets.
-    QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
-    QVERIFY(platform);
-    platform->setActive(true);
-    QVERIFY(QAccessible::isActive());
+    QVERIFY(ListenAsAScreenReader(RecordEvent));
 }
 
 void TestPanelWidgets::init()

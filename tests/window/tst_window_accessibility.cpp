@@ -5,6 +5,7 @@
 #include "app/Style.h"
 #include "window/WindowFont.h"
 #include "tests/window/WindowTestSupport.h"
+#include "tests/window/ScreenReader.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -16,10 +17,6 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
-
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
 
 #include <cmath>
 
@@ -37,7 +34,6 @@ void RecordEvent(QAccessibleEvent* event)
 {
     Seen().append({event->object(), event->type()});
 }
-void NoRootObject(QObject*) {}
 
 QAccessibleInterface* Accessible(QObject* o)
 {
@@ -192,13 +188,7 @@ private:
 
 void TestWindowAccessibility::initTestCase()
 {
-    QAccessible::installUpdateHandler(RecordEvent);
-    QAccessible::installRootObjectHandler(NoRootObject);
-    // As a screen reader's bridge would: without it no event leaves the widgets.
-    QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
-    QVERIFY(platform);
-    platform->setActive(true);
-    QVERIFY(QAccessible::isActive());
+    QVERIFY(ListenAsAScreenReader(RecordEvent));
 }
 
 void TestWindowAccessibility::init()

@@ -5,6 +5,7 @@
 #include "window/FrequencyReadout.h"
 #include "window/FrequencyTuner.h"
 #include "tests/window/WindowTestSupport.h"
+#include "tests/window/ScreenReader.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -12,10 +13,6 @@
 #include <QPointer>
 #include <QTest>
 #include <QWheelEvent>
-
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
 
 namespace {
 // The names the frequency and band read-outs took, in order, as a screen reader hears them.
@@ -34,7 +31,6 @@ void RecordEvent(QAccessibleEvent* event)
         if (auto* w = qobject_cast<QWidget*>(event->object()))
             HeardNames().append({w, w->accessibleName()});
 }
-void NoRootObject(QObject*) {}
 QStringList NamesOf(QObject* label)
 {
     QStringList names;
@@ -98,12 +94,7 @@ private:
 
 void TestWindowTuning::initTestCase()
 {
-    QAccessible::installUpdateHandler(RecordEvent);
-    QAccessible::installRootObjectHandler(NoRootObject);
-    QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
-    QVERIFY(platform);
-    platform->setActive(true);
-    QVERIFY(QAccessible::isActive());
+    QVERIFY(ListenAsAScreenReader(RecordEvent));
 }
 
 void TestWindowTuning::init()
