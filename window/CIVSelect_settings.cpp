@@ -123,7 +123,12 @@ void TCIVControl::OpenSettingsDialog()
     auto* dialog = new TSettingsDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setPorts(fPorts);
-    dialog->setSettingsText(fSettingsText);
+    // The port the operator sees chosen, not the settings' own default name for it.
+    QStringList fields = fSettingsText.split(u';');
+    const QString chosen = ui->PortComboBox->currentText();
+    if (!fields.isEmpty() && fPorts.contains(chosen))
+        fields[0] = chosen;
+    dialog->setSettingsText(fields.join(u';'));
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         const QString text = dialog->settingsText();
         Queue([this, text] { return ApplySettings(text); });

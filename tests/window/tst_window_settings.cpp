@@ -126,6 +126,7 @@ private slots:
     void dialogRefusesWhatTheLinkRefuses();
     void dialogFieldsAreNamedAndInOrder();
     void cancelChangesNothing();
+    void theDialogShowsThePortChosenInTheList();
     void shortcutOpensTheDialog();
     void thePanelsButtonOpensTheDialog();
     void thePanelIsRememberedOpenOrClosed();
@@ -358,6 +359,21 @@ void TestWindowSettings::cancelChangesNothing()
     QCOMPARE(store()->SettingsText(), QString());
 }
 
+void TestWindowSettings::theDialogShowsThePortChosenInTheList()
+{
+    auto w = makeWindow(
+        std::make_shared<ListPortRegistry>(QStringList{QStringLiteral("/dev/ttyA"), QStringLiteral("/dev/ttyB")}),
+        store());
+    auto* list = w->findChild<QComboBox*>(QStringLiteral("PortComboBox"));
+    list->setCurrentIndex(1);
+    w->OpenSettingsDialog();
+    TSettingsDialog* dialog = w->SettingsDialog();
+    QVERIFY(dialog);
+    QCOMPARE(Field<QComboBox>(dialog, "SettingsPort")->currentText(), QStringLiteral("/dev/ttyB"));
+    QVERIFY(dialog->settingsText().startsWith(QLatin1String("/dev/ttyB;9600;")));
+    dialog->reject();
+}
+
 void TestWindowSettings::shortcutOpensTheDialog()
 {
     auto w = makeWindow(std::make_shared<ListPortRegistry>(QStringList{QStringLiteral("COM1")}), nullptr,
@@ -393,7 +409,8 @@ void TestWindowSettings::thePanelsButtonOpensTheDialog()
     QVERIFY(!w->IAmConnected());
     button->click();
     QVERIFY(w->SettingsDialog());
-    QCOMPARE(w->SettingsDialog()->settingsText(), QString::fromLatin1(TQVCIVPort::kDefaultSettings));
+    // The built-in settings, with the port chosen in the list.
+    QCOMPARE(w->SettingsDialog()->settingsText(), QStringLiteral("COM1;9600;8;0;0;25"));
 }
 
 void TestWindowSettings::thePanelIsRememberedOpenOrClosed()
@@ -567,7 +584,7 @@ void TestWindowSettings::theAddressReachesTheTransceiver()
     auto w = makeWindow(std::make_shared<ListPortRegistry>(QStringList{sim.portPath()}), store());
     QVERIFY(applyThroughDialog(
         *w, [](TSettingsDialog& d) { Field<QLineEdit>(&d, "SettingsAddress")->setText(QStringLiteral("98")); }));
-    QCOMPARE(w->SettingsText(), QStringLiteral("COM3;9600;8;0;0;25;98"));
+    QCOMPARE(w->SettingsText(), sim.portPath() + QStringLiteral(";9600;8;0;0;25;98"));
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("OpenBtn")), Qt::LeftButton);
     QVERIFY(Settle(*w));
     QVERIFY(w->IAmConnected());
@@ -600,7 +617,7 @@ void TestWindowSettings::aLineThatCannotTakeTheNewSettingsIsClosed()
                                                       "settings and is closed. Connect again.")});
     // The link has the settings, and they are remembered: the next Connect uses them.
     QCOMPARE(OnRadio(*w, [](TQVCIVPort& p) { return p.BaudRate(); }), 4800);
-    QCOMPARE(store()->SettingsText(), QStringLiteral("COM3;4800;8;0;0;25"));
+    QCOMPARE(store()->SettingsText(), QStringLiteral("/dev/ttyUSB0;4800;8;0;0;25"));
     w.reset();
 }
 
