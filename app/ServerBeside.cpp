@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ServerBeside.h"
 
-#include "server/TransmitGuard.h"
+#include "radio/TransmitGuard.h"
 
 #include <QTextStream>
 #include <QWidget>

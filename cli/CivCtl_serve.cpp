@@ -9,7 +9,7 @@
 #include "radio/Radio.h"
 #include "server/PortKeeper.h"
 #include "server/RigServer.h"
-#include "server/TransmitGuard.h"
+#include "radio/TransmitGuard.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -173,9 +173,15 @@ public:
     QString GetTransmit();   // "00" receiving, "01" transmitting
     QString ReadTransmit();  // the same, ending at the reply's FD without ReadWaitTime first
     bool SetTransmit(bool aOn);
-    bool ReleaseTransmit();  // 1C 00 00, repeated until FB or a refusal
-    // A key-down went out and no release has been accepted since.
-    bool TransmitMayBeOn() const { return fTransmitMayBeOn; }
+    // Stops CW text the keyer may still be sending (17 FF), then 1C 00 00, repeated until
+    // FB or a refusal.
+    bool ReleaseTransmit();
+    // A key-down or CW text went out and no release has been accepted since.
+    bool TransmitMayBeOn() const { return fTransmitMayBeOn || fCWMayBeOn; }
+    // CW text went out and the keyer may still be sending it.
+    bool CWMayBeOn() const { return fCWMayBeOn; }
+    // The keyer is known to be done (its keying time is over): no stop is owed for it.
+    void ForgetCW() { fCWMayBeOn = false; }
     QString GetDataMode();                   // data mode 00..03, then its filter: "0101"
     bool SetDataMode(const QString& aData);  // "0101".."0303" on with a filter, "0000" off
     QString GetSMeter();                     // the meter's two bytes: "0120"
@@ -233,7 +239,6 @@ public:
     static int WakeUpPreambleLength(int bitsPerSecond);
 
     // Read access for tests and diagnostics; positions count from 1.
-    quint8 TxByte(int position) const { return fTxBuffer.at(position - 1); }
     quint8 RxByte(int position) const { return fRxBuffer.at(position - 1); }
     int TxBufferCount() const { return fTxBufferCount; }
     quint8 FrByte(int position) const { return fFrBuffer.at(position - 1); }
@@ -247,11 +252,16 @@ private:
     struct ExchangeStyle {
         bool waitFirst = true;
         int leadInFE = 0;
+        // Sent once: a command whose effect adds up (a swap, CW text) is never repeated
+        // after a broken or late reply; that reply leaves the outcome unclear instead.
+        bool once = false;
     };
     bool SendReceive(const QString& SendData, int rBytes, ExchangeStyle style);
     // fPreamble + body + FD: a read without the wait, and a set answered FB.
     bool QuickRead(const QString& body, int rBytes);
     bool SetAccepted(const QString& body);
+    // As SetAccepted, sent once (ExchangeStyle::once).
+    bool SentOnceAccepted(const QString& body);
     qint64 ReadHzField(int position) const;  // -1 when not packed decimal
     static QString HzField(qint64 hz);
     int ReadLevel(int position) const;  // two packed-decimal bytes 0000..0255, else -1
@@ -279,6 +289,8 @@ private:
     bool fUnclear = false;
     // Set when a key-down is sent (its FB may be lost), cleared by an accepted release.
     bool fTransmitMayBeOn = false;
+    // Set when CW text is sent, cleared by an accepted stop or ForgetCW.
+    bool fCWMayBeOn = false;
     std::function<void(quint8, const QString&)> fBroadcastObserver;
     std::function<void(const QByteArray&)> fUnaskedObserver;
     QByteArray fUnasked;  // a frame read between exchanges, not yet whole

@@ -36,12 +36,14 @@ bool TQVCIVPort::ChangeBand(const QString& ABand, const QString& ARegister)
     // Taken now: the next exchange reuses fRxBuffer.
     const QString mode = BytesToHex(&fRxBuffer[13], 2);
     const QString freq = RxBufferToFreqStr(9);
+    const qint64 hz = ReadHzField(9);
     const int dataMode = fRxBuffer[kDataAndTonePosition - 1] >> 4;
     const QString filter = BytesToHex(&fRxBuffer[kFilterPosition - 1], 1);
     // Only a packed-decimal field (positions 9 to 13) is a frequency; a zero one is none.
-    if (!rtl::IsDecimal(BytesToHex(&fRxBuffer[8], 5)) || !rtl::IsDecimal(freq))
+    if (!rtl::IsDecimal(BytesToHex(&fRxBuffer[8], 5)) || !rtl::IsDecimal(freq) || hz <= 0)
         return false;
-    if (!SetFrequency(freq))
+    // The register's whole frequency, its 1 Hz digit too.
+    if (!SetFrequencyHz(hz))
         return false;
     if (!SetCurrentMode(mode))
         return false;

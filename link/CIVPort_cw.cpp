@@ -36,7 +36,9 @@ bool TQVCIVPort::SendCW(const QString& text)
     const QByteArray ascii = text.toLatin1().toUpper();
     for (qsizetype at = 0; at < ascii.size(); at += kCWFrameChars) {
         const QByteArray part = ascii.mid(at, kCWFrameChars);
-        if (!SetAccepted(QStringLiteral("17") + QString::fromLatin1(part.toHex().toUpper())))
+        // Keyed from the first frame on; each frame once, or its text would go out twice.
+        fCWMayBeOn = true;
+        if (!SentOnceAccepted(QStringLiteral("17") + QString::fromLatin1(part.toHex().toUpper())))
             return false;
     }
     return true;
@@ -44,7 +46,10 @@ bool TQVCIVPort::SendCW(const QString& text)
 
 bool TQVCIVPort::StopCW()
 {
-    return SetAccepted(QStringLiteral("17FF"));
+    const bool stopped = SetAccepted(QStringLiteral("17FF"));
+    if (stopped)
+        fCWMayBeOn = false;
+    return stopped;
 }
 
 int TQVCIVPort::GetKeyerSpeed()

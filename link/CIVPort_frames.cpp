@@ -291,6 +291,13 @@ bool TQVCIVPort::SetAccepted(const QString& body)
     return SendReceive(fPreamble + body + QStringLiteral("FD"), kSetReplyLength) && ReplyAccepted();
 }
 
+bool TQVCIVPort::SentOnceAccepted(const QString& body)
+{
+    ExchangeStyle once;
+    once.once = true;
+    return SendReceive(fPreamble + body + QStringLiteral("FD"), kSetReplyLength, once) && ReplyAccepted();
+}
+
 bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes, ExchangeStyle style)
 {
     if (fComFile == INVALID_HANDLE_VALUE)
@@ -310,7 +317,8 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes, ExchangeStyle 
 
     const std::vector<quint8> leadIn(static_cast<size_t>(std::max(0, style.leadInFE)), kPreambleByte);
     const int leadInCount = static_cast<int>(leadIn.size());
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    const int attempts = style.once ? 1 : kAttempts;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
         // Only here: a close or a port set-up purges without listening (its observers
         // may be gone).
         ListenBeforePurge();
@@ -319,9 +327,12 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes, ExchangeStyle 
         int written = 0;
         if (leadInCount > 0 && (!fLine->write(leadIn.data(), leadInCount, &written) || written != leadInCount))
             continue;
-        // A frame that did not go out whole is as good as not sent.
-        if (!fLine->write(fTxBuffer.data(), fTxBufferCount, &written) || written != fTxBufferCount)
+        // A frame that did not go out whole is as good as not sent, unless it goes only once:
+        // the part that went may have been heard.
+        if (!fLine->write(fTxBuffer.data(), fTxBufferCount, &written) || written != fTxBufferCount) {
+            fUnclear = fUnclear || (style.once && written > 0);
             continue;
+        }
         fLine->flush();
         if (rBytes == 0)
             return true;

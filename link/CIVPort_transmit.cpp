@@ -49,6 +49,10 @@ bool TQVCIVPort::SetTransmit(bool aOn)
 
 bool TQVCIVPort::ReleaseTransmit()
 {
+    // The keyer first: it would key again after a bare release. Its stop failing does not
+    // keep the release from going out.
+    if (fCWMayBeOn)
+        StopCW();
     // Each SendReceive already tries three times; a reply lost in a collision gets more
     // rounds, a refusal does not, as asking again would be refused again.
     for (int round = 0; round < kAttempts; ++round) {

@@ -49,7 +49,8 @@ bool TQVCIVPort::SelectVFOB()
 
 bool TQVCIVPort::SwapVFO()
 {
-    return SetAccepted(QStringLiteral("07B0"));
+    // A second swap would undo the first.
+    return SentOnceAccepted(QStringLiteral("07B0"));
 }
 
 qint64 TQVCIVPort::GetVFOFrequencyHz(bool unselected)

@@ -5,6 +5,7 @@
 #include "link/CIVPort.h"
 #include "platform/serial/SerialLine.h"
 #include "radio/RadioLine.h"
+#include "radio/TransmitGuard.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -31,6 +32,7 @@ struct TRadio::State {
     std::atomic<bool> closing{false};
     std::atomic<int> readWaitTime{0};   // as the last job left it
     std::atomic<bool> portOpen{false};  // as the last job left it
+    std::atomic<int> selection{0};      // TVfoSelection, as the radio last made or learned it
     bool transmitMayBeOn = false;       // the link's, as the last job left it; the radio's thread
 
     struct Queued {
@@ -60,6 +62,8 @@ struct TRadio::State {
     // still tell which came first.
     quint64 steps = 0;
     QElapsedTimer clock;
+
+    QString portName;  // the port the last Connect opened or tried
 
     bool busy() const { return running || !queue.empty(); }
 };
@@ -205,6 +209,7 @@ TRadio::TRadio(QObject* parent, LineFactory makeLine, std::shared_ptr<const IPor
     fWorker = new Worker(this, fState);
     fWorker->moveToThread(&fState->thread);
     fState->thread.start();
+    fGuard = new TTransmitGuard(*this);
     QMetaObject::invokeMethod(fWorker, [w = fWorker, makeLine = std::move(makeLine), registry = std::move(registry)] {
         w->Start(makeLine, registry);
     });
@@ -398,6 +403,18 @@ TRadio::SetMark::SetMark(std::shared_ptr<State> state, std::initializer_list<Val
     }
 }
 
+TRadio::SetMark::SetMark(std::shared_ptr<State> state, quint32 valueMask) : fState(std::move(state))
+{
+    QMutexLocker lock(&fState->mutex);
+    for (size_t i = 0; i < fValues.size(); ++i) {
+        if (!(valueMask & (1u << i)))
+            continue;
+        fValues[i] = true;
+        ++fState->seen[i].setsOpen;
+        ++fState->seen[i].setsAsked;
+    }
+}
+
 void TRadio::SetMark::End()
 {
     QMutexLocker lock(&fState->mutex);
@@ -415,6 +432,28 @@ void TRadio::SetMark::End()
 bool TRadio::PortOpen() const
 {
     return fState->portOpen;
+}
+
+QString TRadio::PortName() const
+{
+    QMutexLocker lock(&fState->mutex);
+    return fState->portName;
+}
+
+void TRadio::SetPortName(const QString& name)
+{
+    QMutexLocker lock(&fState->mutex);
+    fState->portName = name;
+}
+
+TVfoSelection TRadio::SelectedVfo() const
+{
+    return static_cast<TVfoSelection>(fState->selection.load());
+}
+
+void TRadio::SetSelection(TVfoSelection selection)
+{
+    fState->selection = static_cast<int>(selection);
 }
 
 QString TRadio::FailureText(Value v)

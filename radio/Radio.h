@@ -19,6 +19,8 @@
 // The names and meanings below are what the window and the server are written against.
 #include "platform/rtl/Exception.h"
 #include "radio/RadioFuture.h"
+#include "radio/RadioResult.h"
+#include "rig/Capabilities.h"
 
 #include <QDeadlineTimer>
 #include <QFuture>
@@ -38,6 +40,7 @@ class ISerialLine;
 class IPortRegistry;
 class QTimer;
 class TQVCIVPort;
+class TTransmitGuard;
 
 // A value as last seen from the transceiver; ageMs < 0 when never seen. Stale: a set of
 // it is asked for or running, or ended after this reading, so it may tell it no more.
@@ -164,6 +167,75 @@ public:
 
     // The port was open when the last job ended. Any thread.
     bool PortOpen() const;
+    // The port the last Connect opened, or tried. Any thread.
+    QString PortName() const;
+
+    // ---- Typed operations (radio/RadioOperations.cpp) ----
+    // Each runs as one job on the radio's thread, after every job asked before it, and
+    // gives its value or the failure it met. Which remembered values each makes stale is
+    // said once, in the table at the top of radio/RadioOperations.cpp. Keying goes only
+    // through Transmitter().
+
+    // Connection. Setup applies a settings text with no port open and lists the ports;
+    // Connect applies the settings text when one is given, then closes, opens and sets up
+    // the port (the settings' own port when path is empty), as one job; Disconnect
+    // releases a transmitter that may be keyed (CW stopped first), then closes.
+    TRadioFuture<TRadioResult<TPortSetup>> Setup(const QString& settingsText);
+    TRadioFuture<TRadioResult<TConnectResult>> Connect(const QString& path, const QString& settingsText = {});
+    TRadioFuture<TRadioOutcome> Disconnect();
+    // Applies a settings text to the line, open or not: Invalid when the text is refused
+    // (SettingsError says why), and the port is then as it was.
+    TRadioFuture<TRadioResult<TPortSetup>> ApplySettings(const QString& settingsText);
+    // "" when a settings text would be taken whole, else why not. Any thread.
+    static QString SettingsError(const QString& text);
+    TRadioFuture<TRadioOutcome> RigOn();
+    TRadioFuture<TRadioOutcome> RigOff();
+
+    // Frequency, mode, power of the VFO in use, as the window's form sets them.
+    TRadioFuture<TRadioOutcome> SetFrequency(const QString& tensOfHz);  // "1407400" or "14.074.00"
+    TRadioFuture<TRadioOutcome> SetFrequencyHz(qint64 hz);              // 0..9 999 999 999
+    TRadioFuture<TRadioOutcome> SetMode(const QString& modeText);       // mode and filter, "0101"
+    TRadioFuture<TRadioOutcome> SetDataMode(const QString& dataText);   // "0101".."0301", "0000"
+    TRadioFuture<TRadioOutcome> SetPower(const QString& powerText);     // "0000".."0255"
+    // A meter's level 0..255, read now.
+    TRadioFuture<TRadioResult<int>> ReadMeter(rig::Meter meter);
+    // Transmit state read now: true while the transceiver transmits.
+    TRadioFuture<TRadioResult<bool>> ReadTransmitting();
+
+    // Band stacking registers: recall (the register's whole frequency, mode and data
+    // mode) and store (read, change frequency and mode, write back).
+    TRadioFuture<TRadioOutcome> ChangeBand(const QString& band, const QString& reg);
+    TRadioFuture<TRadioOutcome> StoreBand(const QString& band, const QString& reg, const QString& freq,
+                                          const QString& mode);
+
+    // The VFOs and split. The selection is the radio's: every client and the window see
+    // the one it made last. A VFO named A or B is reached against that selection inside
+    // one job; with the selection unknown, it is selected first in that job.
+    TVfoSelection SelectedVfo() const;                   // any thread
+    TRadioFuture<TRadioOutcome> SelectVfo(TVfoRef vfo);  // A or B; Selected does nothing
+    // Exchanges the VFOs' contents: sent once, and both VFOs read back whatever its reply.
+    TRadioFuture<TRadioOutcome> SwapVfos();
+    TRadioFuture<TRadioResult<qint64>> ReadVfoFrequencyHz(TVfoRef vfo);
+    TRadioFuture<TRadioOutcome> SetVfoFrequencyHz(TVfoRef vfo, qint64 hz);
+    TRadioFuture<TRadioResult<TVfoMode>> ReadVfoMode(TVfoRef vfo);
+    // filter 0 keeps the filter the VFO has (read in the same job).
+    TRadioFuture<TRadioOutcome> SetVfoMode(TVfoRef vfo, TVfoMode mode);
+    TRadioFuture<TRadioResult<bool>> ReadSplit();
+    TRadioFuture<TRadioOutcome> SetSplit(bool on);
+
+    // The keyer's speed in words a minute.
+    TRadioFuture<TRadioResult<int>> ReadKeyerSpeed();
+    TRadioFuture<TRadioOutcome> SetKeyerSpeed(int wpm);
+
+    // A frame of the caller's (hex text, FE FE .. FD) and the reply of up to replyBytes,
+    // as hex text; 0 sends without waiting. Sent once: its effect is not known.
+    TRadioFuture<TRadioResult<QString>> Exchange(const QString& frameHex, int replyBytes);
+
+    // The one guard of every way of keying: PTT, CW text, the tuner.
+    TTransmitGuard& Transmitter();
+
+    // The operations, as the table of what each makes stale names them (its own file).
+    enum class Op;
 
 signals:
     // True once the radio has worked kLongWorkMs without a break, false when that stretch
@@ -181,13 +253,32 @@ signals:
     void ValueSeen(TRadio::Value v, const QString& value);
 
 private:
+    friend class TTransmitGuard;
     class Worker;
     struct State;
+    // Runs job(port) as operation op: marks what op makes stale from its asking to its end,
+    // and turns a port that is not open into NotConnected. Defined where the table is.
+    template <class R, class F>
+    TRadioFuture<R> Run(Op op, F job);
+    void SetSelection(TVfoSelection selection);
+    void SetPortName(const QString& name);
+    // The transmitter's jobs, for the guard alone. Each is a key change: the transmit
+    // state and the meters are stale from its asking to its end.
+    TRadioFuture<TRadioOutcome> KeyDown();
+    // 17 FF when CW may be on, then 1C 00 00 until FB or a refusal.
+    TRadioFuture<TRadioOutcome> ReleaseTransmitter();
+    // The text, each frame once; the value is the keyer's speed its keying time is
+    // counted at (the slowest when it could not be read).
+    TRadioFuture<TRadioResult<int>> SendCWText(const QString& text);
+    TRadioFuture<TRadioOutcome> StopKeyer();
+    // The keyer is done by its keying time: no stop is owed for it.
+    void ForgetKeyer();
     // A set's mark on the values it names, from its asking to its end. Ended once: by the
     // job when it ends, or when the job is freed unrun.
     class SetMark {
     public:
         SetMark(std::shared_ptr<State> state, std::initializer_list<Value> values);
+        SetMark(std::shared_ptr<State> state, quint32 valueMask);
         ~SetMark() { End(); }
         SetMark(const SetMark&) = delete;
         SetMark& operator=(const SetMark&) = delete;
@@ -227,6 +318,7 @@ private:
     std::shared_ptr<State> fState;
     Worker* fWorker = nullptr;  // lives on the radio's thread
     QTimer* fLongWorkCheck = nullptr;
+    TTransmitGuard* fGuard = nullptr;
 };
 
 template <class F>

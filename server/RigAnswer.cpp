@@ -24,6 +24,20 @@ int rigerr::OfException(const std::exception_ptr& e)
     }
 }
 
+int rigerr::OfOutcome(const TRadioOutcome& outcome)
+{
+    switch (outcome.failure) {
+    case TRadioFailure::None: return Ok;
+    case TRadioFailure::NotConnected:
+    case TRadioFailure::HungUp: return NotConnected;
+    case TRadioFailure::NoAnswer:
+    case TRadioFailure::Unclear: return NoAnswer;
+    case TRadioFailure::Refused:
+    case TRadioFailure::Invalid: return Refused;
+    }
+    return NoAnswer;
+}
+
 QByteArray FormatAnswer(const TRigRequest& request, const TRigAnswer& answer)
 {
     if (request.kind != TRigRequest::Kind::Known)

@@ -4,6 +4,7 @@
 // its values one a line; a set answers "RPRT 0"; an error "RPRT -n". The extended form
 // names the command first, gives "Name: value" fields, and always ends with "RPRT n":
 // a field a line for "+", all on one line joined by the separator for ";", "|" or ",".
+#include "radio/RadioResult.h"
 #include "server/RigRequest.h"
 
 #include <QByteArray>
@@ -25,6 +26,9 @@ constexpr int NotAvailable = -11;
 // What an exception from the radio layer means to a client: no port (ENotOpen) is not
 // connected, anything else went unanswered.
 int OfException(const std::exception_ptr& e);
+// What a typed operation's outcome means to a client: an unclear reply is unanswered
+// (the transceiver may have done it); a value it does not take is refused, unsent.
+int OfOutcome(const TRadioOutcome& outcome);
 }  // namespace rigerr
 
 struct TRigAnswer {

@@ -68,11 +68,10 @@ bool servable(TRadio::Value v, const QString& text)
 }  // namespace
 
 TRigCommands::TRigCommands(TRadio& radio, int maxTxSeconds, QObject* parent)
-    : QObject(parent), fRadio(radio),
-      fGuard(radio, maxTxSeconds, [this](TTransmitGuard::Job job, std::function<void(int)> done) {
-          RunSet({Value::Transmit}, std::move(job), [done = std::move(done)](const TRigAnswer& a) { done(a.code); });
-      })
+    : QObject(parent), fRadio(radio), fGuard(radio.Transmitter())
 {
+    fGuard.SetMaxTxSeconds(maxTxSeconds);
+    fGuard.SetCheckWhenOpened(true);
 }
 
 TRigCommands::~TRigCommands()
@@ -295,7 +294,7 @@ void TRigCommands::SetPtt(const QStringList& args, QObject* client, Reply reply)
     const auto ptt = rigvalues::ParseInt(args.first(), 0, 3);
     if (!ptt)
         return reply(error(rigerr::BadArgument));
-    auto answer = [reply](int code) { reply(error(code)); };
+    auto answer = [reply](TRadioOutcome o) { reply(error(rigerr::OfOutcome(o))); };
     if (*ptt == 0)
         fGuard.Unkey(answer);
     else

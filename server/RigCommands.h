@@ -12,7 +12,7 @@
 #include "server/RigAnswer.h"
 #include "server/RigRefresh.h"
 #include "server/RigRequest.h"
-#include "server/TransmitGuard.h"
+#include "radio/TransmitGuard.h"
 
 #include <QObject>
 #include <QPointer>
@@ -151,5 +151,5 @@ private:
     QSet<const QObject*> fVfoMode;  // the clients in VFO mode
     // VFO B selected, as this server's last V left it: the transceiver does not tell.
     bool fVfoB = false;
-    TTransmitGuard fGuard;  // its sets run through RunSet, so it is made after what that uses
+    TTransmitGuard& fGuard;  // the radio's
 };

@@ -1,0 +1,676 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The radio's typed operations: each one job on the radio's thread, with the remembered
+// values it makes stale said once, in the table below.
+#include "link/CIVPort.h"
+#include "radio/Radio.h"
+#include "radio/RadioLine.h"
+#include "radio/TransmitGuard.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <atomic>
+
+using Value = TRadio::Value;
+
+enum class TRadio::Op {
+    Setup,
+    Connect,
+    Disconnect,
+    ApplySettings,
+    RigOn,
+    RigOff,
+    SetFrequency,
+    SetMode,
+    SetDataMode,
+    SetPower,
+    ReadMeter,
+    ReadTransmit,
+    ChangeBand,
+    StoreBand,
+    SelectVfo,
+    SwapVfos,
+    ReadVfoFrequency,
+    SetVfoFrequency,
+    ReadVfoMode,
+    SetVfoMode,
+    ReadSplit,
+    SetSplit,
+    ReadKeyerSpeed,
+    SetKeyerSpeed,
+    Exchange,
+    KeyChange,
+    Count
+};
+
+namespace {
+
+constexpr quint32 bitOf(Value v)
+{
+    return 1u << static_cast<int>(v);
+}
+template <class... V>
+constexpr quint32 mask(V... v)
+{
+    return (0u | ... | bitOf(v));
+}
+
+constexpr quint32 kFrequency = mask(Value::Frequency, Value::FrequencyHz);
+constexpr quint32 kModes = mask(Value::Mode, Value::DataMode);
+// What both VFOs hold: a selection or a swap changes which is which.
+constexpr quint32 kVfos = kFrequency | kModes | mask(Value::TxFrequencyHz, Value::TxMode);
+// A key change: the transmit state, and the meters that read differently on the air.
+constexpr quint32 kKeyChange = mask(Value::Transmit, Value::SMeter, Value::PoMeter, Value::SwrMeter, Value::AlcMeter);
+constexpr quint32 kEverything = (1u << TRadio::kValueCount) - 1;
+
+struct OpRow {
+    TRadio::Op op;
+    quint32 stale;  // the remembered values it makes stale, from its asking to its end
+};
+
+// Which remembered values each operation makes stale: here and nowhere else.
+constexpr OpRow kOps[] = {
+    {TRadio::Op::Setup, 0},
+    // Another port may hold another transceiver.
+    {TRadio::Op::Connect, kEverything},
+    {TRadio::Op::Disconnect, kKeyChange},
+    {TRadio::Op::ApplySettings, kEverything},
+    {TRadio::Op::RigOn, kEverything},
+    {TRadio::Op::RigOff, kEverything},
+    {TRadio::Op::SetFrequency, kFrequency},
+    // The mode may switch the data mode off.
+    {TRadio::Op::SetMode, kModes},
+    {TRadio::Op::SetDataMode, mask(Value::DataMode)},
+    {TRadio::Op::SetPower, mask(Value::Power)},
+    {TRadio::Op::ReadMeter, 0},
+    {TRadio::Op::ReadTransmit, 0},
+    {TRadio::Op::ChangeBand, kFrequency | kModes},
+    {TRadio::Op::StoreBand, 0},
+    {TRadio::Op::SelectVfo, kVfos},
+    {TRadio::Op::SwapVfos, kVfos},
+    {TRadio::Op::ReadVfoFrequency, 0},
+    // Either VFO's: a VFO by name is the selected one or the other as the job finds it.
+    {TRadio::Op::SetVfoFrequency, kFrequency | mask(Value::TxFrequencyHz)},
+    {TRadio::Op::ReadVfoMode, 0},
+    {TRadio::Op::SetVfoMode, kModes | mask(Value::TxMode)},
+    {TRadio::Op::ReadSplit, 0},
+    {TRadio::Op::SetSplit, mask(Value::Split)},
+    {TRadio::Op::ReadKeyerSpeed, 0},
+    {TRadio::Op::SetKeyerSpeed, 0},
+    // Whatever the frame did, nothing remembered can be trusted after it.
+    {TRadio::Op::Exchange, kEverything},
+    {TRadio::Op::KeyChange, kKeyChange},
+};
+static_assert(std::size(kOps) == static_cast<size_t>(TRadio::Op::Count));
+
+constexpr quint32 staleOf(TRadio::Op op)
+{
+    for (const OpRow& row : kOps)
+        if (row.op == op)
+            return row.stale;
+    return kEverything;
+}
+
+constexpr bool tableInOrder()
+{
+    for (size_t i = 0; i < std::size(kOps); ++i)
+        if (static_cast<size_t>(kOps[i].op) != i)
+            return false;
+    return true;
+}
+static_assert(tableInOrder(), "one row per operation, in the order of TRadio::Op");
+
+TRadioOutcome outcome(TRadioFailure f)
+{
+    return TRadioOutcome{f};
+}
+
+template <class T>
+TRadioResult<T> result(T value)
+{
+    TRadioResult<T> r;
+    r.value = std::move(value);
+    return r;
+}
+
+template <class T>
+TRadioResult<T> failed(TRadioFailure f)
+{
+    TRadioResult<T> r;
+    r.failure = f;
+    return r;
+}
+
+QString modeDataFilterText(const TVfoMode& m)
+{
+    return QStringLiteral("%1%2%3")
+        .arg(m.code, 2, 10, QLatin1Char('0'))
+        .arg(m.data ? 1 : 0, 2, 10, QLatin1Char('0'))
+        .arg(m.filter, 2, 10, QLatin1Char('0'));
+}
+
+// "010102": mode, data mode, filter.
+std::optional<TVfoMode> parseModeDataFilter(const QString& text)
+{
+    if (text.size() != 6)
+        return std::nullopt;
+    bool ok[3] = {};
+    const int code = text.left(2).toInt(&ok[0]);
+    const int data = text.mid(2, 2).toInt(&ok[1]);
+    const int filter = text.right(2).toInt(&ok[2]);
+    if (!ok[0] || !ok[1] || !ok[2] || data > 1 || !rig::IsFilter(filter))
+        return std::nullopt;
+    return TVfoMode{static_cast<quint8>(code), data == 1, filter};
+}
+
+QString openFailureCause(OpenFailure failure, const QString& systemText)
+{
+    switch (failure) {
+    case OpenFailure::PermissionDenied:
+        return QStringLiteral("permission denied; the user must be in the group that owns the port "
+                              "(usually dialout: sudo usermod -aG dialout $USER, then log in again)");
+    case OpenFailure::Busy: return QStringLiteral("busy; another program holds the port");
+    case OpenFailure::NotFound: return QStringLiteral("no such device");
+    case OpenFailure::NotSerial: return QStringLiteral("not a serial device");
+    case OpenFailure::NameTooLong: return QStringLiteral("the name is too long");
+    case OpenFailure::None:
+    case OpenFailure::Other: break;
+    }
+    return systemText.isEmpty() ? QStringLiteral("the system refused to open it") : systemText;
+}
+
+TPortSetup setupOf(const TQVCIVPort& port)
+{
+    TPortSetup s;
+    s.defaultPort = port.DefaultComPort();
+    for (int i = 0; i < port.PortCount(); ++i)
+        s.ports << port.GetPort(i);
+    s.lineSettings = port.ListComLines();
+    s.readWaitMs = port.ReadWaitTime();
+    return s;
+}
+
+}  // namespace
+
+QString RadioFailureText(TRadioFailure failure)
+{
+    switch (failure) {
+    case TRadioFailure::None: return QString();
+    case TRadioFailure::NotConnected: return QStringLiteral("Communication is not open");
+    case TRadioFailure::HungUp: return QStringLiteral("The port went away (hung up)");
+    case TRadioFailure::NoAnswer: return QStringLiteral("no valid reply came in time");
+    case TRadioFailure::Unclear: return QStringLiteral("the reply was broken off on the bus or came late");
+    case TRadioFailure::Refused: return QStringLiteral("The transceiver refused the command");
+    case TRadioFailure::Invalid: return QStringLiteral("Not a value the transceiver takes");
+    }
+    return QString();
+}
+
+namespace {
+
+// What the port's last exchange tells of its failure.
+TRadioFailure FailureOf(TQVCIVPort& port, bool wasOpen)
+{
+    if (!port.IsOpen() || !port.Line().isOpen())
+        return wasOpen ? TRadioFailure::HungUp : TRadioFailure::NotConnected;
+    if (port.LastReplyRefused())
+        return TRadioFailure::Refused;
+    if (port.LastReplyUnclear())
+        return TRadioFailure::Unclear;
+    return TRadioFailure::NoAnswer;
+}
+
+// A set's outcome from the link's Boolean.
+TRadioOutcome setOutcome(TQVCIVPort& port, bool wasOpen, bool accepted)
+{
+    return accepted ? TRadioOutcome{} : outcome(FailureOf(port, wasOpen));
+}
+
+}  // namespace
+
+template <class R, class F>
+TRadioFuture<R> TRadio::Run(Op op, F job)
+{
+    auto mark = std::make_shared<SetMark>(fState, staleOf(op));
+    return Submit([mark, work = std::move(job)](TQVCIVPort& port) mutable -> R {
+        struct Ender {
+            SetMark& mark;
+            ~Ender() { mark.End(); }
+        } ender{*mark};
+        const bool wasOpen = port.IsOpen();
+        try {
+            return work(port, wasOpen);
+        } catch (const ENotOpen&) {
+            R r{};
+            r.failure = wasOpen ? TRadioFailure::HungUp : TRadioFailure::NotConnected;
+            return r;
+        }
+    });
+}
+
+TRadioFuture<TRadioResult<TPortSetup>> TRadio::Setup(const QString& settingsText)
+{
+    return Run<TRadioResult<TPortSetup>>(Op::Setup, [settingsText](TQVCIVPort& port, bool) {
+        if (!SettingsError(settingsText).isEmpty())
+            return failed<TPortSetup>(TRadioFailure::Invalid);
+        port.SetupDefaults(settingsText);
+        return result(setupOf(port));
+    });
+}
+
+TRadioFuture<TRadioResult<TConnectResult>> TRadio::Connect(const QString& path, const QString& settingsText)
+{
+    return Run<TRadioResult<TConnectResult>>(Op::Connect, [this, path, settingsText](TQVCIVPort& port, bool) {
+        TConnectResult c;
+        if (!settingsText.isEmpty()) {
+            if (const QString error = SettingsError(settingsText); !error.isEmpty()) {
+                c.stage = TConnectResult::Stage::BadSettings;
+                c.cause = error;
+                return result(c);
+            }
+            port.SetupDefaults(settingsText);
+        }
+        // A relative path as the shell gave it: from the working folder.
+        QString device = path.isEmpty() ? port.DefaultComPort() : path;
+        if (!device.isEmpty() && QFileInfo(device).isRelative() && QFileInfo::exists(device))
+            device = QFileInfo(device).absoluteFilePath();
+        c.device = device;
+        SetPortName(device);
+        port.CloseComFile();
+        // Another transceiver, or one changed at its front panel meanwhile.
+        SetSelection(TVfoSelection::Unknown);
+        if (!port.OpenComFile(device)) {
+            c.stage = TConnectResult::Stage::NotOpened;
+            c.cause = openFailureCause(port.Line().lastOpenFailure(), port.Line().lastErrorText());
+            return result(c);
+        }
+        if (!port.SetupSerialPort()) {
+            port.CloseComFile();
+            c.stage = TConnectResult::Stage::NotSetUp;
+            return result(c);
+        }
+        c.stage = TConnectResult::Stage::Open;
+        return result(c);
+    });
+}
+
+TRadioFuture<TRadioOutcome> TRadio::Disconnect()
+{
+    return Run<TRadioOutcome>(Op::Disconnect, [](TQVCIVPort& port, bool) {
+        // A transmitter keyed here (PTT, CW, a client of the server) is not left keyed
+        // behind a closed port.
+        if (port.IsOpen() && port.TransmitMayBeOn())
+            port.ReleaseTransmit();
+        port.CloseComFile();
+        return TRadioOutcome{};
+    });
+}
+
+TRadioFuture<TRadioResult<TPortSetup>> TRadio::ApplySettings(const QString& settingsText)
+{
+    return Run<TRadioResult<TPortSetup>>(Op::ApplySettings, [settingsText](TQVCIVPort& port, bool) {
+        if (!SettingsError(settingsText).isEmpty())
+            return failed<TPortSetup>(TRadioFailure::Invalid);
+        port.SetupDefaults(settingsText);
+        // The open line takes the new bit rate and format at once.
+        if (port.IsOpen() && !port.SetupSerialPort())
+            return failed<TPortSetup>(TRadioFailure::NoAnswer);
+        return result(setupOf(port));
+    });
+}
+
+QString TRadio::SettingsError(const QString& text)
+{
+    return TQVCIVPort::SettingsError(text);
+}
+
+TRadioFuture<TRadioOutcome> TRadio::RigOn()
+{
+    return Run<TRadioOutcome>(Op::RigOn,
+                              [](TQVCIVPort& port, bool wasOpen) { return setOutcome(port, wasOpen, port.RigON()); });
+}
+
+TRadioFuture<TRadioOutcome> TRadio::RigOff()
+{
+    return Run<TRadioOutcome>(Op::RigOff,
+                              [](TQVCIVPort& port, bool wasOpen) { return setOutcome(port, wasOpen, port.RigOFF()); });
+}
+
+TRadioFuture<TRadioOutcome> TRadio::SetFrequency(const QString& tensOfHz)
+{
+    return Run<TRadioOutcome>(Op::SetFrequency, [tensOfHz](TQVCIVPort& port, bool wasOpen) {
+        return setOutcome(port, wasOpen, port.SetFrequency(tensOfHz));
+    });
+}
+
+TRadioFuture<TRadioOutcome> TRadio::SetFrequencyHz(qint64 hz)
+{
+    return Run<TRadioOutcome>(Op::SetFrequency, [hz](TQVCIVPort& port, bool wasOpen) {
+        if (hz < 0 || hz > TQVCIVPort::kMaxFrequencyHz)
+            return outcome(TRadioFailure::Invalid);
+        return setOutcome(port, wasOpen, port.SetFrequencyHz(hz));
+    });
+}
+
+TRadioFuture<TRadioOutcome> TRadio::SetMode(const QString& modeText)
+{
+    return Run<TRadioOutcome>(Op::SetMode, [modeText](TQVCIVPort& port, bool wasOpen) {
+        return setOutcome(port, wasOpen, port.SetCurrentMode(modeText));
+    });
+}
+
+TRadioFuture<TRadioOutcome> TRadio::SetDataMode(const QString& dataText)
+{
+    return Run<TRadioOutcome>(Op::SetDataMode, [dataText](TQVCIVPort& port, bool wasOpen) {
+        return setOutcome(port, wasOpen, port.SetDataMode(dataText));
+    });
+}
+
+TRadioFuture<TRadioOutcome> TRadio::SetPower(const QString& powerText)
+{
+    return Run<TRadioOutcome>(Op::SetPower, [powerText](TQVCIVPort& port, bool wasOpen) {
+        return setOutcome(port, wasOpen, port.SetPower(powerText));
+    });
+}
+
+TRadioFuture<TRadioResult<int>> TRadio::ReadMeter(rig::Meter meter)
+{
+    return Run<TRadioResult<int>>(Op::ReadMeter, [this, meter](TQVCIVPort& port, bool wasOpen) {
+        const int level = port.ReadMeter(rig::MeterOf(meter).sub);
+        if (level < 0)
+            return failed<int>(FailureOf(port, wasOpen));
+        switch (meter) {
+        case rig::Meter::S: Remember(Value::SMeter, QStringLiteral("%1").arg(level, 4, 10, QLatin1Char('0'))); break;
+        case rig::Meter::Po: Remember(Value::PoMeter, QString::number(level)); break;
+        case rig::Meter::Swr: Remember(Value::SwrMeter, QString::number(level)); break;
+        case rig::Meter::Alc: Remember(Value::AlcMeter, QString::number(level)); break;
+        case rig::Meter::Count: break;
+        }
+        return result(level);
+    });
+}
+
+TRadioFuture<TRadioResult<bool>> TRadio::ReadTransmitting()
+{
+    return Run<TRadioResult<bool>>(Op::ReadTransmit, [this](TQVCIVPort& port, bool wasOpen) {
+        const QString t = port.GetTransmit();
+        if (t.isEmpty())
+            return failed<bool>(FailureOf(port, wasOpen));
+        Remember(Value::Transmit, t);
+        return result(t == u"01");
+    });
+}
+
+TRadioFuture<TRadioOutcome> TRadio::ChangeBand(const QString& band, const QString& reg)
+{
+    return Run<TRadioOutcome>(Op::ChangeBand, [band, reg](TQVCIVPort& port, bool wasOpen) {
+        return setOutcome(port, wasOpen, port.ChangeBand(band, reg));
+    });
+}
+
+TRadioFuture<TRadioOutcome> TRadio::StoreBand(const QString& band, const QString& reg, const QString& freq,
+                                              const QString& mode)
+{
+    return Run<TRadioOutcome>(Op::StoreBand, [band, reg, freq, mode](TQVCIVPort& port, bool wasOpen) {
+        return setOutcome(port, wasOpen, port.UpdateBandStack(band, reg, freq, mode));
+    });
+}
+
+// ---- The VFOs ----
+
+namespace {
+
+// Whether `vfo` is the unselected one, against a known selection; nothing when the
+// selection must be made first.
+std::optional<bool> unselectedOf(TVfoRef vfo, TVfoSelection selection)
+{
+    switch (vfo) {
+    case TVfoRef::Selected: return false;
+    case TVfoRef::Unselected: return true;
+    case TVfoRef::A:
+        if (selection == TVfoSelection::Unknown)
+            return std::nullopt;
+        return selection == TVfoSelection::B;
+    case TVfoRef::B:
+        if (selection == TVfoSelection::Unknown)
+            return std::nullopt;
+        return selection == TVfoSelection::A;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TRadioFuture<TRadioOutcome> TRadio::SelectVfo(TVfoRef vfo)
+{
+    return Run<TRadioOutcome>(Op::SelectVfo, [this, vfo](TQVCIVPort& port, bool wasOpen) {
+        if (vfo != TVfoRef::A && vfo != TVfoRef::B)
+            return TRadioOutcome{};
+        const bool toB = vfo == TVfoRef::B;
+        // Sent even when it is the one selected last: the front panel may have changed it.
+        if (toB ? port.SelectVFOB() : port.SelectVFOA()) {
+            SetSelection(toB ? TVfoSelection::B : TVfoSelection::A);
+            return TRadioOutcome{};
+        }
+        const TRadioFailure f = FailureOf(port, wasOpen);
+        // Unanswered, it may have been done or not.
+        if (f != TRadioFailure::Refused)
+            SetSelection(TVfoSelection::Unknown);
+        return outcome(f);
+    });
+}
+
+TRadioFuture<TRadioOutcome> TRadio::SwapVfos()
+{
+    return Run<TRadioOutcome>(Op::SwapVfos, [this](TQVCIVPort& port, bool wasOpen) {
+        const bool swapped = port.SwapVFO();
+        const TRadioOutcome o = swapped ? TRadioOutcome{} : outcome(FailureOf(port, wasOpen));
+        // Whatever its reply said, both VFOs as they are now.
+        if (o.failure != TRadioFailure::Refused && port.IsOpen()) {
+            ReadAndRemember(port, Value::FrequencyHz);
+            ReadQuicklyAndRemember(port, Value::Mode);
+            ReadAndRemember(port, Value::TxFrequencyHz);
+            ReadAndRemember(port, Value::TxMode);
+        }
+        return o;
+    });
+}
+
+// Reaches `vfo` inside a job: the selected or the unselected one as the tracked selection
+// says, or selected first when it is not known. False when the selection failed.
+static bool reachVfo(TQVCIVPort& port, TVfoRef vfo, TVfoSelection selection, bool* unselected,
+                     TVfoSelection* selectedNow)
+{
+    *selectedNow = selection;
+    if (const auto u = unselectedOf(vfo, selection)) {
+        *unselected = *u;
+        return true;
+    }
+    const bool toB = vfo == TVfoRef::B;
+    if (!(toB ? port.SelectVFOB() : port.SelectVFOA())) {
+        *selectedNow = TVfoSelection::Unknown;
+        return false;
+    }
+    *selectedNow = toB ? TVfoSelection::B : TVfoSelection::A;
+    *unselected = false;
+    return true;
+}
+
+TRadioFuture<TRadioResult<qint64>> TRadio::ReadVfoFrequencyHz(TVfoRef vfo)
+{
+    return Run<TRadioResult<qint64>>(Op::ReadVfoFrequency, [this, vfo](TQVCIVPort& port, bool wasOpen) {
+        bool unselected = false;
+        TVfoSelection now = SelectedVfo();
+        const bool reached = reachVfo(port, vfo, now, &unselected, &now);
+        SetSelection(now);
+        if (!reached)
+            return failed<qint64>(FailureOf(port, wasOpen));
+        const qint64 hz = port.GetVFOFrequencyHz(unselected);
+        if (hz < 0)
+            return failed<qint64>(FailureOf(port, wasOpen));
+        Remember(unselected ? Value::TxFrequencyHz : Value::FrequencyHz, QString::number(hz));
+        if (!unselected && hz >= 10)
+            Remember(Value::Frequency, QString::number(hz / 10));
+        return result(hz);
+    });
+}
+
+TRadioFuture<TRadioOutcome> TRadio::SetVfoFrequencyHz(TVfoRef vfo, qint64 hz)
+{
+    return Run<TRadioOutcome>(Op::SetVfoFrequency, [this, vfo, hz](TQVCIVPort& port, bool wasOpen) {
+        if (hz < 0 || hz > TQVCIVPort::kMaxFrequencyHz)
+            return outcome(TRadioFailure::Invalid);
+        bool unselected = false;
+        TVfoSelection now = SelectedVfo();
+        const bool reached = reachVfo(port, vfo, now, &unselected, &now);
+        SetSelection(now);
+        if (!reached)
+            return outcome(FailureOf(port, wasOpen));
+        // The VFO in use by the frequency command, as the form's sets are.
+        const bool set = unselected ? port.SetVFOFrequencyHz(true, hz) : port.SetFrequencyHz(hz);
+        return set ? TRadioOutcome{} : outcome(FailureOf(port, wasOpen));
+    });
+}
+
+TRadioFuture<TRadioResult<TVfoMode>> TRadio::ReadVfoMode(TVfoRef vfo)
+{
+    return Run<TRadioResult<TVfoMode>>(Op::ReadVfoMode, [this, vfo](TQVCIVPort& port, bool wasOpen) {
+        bool unselected = false;
+        TVfoSelection now = SelectedVfo();
+        const bool reached = reachVfo(port, vfo, now, &unselected, &now);
+        SetSelection(now);
+        if (!reached)
+            return failed<TVfoMode>(FailureOf(port, wasOpen));
+        const QString text = port.GetVFOMode(unselected);
+        if (text.isEmpty())
+            return failed<TVfoMode>(FailureOf(port, wasOpen));
+        const auto mode = parseModeDataFilter(text);
+        if (!mode)
+            return failed<TVfoMode>(TRadioFailure::NoAnswer);
+        if (unselected) {
+            Remember(Value::TxMode, text);
+        } else {
+            Remember(Value::Mode, text.left(2) + text.right(2));
+            Remember(Value::DataMode, mode->data ? text.mid(2, 2) + text.right(2) : QStringLiteral("0000"));
+        }
+        return result(*mode);
+    });
+}
+
+TRadioFuture<TRadioOutcome> TRadio::SetVfoMode(TVfoRef vfo, TVfoMode mode)
+{
+    return Run<TRadioOutcome>(Op::SetVfoMode, [this, vfo, mode](TQVCIVPort& port, bool wasOpen) {
+        const rig::ModeRow* row = rig::ModeByCode(mode.code);
+        if (!row || (mode.data && !row->takesData) || (mode.filter != 0 && !rig::IsFilter(mode.filter)))
+            return outcome(TRadioFailure::Invalid);
+        bool unselected = false;
+        TVfoSelection now = SelectedVfo();
+        const bool reached = reachVfo(port, vfo, now, &unselected, &now);
+        SetSelection(now);
+        if (!reached)
+            return outcome(FailureOf(port, wasOpen));
+        TVfoMode m = mode;
+        if (m.filter == 0) {
+            const auto had = parseModeDataFilter(port.GetVFOMode(unselected));
+            if (!had)
+                return outcome(FailureOf(port, wasOpen));
+            m.filter = had->filter;
+        }
+        return setOutcome(port, wasOpen, port.SetVFOMode(unselected, modeDataFilterText(m)));
+    });
+}
+
+TRadioFuture<TRadioResult<bool>> TRadio::ReadSplit()
+{
+    return Run<TRadioResult<bool>>(Op::ReadSplit, [this](TQVCIVPort& port, bool wasOpen) {
+        const int split = port.GetSplit();
+        if (split < 0)
+            return failed<bool>(FailureOf(port, wasOpen));
+        Remember(Value::Split, split ? QStringLiteral("01") : QStringLiteral("00"));
+        return result(split == 1);
+    });
+}
+
+TRadioFuture<TRadioOutcome> TRadio::SetSplit(bool on)
+{
+    return Run<TRadioOutcome>(
+        Op::SetSplit, [on](TQVCIVPort& port, bool wasOpen) { return setOutcome(port, wasOpen, port.SetSplit(on)); });
+}
+
+TRadioFuture<TRadioResult<int>> TRadio::ReadKeyerSpeed()
+{
+    return Run<TRadioResult<int>>(Op::ReadKeyerSpeed, [](TQVCIVPort& port, bool wasOpen) {
+        const int wpm = port.GetKeyerSpeed();
+        return wpm < 0 ? failed<int>(FailureOf(port, wasOpen)) : result(wpm);
+    });
+}
+
+TRadioFuture<TRadioOutcome> TRadio::SetKeyerSpeed(int wpm)
+{
+    return Run<TRadioOutcome>(Op::SetKeyerSpeed, [wpm](TQVCIVPort& port, bool wasOpen) {
+        if (wpm < rig::Transceiver().lowestWpm || wpm > rig::Transceiver().highestWpm)
+            return outcome(TRadioFailure::Invalid);
+        return setOutcome(port, wasOpen, port.SetKeyerSpeed(wpm));
+    });
+}
+
+TRadioFuture<TRadioResult<QString>> TRadio::Exchange(const QString& frameHex, int replyBytes)
+{
+    return Run<TRadioResult<QString>>(Op::Exchange, [frameHex, replyBytes](TQVCIVPort& port, bool wasOpen) {
+        if (replyBytes < 0 || replyBytes > TQVCIVPort::kBufferSize || frameHex.size() > 2 * TQVCIVPort::kBufferSize)
+            return failed<QString>(TRadioFailure::Invalid);
+        if (!port.SendReceive(frameHex, replyBytes))
+            return failed<QString>(FailureOf(port, wasOpen));
+        return result(replyBytes == 0 ? QString() : port.RxBufferToString());
+    });
+}
+
+// ---- The transmitter, for the guard ----
+
+TTransmitGuard& TRadio::Transmitter()
+{
+    return *fGuard;
+}
+
+TRadioFuture<TRadioOutcome> TRadio::KeyDown()
+{
+    return Run<TRadioOutcome>(Op::KeyChange, [](TQVCIVPort& port, bool wasOpen) {
+        return setOutcome(port, wasOpen, port.SetTransmit(true));
+    });
+}
+
+TRadioFuture<TRadioOutcome> TRadio::ReleaseTransmitter()
+{
+    return Run<TRadioOutcome>(Op::KeyChange, [](TQVCIVPort& port, bool wasOpen) {
+        return setOutcome(port, wasOpen, port.ReleaseTransmit());
+    });
+}
+
+TRadioFuture<TRadioResult<int>> TRadio::SendCWText(const QString& text)
+{
+    return Run<TRadioResult<int>>(Op::KeyChange, [text](TQVCIVPort& port, bool wasOpen) {
+        if (!TQVCIVPort::IsCWText(text))
+            return failed<int>(TRadioFailure::Invalid);
+        // The keying time is counted at the keyer's speed; unknown, at its slowest.
+        int wpm = port.GetKeyerSpeed();
+        if (wpm < 0)
+            wpm = rig::Transceiver().lowestWpm;
+        TRadioResult<int> r;
+        r.value = wpm;
+        if (!port.SendCW(text))
+            r.failure = FailureOf(port, wasOpen);
+        return r;
+    });
+}
+
+TRadioFuture<TRadioOutcome> TRadio::StopKeyer()
+{
+    return Run<TRadioOutcome>(Op::KeyChange,
+                              [](TQVCIVPort& port, bool wasOpen) { return setOutcome(port, wasOpen, port.StopCW()); });
+}
+
+void TRadio::ForgetKeyer()
+{
+    Submit([](TQVCIVPort& port) { port.ForgetCW(); });
+}
