@@ -26,6 +26,9 @@ struct Command {
     QString result;   // what the command makes of it
     QString failed;   // its failure value
     QString stale;    // a late answer to an earlier command, which this one must not take
+    // Sent once, its effect adding up (a swap, CW text): a broken or late reply is an
+    // unclear outcome, never a second frame.
+    bool once = false;
 };
 
 const QString FB = QStringLiteral("FEFEE094FBFD");
@@ -78,7 +81,7 @@ const std::vector<Command> kCommands = {
     {"SetSplit", [](TQVCIVPort& p) { return yesNo(p.SetSplit(true)); }, QStringLiteral("FEFE94E00F01FD"), FB,
      QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("FEFEE0940F00FD")},
     {"SwapVFO", [](TQVCIVPort& p) { return yesNo(p.SwapVFO()); }, QStringLiteral("FEFE94E007B0FD"), FB,
-     QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
+     QStringLiteral("true"), QStringLiteral("false"), kFreqReply, true},
     {"GetVFOFrequencyHz", [](TQVCIVPort& p) { return QString::number(p.GetVFOFrequencyHz(true)); },
      QStringLiteral("FEFE94E02501FD"), QStringLiteral("FEFEE09425010150070700FD"), QStringLiteral("7075001"),
      QStringLiteral("-1"), QStringLiteral("FEFEE09425005840071400FD")},
@@ -90,7 +93,7 @@ const std::vector<Command> kCommands = {
     {"SetVFOMode", [](TQVCIVPort& p) { return yesNo(p.SetVFOMode(true, QStringLiteral("030001"))); },
      QStringLiteral("FEFE94E02601030001FD"), FB, QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
     {"SendCW", [](TQVCIVPort& p) { return yesNo(p.SendCW(QStringLiteral("cq de"))); },
-     QStringLiteral("FEFE94E0174351204445FD"), FB, QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
+     QStringLiteral("FEFE94E0174351204445FD"), FB, QStringLiteral("true"), QStringLiteral("false"), kFreqReply, true},
     {"StopCW", [](TQVCIVPort& p) { return yesNo(p.StopCW()); }, QStringLiteral("FEFE94E017FFFD"), FB,
      QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
     {"GetKeyerSpeed", [](TQVCIVPort& p) { return QString::number(p.GetKeyerSpeed()); },
@@ -108,6 +111,7 @@ struct Condition {
     int writes;            // attempts made
     bool unclear;          // LastReplyUnclear: no answer, but one may have been lost
     bool refused = false;  // LastReplyRefused: the transceiver said FA
+    bool brokenFirst = false;  // the first attempt's reply is broken off or late
 };
 
 // The reply with its sender changed, as another device on the bus would send it.
@@ -147,7 +151,7 @@ const std::vector<Condition> kConditions = {
      [](const Command& c) {
          return std::vector<QString>{c.reply.left(10) + QStringLiteral("FEFEFE"), c.reply};
      },
-     true, 2, false},
+     true, 2, false, false, true},
     {"refused", [](const Command&) { return std::vector<QString>{FA}; }, false, 1, false, true},
     {"short_reply", [](const Command& c) { return std::vector<QString>(3, c.reply.left(8) + QStringLiteral("FD")); },
      false, 3, false},
@@ -156,19 +160,19 @@ const std::vector<Condition> kConditions = {
     // heard the command all the same.
     {"collision_every_attempt",
      [](const Command& c) { return std::vector<QString>(3, c.reply.left(10) + QStringLiteral("FEFEFE")); }, false, 3,
-     true},
+     true, false, true},
     {"collision_then_silence",
      [](const Command& c) { return std::vector<QString>{c.reply.left(10) + QStringLiteral("FEFEFE")}; }, false, 3,
-     true},
+     true, false, true},
     // Still coming in when the time ran out: a late reply.
     {"cut_off_by_the_time_out", [](const Command& c) { return std::vector<QString>(3, c.reply.left(10)); }, false, 3,
-     true},
+     true, false, true},
     // A refusal is an answer, whatever came before it.
     {"collision_then_refused",
      [](const Command& c) {
          return std::vector<QString>{c.reply.left(10) + QStringLiteral("FEFEFE"), FA};
      },
-     false, 2, false, true},
+     false, 2, false, true, true},
 };
 
 class BusConditionTest : public LinkTest, public ::testing::WithParamInterface<std::tuple<Command, Condition>> {};
@@ -179,10 +183,13 @@ TEST_P(BusConditionTest, ResultAndAttempts)
     openPort();
     for (const QString& line : condition.attempts(command))
         fake->queueReply(line);
-    EXPECT_EQ(command.action(*port), condition.answered ? command.result : command.failed);
-    EXPECT_EQ(fake->writes(), QStringList(condition.writes, command.request));
-    EXPECT_EQ(port->LastReplyUnclear(), condition.unclear);
-    EXPECT_EQ(port->LastReplyRefused(), condition.refused);
+    // A command sent once ends with its first attempt: answered or refused only by it.
+    const bool firstOnly = condition.writes == 1;
+    const bool answered = command.once ? condition.answered && firstOnly : condition.answered;
+    EXPECT_EQ(command.action(*port), answered ? command.result : command.failed);
+    EXPECT_EQ(fake->writes(), QStringList(command.once ? 1 : condition.writes, command.request));
+    EXPECT_EQ(port->LastReplyUnclear(), command.once ? condition.brokenFirst : condition.unclear);
+    EXPECT_EQ(port->LastReplyRefused(), command.once ? condition.refused && firstOnly : condition.refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bus, BusConditionTest,

@@ -62,7 +62,8 @@ TEST_F(LinkTest, ACWFrameNotAcceptedStopsTheRest)
     EXPECT_EQ(fake->pendingReplies(), 1);
 }
 
-TEST_F(LinkTest, ASilentTransceiverGetsTheFirstCWFrameThreeTimesAndNoMore)
+// Sent again, a frame's text would go out twice: a silent transceiver gets it once.
+TEST_F(LinkTest, ASilentTransceiverGetsTheFirstCWFrameOnceAndNoMore)
 {
     openPort();
     fake->queueSilence(3);
@@ -70,7 +71,30 @@ TEST_F(LinkTest, ASilentTransceiverGetsTheFirstCWFrameThreeTimesAndNoMore)
     EXPECT_FALSE(port->LastReplyRefused());
     const QString first =
         QStringLiteral("FEFE94E017") + QString::fromLatin1(kText61.left(30).toLatin1().toHex().toUpper()) + "FD";
-    EXPECT_EQ(fake->writes(), QStringList(3, first));
+    EXPECT_EQ(fake->writes(), QStringList{first});
+    // It may be sending all the same.
+    EXPECT_TRUE(port->TransmitMayBeOn());
+}
+
+// A release stops the keyer before it releases the transmitter; once stopped, no stop is
+// owed any more.
+TEST_F(LinkTest, AReleaseAfterCWStopsTheKeyerFirst)
+{
+    openPort();
+    fake->queueReply(FB);
+    ASSERT_TRUE(port->SendCW(QStringLiteral("CQ")));
+    EXPECT_TRUE(port->CWMayBeOn());
+    auto sent = fake->writes().size();
+    fake->queueReply(FB);
+    fake->queueReply(FB);
+    EXPECT_TRUE(port->ReleaseTransmit());
+    EXPECT_EQ(fake->writes().mid(sent),
+              (QStringList{QStringLiteral("FEFE94E017FFFD"), QStringLiteral("FEFE94E01C0000FD")}));
+    EXPECT_FALSE(port->TransmitMayBeOn());
+    sent = fake->writes().size();
+    fake->queueReply(FB);
+    EXPECT_TRUE(port->ReleaseTransmit());
+    EXPECT_EQ(fake->writes().mid(sent), QStringList{QStringLiteral("FEFE94E01C0000FD")});
 }
 
 // Every speed set reads back as itself, and the levels spread over 0..255 in order.
