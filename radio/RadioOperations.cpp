@@ -240,7 +240,12 @@ TRadioFuture<R> TRadio::Run(Op op, F job)
         } ender{*mark};
         const bool wasOpen = port.IsOpen();
         try {
-            return work(port, wasOpen);
+            // A job that reads back what it changed ends its mark first, so that what it
+            // reads is fresh.
+            if constexpr (std::is_invocable_v<F&, TQVCIVPort&, bool, SetMark&>)
+                return work(port, wasOpen, *mark);
+            else
+                return work(port, wasOpen);
         } catch (const ENotOpen&) {
             R r{};
             r.failure = wasOpen ? TRadioFailure::HungUp : TRadioFailure::NotConnected;
@@ -463,9 +468,10 @@ TRadioFuture<TRadioOutcome> TRadio::SelectVfo(TVfoRef vfo)
 
 TRadioFuture<TRadioOutcome> TRadio::SwapVfos()
 {
-    return Run<TRadioOutcome>(Op::SwapVfos, [this](TQVCIVPort& port, bool wasOpen) {
+    return Run<TRadioOutcome>(Op::SwapVfos, [this](TQVCIVPort& port, bool wasOpen, SetMark& mark) {
         const bool swapped = port.SwapVFO();
         const TRadioOutcome o = swapped ? TRadioOutcome{} : outcome(FailureOf(port, wasOpen));
+        mark.End();
         // Whatever its reply said, both VFOs as they are now.
         if (o.failure != TRadioFailure::Refused && port.IsOpen()) {
             ReadAndRemember(port, Value::FrequencyHz);
