@@ -82,7 +82,7 @@ std::optional<ChannelFault> CheckChannel(const TMemoryChannel& channel, const Ca
 QString ChannelError(const TMemoryChannel& channel, const Capabilities& caps = Transceiver());
 
 // The 39 record bytes of a channel that CheckChannel passes (the name padded with
-// spaces). For a channel it does not pass, what comes out is unspecified: check first.
+// spaces). For a channel it does not pass, what comes out means nothing: check first.
 ChannelRecord EncodeChannelRecord(const TMemoryChannel& channel);
 // The bytes after `1A 00 <ch ch>` (the frame's FD not among them): FF alone for a blank
 // channel, or a record of 39 bytes. Any other length, a byte that is not packed decimal
