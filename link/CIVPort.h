@@ -11,6 +11,7 @@
 #include "platform/serial/PortRegistry.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Rtl.h"
+#include "rig/MemoryChannel.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -21,6 +22,7 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // No port is open, so no exchange can go out: raised by every command then. Callers that
 // must tell it from a transceiver that did not answer catch it by its type.
@@ -235,6 +237,31 @@ public:
     // kMinKeyerWpm..kMaxKeyerWpm; outside that false, and nothing is sent.
     bool SetKeyerSpeed(int wpm);
 
+    // ---- Memory channels (CIVPort_memory.cpp) ----
+    // Channels 1..101: 1..99, then the scan edges P1 (100) and P2 (101), as rig::ChannelText
+    // names them; each goes out as two packed-decimal bytes (rig::ChannelBcd). A number
+    // that is no channel is false (or nullopt), and nothing is sent. Every write is an
+    // absolute set, so the exchange's retries cannot do harm.
+    bool SelectMemoryChannel(int channel);  // 08 <ch ch>: the channel the others act on
+    bool SelectMemoryMode();                // 08: memory mode; SelectVFOA/SelectVFOB leave it
+    bool MemoryToVFO();                     // 0A: the selected channel into the VFO
+    bool VFOToMemory();                     // 09: the VFO into the selected channel
+    bool ClearSelectedChannel();            // 0B
+    // 1A 00 <ch ch>: the channel's contents, blank or filled. nullopt when there is no
+    // answer (LastReplyUnclear may say it was lost on the way), when the transceiver
+    // refuses (LastReplyRefused), or when the record is not one the table allows: a
+    // wrong length or any field out of its range refuses the whole record, and
+    // LastChannelError says which field.
+    std::optional<rig::TMemoryChannel> ReadMemoryChannel(int channel);
+    // 1A 00 <ch ch> and the 39-byte record; a blank channel clears instead. A channel
+    // rig::CheckChannel refuses is false, nothing is sent, and LastChannelError says why.
+    bool WriteMemoryChannel(const rig::TMemoryChannel& channel);
+    bool ClearMemoryChannel(int channel);  // 1A 00 <ch ch> FF
+    // Why the last memory-channel command refused a channel or a record before or after
+    // the exchange ("channel 12: rx_mode 06 is not a mode (...)"); "" when it did not.
+    QString LastChannelError() const { return fChannelError; }
+    // ---- end of memory channels ----
+
     // The FE run Rig ON sends ahead of its frame at this bit rate.
     static int WakeUpPreambleLength(int bitsPerSecond);
 
@@ -252,13 +279,15 @@ private:
     struct ExchangeStyle {
         bool waitFirst = true;
         int leadInFE = 0;
+        // A shorter reply that answers a read as well (a blank memory channel's); 0: none.
+        int shortReplyLength = 0;
         // Sent once: a command whose effect adds up (a swap, CW text) is never repeated
         // after a broken or late reply; that reply leaves the outcome unclear instead.
         bool once = false;
     };
     bool SendReceive(const QString& SendData, int rBytes, ExchangeStyle style);
     // fPreamble + body + FD: a read without the wait, and a set answered FB.
-    bool QuickRead(const QString& body, int rBytes);
+    bool QuickRead(const QString& body, int rBytes, int shortReplyBytes = 0);
     bool SetAccepted(const QString& body);
     // As SetAccepted, sent once (ExchangeStyle::once).
     bool SentOnceAccepted(const QString& body);
@@ -287,6 +316,7 @@ private:
     THandle fComFile = INVALID_HANDLE_VALUE;
     bool fRefused = false;
     bool fUnclear = false;
+    QString fChannelError;  // see LastChannelError()
     // Set when a key-down is sent (its FB may be lost), cleared by an accepted release.
     bool fTransmitMayBeOn = false;
     // Set when CW text is sent, cleared by an accepted stop or ForgetCW.

@@ -120,15 +120,18 @@ struct Expectation {
     QByteArray command;      // the sent frame's bytes after the addresses, before FD
     int sentBodyLength = 0;  // addresses and command, as the echo carries them
     int replyLength = 0;
+    int shortReplyLength = 0;  // another length that answers the read; 0: none
     bool isRead() const { return replyLength != kSetReplyLength; }
 };
 
-Expectation expectationOf(const quint8* frame, int count, quint8 radio, quint8 controller, int replyLength)
+Expectation expectationOf(const quint8* frame, int count, quint8 radio, quint8 controller, int replyLength,
+                          int shortReplyLength)
 {
     Expectation e;
     e.radio = radio;
     e.controller = controller;
     e.replyLength = replyLength;
+    e.shortReplyLength = shortReplyLength;
     int i = 0;
     while (i < count && frame[i] == kPreambleByte)
         ++i;
@@ -218,7 +221,8 @@ public:
                 whole = kShortestFrame;
             else if (fE.isRead() &&
                      fE.command.startsWith(fFrame.mid(4, std::min<qsizetype>(have - 4, fE.command.size()))))
-                whole = fE.replyLength;
+                // Not past the shorter answer's FD while it may still be that one.
+                whole = have < fE.shortReplyLength ? fE.shortReplyLength : fE.replyLength;
         } else if (to == fE.radio && from == fE.controller) {
             whole = 2 + fE.sentBodyLength + 1;  // our own echo
         } else if (to == kEveryone && from == fE.radio && first == 0x00) {
@@ -241,7 +245,8 @@ private:
                 return Verdict::Answer;
             return quint8(payload[0]) == kNg ? Verdict::Refusal : Verdict::More;
         }
-        if (fE.isRead() && size == fE.replyLength && payload.startsWith(fE.command))
+        const bool answerLength = size == fE.replyLength || (fE.shortReplyLength > 0 && size == fE.shortReplyLength);
+        if (fE.isRead() && answerLength && payload.startsWith(fE.command))
             return Verdict::Answer;
         return Verdict::More;
     }
@@ -281,9 +286,9 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes)
     return SendReceive(SendData, rBytes, ExchangeStyle{});
 }
 
-bool TQVCIVPort::QuickRead(const QString& body, int rBytes)
+bool TQVCIVPort::QuickRead(const QString& body, int rBytes, int shortReplyBytes)
 {
-    return SendReceive(fPreamble + body + QStringLiteral("FD"), rBytes, ExchangeStyle{false, 0});
+    return SendReceive(fPreamble + body + QStringLiteral("FD"), rBytes, ExchangeStyle{false, 0, shortReplyBytes});
 }
 
 bool TQVCIVPort::SetAccepted(const QString& body)
@@ -339,7 +344,8 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes, ExchangeStyle 
         if (style.waitFirst)
             fLine->sleep(fWaitTime);
 
-        const Expectation expected = expectationOf(fTxBuffer.data(), fTxBufferCount, radio, controller, rBytes);
+        const Expectation expected =
+            expectationOf(fTxBuffer.data(), fTxBufferCount, radio, controller, rBytes, style.shortReplyLength);
         ReplyReader reader(expected, skipped);
         // One deadline for the whole reply, however many reads it takes.
         qint64 applied = ReadTimeoutMs(leadInCount + fTxBufferCount, rBytes);

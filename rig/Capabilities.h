@@ -50,6 +50,18 @@ struct LevelRange {
     int highest;
 };
 
+// Memory channels: 1..numbered are plain channels, the two after them the scan edges P1
+// and P2. Tones are kept in tenths of a hertz as three packed-decimal bytes; any value in
+// lowest..highest is taken (the transceiver's own list is not enforced here).
+struct ChannelCaps {
+    int count;        // channel numbers 1..count
+    int numbered;     // 1..numbered are plain channels; numbered+1 is P1, numbered+2 P2
+    int nameLength;   // printable ASCII, padded with spaces
+    int selectMarks;  // marks *1..*selectMarks; 0 is none
+    int lowestToneDeciHz;
+    int highestToneDeciHz;
+};
+
 struct Capabilities {
     std::string_view name;
     quint8 address;     // the transceiver's own CI-V address
@@ -71,6 +83,7 @@ struct Capabilities {
     std::span<const MeterRow> meters;
     std::span<const RigOnRun> rigOnRuns;
     int rigOnLongestRun;
+    ChannelCaps channels;  // memory channels
 };
 
 namespace detail {
@@ -130,6 +143,12 @@ inline constexpr Capabilities kTransceiver{
     .meters = detail::kMeters,
     .rigOnRuns = detail::kRigOnRuns,
     .rigOnLongestRun = 150,
+    .channels = {.count = 101,
+                 .numbered = 99,
+                 .nameLength = 10,
+                 .selectMarks = 3,
+                 .lowestToneDeciHz = 0,
+                 .highestToneDeciHz = 99'999},
 };
 
 // The transceiver this program runs.
@@ -147,6 +166,14 @@ constexpr const ModeRow* ModeByCode(quint8 code, const Capabilities& caps = Tran
 {
     for (const ModeRow& m : caps.modes)
         if (m.code == code)
+            return &m;
+    return nullptr;
+}
+
+constexpr const ModeRow* ModeByWindowName(std::string_view name, const Capabilities& caps = Transceiver())
+{
+    for (const ModeRow& m : caps.modes)
+        if (m.windowName == name)
             return &m;
     return nullptr;
 }

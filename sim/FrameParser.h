@@ -17,7 +17,7 @@ struct ReceivedFrame {
 
 class FrameParser {
 public:
-    static constexpr int kMaxBody = 64;     // far beyond the longest command (21 bytes)
+    static constexpr int kMaxBody = 64;     // beyond the longest command (45 bytes, a memory write)
     static constexpr int kMaxLeading = 64;  // preamble bytes kept in `raw`
 
     // Feeds one byte; returns a frame when this byte completed one.

@@ -138,8 +138,14 @@ QByteArray selectVfo(RadioState& s, const QByteArray& data)
     if (data.size() != 1)
         return refused();
     switch (quint8(data[0])) {
-    case 0x00: s.selected = kVfoA; return accepted();
-    case 0x01: s.selected = kVfoB; return accepted();
+    case 0x00:
+        s.selected = kVfoA;
+        s.memory.memoryMode = false;
+        return accepted();
+    case 0x01:
+        s.selected = kVfoB;
+        s.memory.memoryMode = false;
+        return accepted();
     case 0xB0: std::swap(s.vfo[kVfoA], s.vfo[kVfoB]); return accepted();
     default: return refused();
     }
@@ -434,6 +440,7 @@ RadioState initialState(const Options& options)
     s.lowestHz = options.lowestHz;
     s.highestHz = options.highestHz;
     s.on = true;
+    s.memory = initialMemory();
     // Data off, no tone, both tones at 88.5 Hz: as the transceiver leaves the factory.
     const auto dataAndTone = BandRegister::dataAndTone(0, 0, 885, 885);
     for (int b = 0; b < kBands; ++b) {
@@ -465,12 +472,19 @@ std::optional<QByteArray> answerCommand(RadioState& s, const ReceivedFrame& fram
     case 0x05: return setFrequency(s, data);
     case 0x06: return setMode(s, data);
     case 0x07: return selectVfo(s, data);
+    case 0x08:
+    case 0x09:
+    case 0x0A:
+    case 0x0B: return memoryCommand(s, cmd, data, c.corruptMemoryWrite);
     case 0x0F: return split(s, data);
     case 0x14: return level(s, data);
     case 0x15: return meter(s, data, c);
     case 0x17: return sendCw(s, data, c);
     case 0x18: return powerSwitch(s, data);
-    case 0x1A: return !data.isEmpty() && quint8(data[0]) == 0x06 ? dataMode(s, data) : bandStack(s, data, c);
+    case 0x1A:
+        if (!data.isEmpty() && quint8(data[0]) == 0x00)
+            return memoryCommand(s, cmd, data, c.corruptMemoryWrite);
+        return !data.isEmpty() && quint8(data[0]) == 0x06 ? dataMode(s, data) : bandStack(s, data, c);
     case 0x1C: return transmit(s, data, c);
     case 0x25: return vfoFrequency(s, data);
     case 0x26: return vfoMode(s, data);

@@ -2,6 +2,7 @@
 #pragma once
 // What the simulated transceiver knows and how it answers one command frame.
 #include "sim/FrameParser.h"
+#include "sim/MemoryChannels.h"
 #include "sim/SimulatedTransceiver.h"
 
 #include <QByteArray>
@@ -64,6 +65,7 @@ struct RadioState {
     std::array<std::array<BandRegister, kRegisters>, kBands> registers{};
     qint64 lowestHz = 0;
     qint64 highestHz = 0;
+    MemoryBank memory;
 
     Vfo& current() { return vfo[selected]; }
     const Vfo& current() const { return vfo[selected]; }
@@ -82,6 +84,7 @@ RadioState initialState(const Options& options);
 struct Conditions {
     bool refuseAll = false;
     bool shortRegisterReply = false;
+    bool corruptMemoryWrite = false;
     int wakeUpPreamble = 13;  // FE bytes a switch-on needs while switched off
     int sMeterWander = 0;     // added to the S-meter level for this reading
     RadioState::Clock::time_point now{};

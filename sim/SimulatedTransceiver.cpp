@@ -27,7 +27,7 @@ namespace {
 using Clock = PacedOutput::Clock;
 using std::chrono::milliseconds;
 
-constexpr int kFaultCount = 8;
+constexpr int kFaultCount = 9;
 constexpr int kReadChunk = 4096;
 constexpr milliseconds kBroadcastMin{50};
 constexpr milliseconds kBroadcastMax{500};
@@ -225,6 +225,7 @@ void SimulatedTransceiver::Impl::onFrame(const ReceivedFrame& frame, Clock::time
     Conditions conditions;
     conditions.refuseAll = faults[bit(Fault::RefuseAll)];
     conditions.shortRegisterReply = faults[bit(Fault::ShortRegisterReply)];
+    conditions.corruptMemoryWrite = faults[bit(Fault::MemoryWriteCorrupt)];
     conditions.wakeUpPreamble = civsim::wakeUpPreamble(output.bitsPerSecond());
     if (sMeterNoise > 0)
         conditions.sMeterWander = std::uniform_int_distribution<int>(-sMeterNoise, sMeterNoise)(random);
@@ -845,6 +846,45 @@ void SimulatedTransceiver::setBandRegister(int band, int reg, const BandRegister
     if (band < 1 || band > kBands || reg < 1 || reg > kRegisters)
         return;
     locked(*d, [&](Impl& s) { s.state.registers[band - 1][reg - 1] = value; });
+}
+
+std::optional<QByteArray> SimulatedTransceiver::memoryChannel(int channel) const
+{
+    if (channel < 1 || channel > kChannels)
+        return std::nullopt;
+    return locked(*d, [&](const Impl& s) -> std::optional<QByteArray> {
+        const auto& slot = s.state.memory.channels[std::size_t(channel - 1)];
+        if (!slot)
+            return std::nullopt;
+        return QByteArray(reinterpret_cast<const char*>(slot->data()), kChannelRecordLength);
+    });
+}
+
+bool SimulatedTransceiver::setMemoryChannel(int channel, const std::optional<QByteArray>& record)
+{
+    if (channel < 1 || channel > kChannels || (record && record->size() != kChannelRecordLength))
+        return false;
+    locked(*d, [&](Impl& s) {
+        auto& slot = s.state.memory.channels[std::size_t(channel - 1)];
+        if (!record) {
+            slot.reset();
+            return;
+        }
+        ChannelBytes r{};
+        std::copy(record->cbegin(), record->cend(), r.begin());
+        slot = r;
+    });
+    return true;
+}
+
+bool SimulatedTransceiver::memoryMode() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.memory.memoryMode; });
+}
+
+int SimulatedTransceiver::selectedChannel() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.memory.selected; });
 }
 
 }  // namespace civsim

@@ -15,8 +15,11 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <QByteArray>
+
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace civsim {
 
@@ -74,6 +77,7 @@ enum class Fault {
     ShortRegisterReply,  // a six-byte FA frame to register reads
     Broadcast,           // unsolicited frequency frames to address 00 at random moments
     Collision,           // every other reply is broken off by jam bytes; the next comes whole
+    MemoryWriteCorrupt,  // a memory channel write (1A 00) is stored with its last name byte changed
 };
 
 struct Options {
@@ -225,6 +229,24 @@ public:
     // Bands 1..11, registers 1..3.
     BandRegister bandRegister(int band, int reg) const;
     void setBandRegister(int band, int reg, const BandRegister& value);
+
+    // Memory channels 1..101 (100 and 101 are the scan edges P1 and P2): 08 alone switches
+    // to memory mode (07 00 and 07 01 back to a VFO), 08 <ch ch> selects a channel, 09
+    // stores the VFO in it, 0A loads it into the VFO (and leaves memory mode), 0B clears
+    // it; 1A 00 <ch ch> reads a channel (FF after the number when blank), writes its 39
+    // record bytes or, with FF, clears it. A channel number outside 1..101, or a record
+    // with a field out of its range, is refused with FA. Memory mode is a flag alone:
+    // the VFO keeps tuning what it tuned. Four channels are filled at the start:
+    // 1 "DIGI 40M" (7.074 MHz USB data), 2 "DIGI 20M" (14.074 MHz USB data), 3 "10M SSB"
+    // (28.4 MHz USB), 4 "10M RPT" (29.62 MHz FM receive, 29.52 MHz FM transmit with an
+    // 88.5 Hz tone, split).
+    // The record as stored, 39 bytes; nothing when the channel is blank or no channel.
+    std::optional<QByteArray> memoryChannel(int channel) const;
+    // Stores 39 bytes unchecked (so a test can put anything there), or blanks the channel
+    // with nothing; false, and no change, for another length or a number outside 1..101.
+    bool setMemoryChannel(int channel, const std::optional<QByteArray>& record);
+    bool memoryMode() const;
+    int selectedChannel() const;
 
 private:
     struct Impl;

@@ -23,10 +23,15 @@ struct FaultName {
     civsim::Fault fault;
 };
 constexpr FaultName kFaults[] = {
-    {"silence", civsim::Fault::Silence},     {"echo", civsim::Fault::Echo},
-    {"noise", civsim::Fault::Noise},         {"late", civsim::Fault::LateReply},
-    {"refuse", civsim::Fault::RefuseAll},    {"short-register", civsim::Fault::ShortRegisterReply},
-    {"broadcast", civsim::Fault::Broadcast}, {"collision", civsim::Fault::Collision},
+    {"silence", civsim::Fault::Silence},
+    {"echo", civsim::Fault::Echo},
+    {"noise", civsim::Fault::Noise},
+    {"late", civsim::Fault::LateReply},
+    {"refuse", civsim::Fault::RefuseAll},
+    {"short-register", civsim::Fault::ShortRegisterReply},
+    {"broadcast", civsim::Fault::Broadcast},
+    {"collision", civsim::Fault::Collision},
+    {"memory-corrupt", civsim::Fault::MemoryWriteCorrupt},
 };
 
 [[noreturn]] void usageError(const QString& message)
@@ -116,7 +121,8 @@ int main(int argc, char* argv[])
                         "command first), noise (junk bytes before replies), late (replies after the "
                         "controller's read time-out), refuse (FA to everything), short-register (FA to "
                         "band register reads), broadcast (unsolicited frequency frames), collision (every other reply "
-                        "broken off by jam bytes)."),
+                        "broken off by jam bytes), memory-corrupt (a memory channel write stored with one byte "
+                        "changed)."),
          QStringLiteral("NAME")});
     parser.addOption({QStringLiteral("dial"),
                       QStringLiteral("Turn the dial N times a second, 10 Hz a step; with transceive on every step "
