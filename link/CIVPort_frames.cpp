@@ -310,7 +310,8 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes, ExchangeStyle 
 
     const std::vector<quint8> leadIn(static_cast<size_t>(std::max(0, style.leadInFE)), kPreambleByte);
     const int leadInCount = static_cast<int>(leadIn.size());
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    const int attempts = style.once ? 1 : kAttempts;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
         // Only here: a close or a port set-up purges without listening (its observers
         // may be gone).
         ListenBeforePurge();
@@ -331,7 +332,7 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes, ExchangeStyle 
         const Expectation expected = expectationOf(fTxBuffer.data(), fTxBufferCount, radio, controller, rBytes);
         ReplyReader reader(expected, skipped);
         // One deadline for the whole reply, however many reads it takes.
-        qint64 applied = ReadTimeoutMs(leadInCount + fTxBufferCount, rBytes);
+        qint64 applied = ReadTimeoutMs(leadInCount + fTxBufferCount, rBytes) + std::max(0, style.extraReadMs);
         const QDeadlineTimer deadline(applied);
         fLine->setTimeouts(CommTimeouts{0, 0, static_cast<quint32>(applied), 0, kTotalTimeoutMs});
         ReplyReader::Verdict verdict = ReplyReader::Verdict::More;
@@ -355,7 +356,8 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes, ExchangeStyle 
         }
         if (verdict == ReplyReader::Verdict::More) {
             fRxBufferCount = 0;
-            fUnclear = fUnclear || reader.unclear();
+            // Sent once, silence too may be an answer still on its way.
+            fUnclear = fUnclear || reader.unclear() || style.once;
             continue;
         }
         // An answer settles what any earlier attempt left open.

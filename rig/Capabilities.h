@@ -4,6 +4,8 @@
 // rest, one row of facts that the link, the radio layer, the window, the server and
 // civctl all read. A second transceiver of the family would be a second row.
 // Pure data: no I/O, nothing of Qt beyond its integer types.
+#include "rig/Controls.h"
+
 #include <QtGlobal>
 
 #include <array>
@@ -31,12 +33,12 @@ struct MeterRow {
 };
 
 struct ModeRow {
-    std::string_view serverName;   // as the network protocol names it
-    std::string_view serverData;   // its name with the data mode on; "" when it has none
-    std::string_view windowName;   // as the window's list shows it
-    quint8 code;                   // the transceiver's mode code
-    std::array<int, 3> filterHz;   // FIL1..FIL3, each mode's normal filter first
-    bool takesData;                // the data mode (1A 06) may be on in it
+    std::string_view serverName;  // as the network protocol names it
+    std::string_view serverData;  // its name with the data mode on; "" when it has none
+    std::string_view windowName;  // as the window's list shows it
+    quint8 code;                  // the transceiver's mode code
+    std::array<int, 3> filterHz;  // FIL1..FIL3, each mode's normal filter first
+    bool takesData;               // the data mode (1A 06) may be on in it
 };
 
 struct RigOnRun {
@@ -52,32 +54,33 @@ struct LevelRange {
 
 struct Capabilities {
     std::string_view name;
-    quint8 address;       // the transceiver's own CI-V address
-    quint8 controller;    // the address this program speaks from
-    qint64 lowestHz;      // what it tunes
+    quint8 address;     // the transceiver's own CI-V address
+    quint8 controller;  // the address this program speaks from
+    qint64 lowestHz;    // what it tunes
     qint64 highestHz;
-    qint64 txLowestHz;    // what it transmits on
+    qint64 txLowestHz;  // what it transmits on
     qint64 txHighestHz;
-    int tuningStepHz;     // the smallest step the protocol's clients are offered
+    int tuningStepHz;  // the smallest step the protocol's clients are offered
     int lowestWatts;
-    int fullWatts;        // at power level 255
-    LevelRange power;     // power setting (14 0A)
-    int filters;          // FIL1..FILn
-    int dataModes;        // data mode 0 (off) .. dataModes (1A 06)
-    int lowestWpm;        // the keyer (14 0C)
+    int fullWatts;     // at power level 255
+    LevelRange power;  // power setting (14 0A)
+    int filters;       // FIL1..FILn
+    int dataModes;     // data mode 0 (off) .. dataModes (1A 06)
+    int lowestWpm;     // the keyer (14 0C)
     int highestWpm;
-    int cwFrameChars;     // CW text per frame (17)
+    int cwFrameChars;  // CW text per frame (17)
     std::span<const ModeRow> modes;
     std::span<const MeterRow> meters;
     std::span<const RigOnRun> rigOnRuns;
     int rigOnLongestRun;
+    ControlsTable controls;  // receive and transmit controls, filter widths, RIT/XIT (rig/Controls.h)
 };
 
 namespace detail {
-inline constexpr std::array<ScalePoint, 3> kSPoints{{{0, -54}, {120, 0}, {241, 60}}};      // dB over S9
-inline constexpr std::array<ScalePoint, 3> kPoPoints{{{0, 0}, {143, 50}, {213, 100}}};     // per cent
+inline constexpr std::array<ScalePoint, 3> kSPoints{{{0, -54}, {120, 0}, {241, 60}}};   // dB over S9
+inline constexpr std::array<ScalePoint, 3> kPoPoints{{{0, 0}, {143, 50}, {213, 100}}};  // per cent
 inline constexpr std::array<ScalePoint, 4> kSwrPoints{{{0, 1.0}, {48, 1.5}, {80, 2.0}, {120, 3.0}}};
-inline constexpr std::array<ScalePoint, 2> kAlcPoints{{{0, 0}, {120, 1}}};                  // of its zone
+inline constexpr std::array<ScalePoint, 2> kAlcPoints{{{0, 0}, {120, 1}}};  // of its zone
 
 inline constexpr std::array<MeterRow, 4> kMeters{{
     {Meter::S, "S", 0x02, kSPoints, true},
@@ -130,6 +133,7 @@ inline constexpr Capabilities kTransceiver{
     .meters = detail::kMeters,
     .rigOnRuns = detail::kRigOnRuns,
     .rigOnLongestRun = 150,
+    .controls = kControls,
 };
 
 // The transceiver this program runs.

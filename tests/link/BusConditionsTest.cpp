@@ -98,6 +98,15 @@ const std::vector<Command> kCommands = {
      QStringLiteral("FEFEE094140A0128FD")},
     {"SetKeyerSpeed", [](TQVCIVPort& p) { return yesNo(p.SetKeyerSpeed(27)); }, QStringLiteral("FEFE94E0140C0128FD"),
      FB, QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
+    // The controls, built from the capabilities table.
+    {"ReadControl", [](TQVCIVPort& p) { return QString::number(p.ReadControl(rig::TControl::AfGain)); },
+     QStringLiteral("FEFE94E01401FD"), QStringLiteral("FEFEE09414010128FD"), QStringLiteral("128"),
+     QStringLiteral("-1"), QStringLiteral("FEFEE09414020128FD")},
+    {"SetControl", [](TQVCIVPort& p) { return yesNo(p.SetControl(rig::TControl::Agc, 3)); },
+     QStringLiteral("FEFE94E0161203FD"), FB, QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
+    {"GetRitOffsetHz", [](TQVCIVPort& p) { return QString::number(p.GetRitOffsetHz().value_or(-99999)); },
+     QStringLiteral("FEFE94E02100FD"), QStringLiteral("FEFEE0942100341201FD"), QStringLiteral("-1234"),
+     QStringLiteral("-99999"), QStringLiteral("FEFEE09421010001FD")},
 };
 
 // What the line carries in each attempt, built from the command; and how it ends.
@@ -284,6 +293,9 @@ INSTANTIATE_TEST_SUITE_P(
              QStringLiteral("FEFEE09425015840071400FD"), false},
         Wait{"GetVFOMode", [](TQVCIVPort& p) { p.GetVFOMode(true); }, QStringLiteral("FEFEE0942601010001FD"), false},
         Wait{"GetKeyerSpeed", [](TQVCIVPort& p) { p.GetKeyerSpeed(); }, QStringLiteral("FEFEE094140C0128FD"), false},
+        Wait{"ReadControl", [](TQVCIVPort& p) { p.ReadControl(rig::TControl::Squelch); },
+             QStringLiteral("FEFEE09414030010FD"), false},
+        Wait{"SetControl", [](TQVCIVPort& p) { p.SetControl(rig::TControl::Squelch, 10); }, FB, true},
         Wait{"GetFrequency", [](TQVCIVPort& p) { p.GetFrequency(); }, kFreqReply, true},
         Wait{"ReadSMeter", [](TQVCIVPort& p) { p.ReadSMeter(); }, QStringLiteral("FEFEE09415020120FD"), true},
         Wait{"GetDataMode", [](TQVCIVPort& p) { p.GetDataMode(); }, QStringLiteral("FEFEE0941A060101FD"), true},
