@@ -4,8 +4,10 @@
 // frequency and mode asked for, the further bytes the register reported and a data mode
 // the transceiver reported; a recalled band sets only a decimal frequency and a data mode
 // the transceiver has; every value a read returns came from a whole frame of 94 that
-// answers it; and nothing but CW text goes to the keyer.
+// answers it; nothing but CW text goes to the keyer; a control is set only to a value its
+// row allows; and a tuning goes out once at most.
 #include "link/CIVPort.h"
+#include "rig/Capabilities.h"
 #include "platform/rtl/Exception.h"
 #include "fuzz/FuzzLine.h"
 
@@ -110,6 +112,22 @@ void checkWrites(const QList<QByteArray>& writes, const QList<QByteArray>& readB
                 for (qsizetype k = 0; k < n; ++k)
                     require(isCWByte(b[5 + k]), "CW frame with a character the keyer does not know");
         }
+        // A control set: a value its row allows, in the digits its kind takes.
+        // (1C 01 02 is the tuning, StartTuning's alone.)
+        const bool tuning = w.size() == 8 && b[4] == 0x1C && b[5] == 0x01 && b[6] == 0x02;
+        if (w.size() >= 7 && b[4] != 0x1A && !tuning)
+            for (const rig::ControlRow& row : rig::Transceiver().controls.rows) {
+                const int at = row.sub == rig::kNoSub ? 5 : 6;
+                const int digits = row.kind == rig::ControlKind::Level ? 2 : 1;
+                if (b[4] != row.command || (row.sub != rig::kNoSub && b[5] != row.sub) || w.size() != at + digits + 1)
+                    continue;
+                int value = 0;
+                for (int k = at; k < at + digits; ++k) {
+                    require(isBcd(b[k]), "control set with a non-decimal value");
+                    value = value * 100 + (b[k] >> 4) * 10 + (b[k] & 0x0F);
+                }
+                require(row.allows(value), "control set to a value its row does not allow");
+            }
         // Frequency set: every byte packed decimal.
         if (w.size() == 11 && b[4] == 0x05)
             for (int k = 5; k < 10; ++k)
@@ -139,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return QByteArray::fromHex(QByteArray::number(level).rightJustified(4, '0'));
     };
     try {
-        switch (data[0] % 26) {
+        switch (data[0] % 31) {
         case 0: port.GetFrequency(); break;
         case 1: port.SetFrequency(QStringLiteral("14.074.00")); break;
         case 2: port.GetCurrentMode(); break;
@@ -235,6 +253,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const int rates[] = {4800, 9600, 19200, 38400, 57600, 115200};
             port.setBaudRate(rates[(data[0] / 26) % 6]);
             port.RigON();
+            break;
+        }
+        case 26: {
+            const auto& rows = rig::Transceiver().controls.rows;
+            const rig::ControlRow& row = rows[std::size_t(data[0] / 31) % rows.size()];
+            const int value = port.ReadControl(row.id);
+            require(value == -1 || row.reports(value), "control value its row does not know");
+            if (value >= 0) {
+                answeredBy = QByteArray(1, char(row.command));
+                if (row.sub != rig::kNoSub)
+                    answeredBy.append(char(row.sub));
+                answeredBy += row.kind == rig::ControlKind::Level
+                                  ? levelBody(value)
+                                  : QByteArray::fromHex(QByteArray::number(value).rightJustified(2, '0'));
+            }
+            break;
+        }
+        case 27: {
+            const int hz = port.GetFilterWidthHz();
+            require(hz == -1 || (hz >= 50 && hz <= 10000), "filter width out of range");
+            break;
+        }
+        case 28: {
+            const auto hz = port.GetRitOffsetHz();
+            require(!hz || (*hz >= -9999 && *hz <= 9999), "offset out of range");
+            break;
+        }
+        case 29: port.SetFilter(2); break;
+        case 30: {
+            port.StartTuning();
+            require(raw->writes().count(QByteArray::fromHex("FEFE94E01C0102FD")) <= 1, "a tuning sent twice");
             break;
         }
         }

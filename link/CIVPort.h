@@ -12,6 +12,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Rtl.h"
 #include "rig/MemoryChannel.h"
+#include "rig/Controls.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -94,7 +95,8 @@ public:
     bool LastReplyRefused() const { return fRefused || (fRxBufferCount >= 6 && fRxBuffer[4] == 0xFA); }
     // True when the last exchange got no answer but met a frame broken off on the bus (a
     // collision) or still coming in when an attempt's time ran out (a late reply): the
-    // transceiver may have heard the command and answered it.
+    // transceiver may have heard the command and answered it. An exchange sent once (see
+    // StartTuning) is unclear too when no answer came at all: it cannot be told from a late one.
     bool LastReplyUnclear() const { return fUnclear; }
     // How long an attempt reads: the base time-out and the wire time, at the configured
     // line format, of the frame's echo and of the reply.
@@ -261,6 +263,40 @@ public:
     // the exchange ("channel 12: rx_mode 06 is not a mode (...)"); "" when it did not.
     QString LastChannelError() const { return fChannelError; }
     // ---- end of memory channels ----
+    // ---- Receive and transmit controls (CIVPort_controls.cpp) ------------------------
+    // Every control of rig::Transceiver().controls by its id: the frame is built from its
+    // row (command, sub-command, kind), so a control the table gains needs no code here.
+    // Reads end at their FD without ReadWaitTime first; sets wait for FB as the others do.
+    // A read reporting a value its row does not know fails (-1).
+    int ReadControl(rig::TControl control);  // its value, -1 on failure
+    // A value the row does not allow (out of range, off its step, not one of its choices,
+    // or a choice only the transceiver brings about, like the tuner's tuning) is false,
+    // and nothing is sent.
+    bool SetControl(rig::TControl control, int value);
+    // The IF filter's width (1A 03) as an index 0..49 into the current mode's widths
+    // (rig::ControlsTable::widthHz); -1 on failure. FM has fixed widths: refused there.
+    int GetFilterWidthIndex();
+    // Outside 0..49 false, and nothing is sent; an index the mode lacks is refused (FA).
+    bool SetFilterWidthIndex(int index);
+    // The same in hertz: the current mode is read (04) first. A width the mode does not
+    // have, or a mode with fixed widths, is false with nothing set.
+    int GetFilterWidthHz();  // -1 on failure
+    bool SetFilterWidthHz(int hz);
+    // FIL1..FIL3 of the current mode: 06 carries the mode with the filter, so the mode is
+    // read (04) first and set again with the new filter. Outside 1..3 false, nothing sent.
+    bool SetFilter(int filter);
+    // The one offset RIT and XIT share (21 00), -9999..9999 Hz; nothing on failure.
+    std::optional<int> GetRitOffsetHz();
+    // Outside the table's range false, and nothing is sent.
+    bool SetRitOffsetHz(int hz);
+    // Tunes the antenna (1C 01 02). The transceiver keys a carrier while it tunes and
+    // answers FB when done, so the reply is awaited for the table's tuningLongestMs more.
+    // The frame goes out exactly once, whatever happens to the reply: a second one would
+    // key the carrier again. No answer, or a broken one, leaves LastReplyUnclear() true and
+    // TransmitMayBeOn() true, so the caller's release (ReleaseTransmit, which also ends a
+    // tuning) covers it; FB or FA put TransmitMayBeOn() back as it was.
+    bool StartTuning();
+    // ---- end of the controls -----------------------------------------------------------
 
     // The FE run Rig ON sends ahead of its frame at this bit rate.
     static int WakeUpPreambleLength(int bitsPerSecond);
@@ -275,7 +311,10 @@ public:
 private:
     // What an exchange does beyond its frame. The reads added for the whole transceiver end
     // at their FD without ReadWaitTime first; a wake-up run too long for the buffers goes
-    // out ahead of the frame.
+    // out ahead of the frame. A command whose effect must not repeat goes out `once`: no
+    // further attempt after a lost, broken or late reply (a failed write is not retried
+    // either). `extraReadMs` lengthens each attempt's read for an answer that comes only
+    // when the command's work is done.
     struct ExchangeStyle {
         bool waitFirst = true;
         int leadInFE = 0;
@@ -284,6 +323,9 @@ private:
         // Sent once: a command whose effect adds up (a swap, CW text) is never repeated
         // after a broken or late reply; that reply leaves the outcome unclear instead.
         bool once = false;
+        // Read this much longer than the reply's own time: a command answered only once its
+        // work is done (a tuning).
+        int extraReadMs = 0;
     };
     bool SendReceive(const QString& SendData, int rBytes, ExchangeStyle style);
     // fPreamble + body + FD: a read without the wait, and a set answered FB.
@@ -294,6 +336,8 @@ private:
     qint64 ReadHzField(int position) const;  // -1 when not packed decimal
     static QString HzField(qint64 hz);
     int ReadLevel(int position) const;  // two packed-decimal bytes 0000..0255, else -1
+    // The current mode's code from 04; -1 on failure.
+    int ReadModeCode();
 
     QString BytesToHex(const quint8* bytes, int count) const;
     QString FrBufferToString() const;

@@ -348,7 +348,7 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes, ExchangeStyle 
             expectationOf(fTxBuffer.data(), fTxBufferCount, radio, controller, rBytes, style.shortReplyLength);
         ReplyReader reader(expected, skipped);
         // One deadline for the whole reply, however many reads it takes.
-        qint64 applied = ReadTimeoutMs(leadInCount + fTxBufferCount, rBytes);
+        qint64 applied = ReadTimeoutMs(leadInCount + fTxBufferCount, rBytes) + std::max(0, style.extraReadMs);
         const QDeadlineTimer deadline(applied);
         fLine->setTimeouts(CommTimeouts{0, 0, static_cast<quint32>(applied), 0, kTotalTimeoutMs});
         ReplyReader::Verdict verdict = ReplyReader::Verdict::More;
@@ -372,7 +372,8 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes, ExchangeStyle 
         }
         if (verdict == ReplyReader::Verdict::More) {
             fRxBufferCount = 0;
-            fUnclear = fUnclear || reader.unclear();
+            // Sent once, silence too may be an answer still on its way.
+            fUnclear = fUnclear || reader.unclear() || style.once;
             continue;
         }
         // An answer settles what any earlier attempt left open.

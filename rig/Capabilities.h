@@ -4,6 +4,8 @@
 // rest, one row of facts that the link, the radio layer, the window, the server and
 // civctl all read. A second transceiver of the family would be a second row.
 // Pure data: no I/O, nothing of Qt beyond its integer types.
+#include "rig/Controls.h"
+
 #include <QtGlobal>
 
 #include <array>
@@ -84,6 +86,7 @@ struct Capabilities {
     std::span<const RigOnRun> rigOnRuns;
     int rigOnLongestRun;
     ChannelCaps channels;  // memory channels
+    ControlsTable controls;  // receive and transmit controls, filter widths, RIT/XIT (rig/Controls.h)
 };
 
 namespace detail {
@@ -149,6 +152,7 @@ inline constexpr Capabilities kTransceiver{
                  .selectMarks = 3,
                  .lowestToneDeciHz = 0,
                  .highestToneDeciHz = 99'999},
+    .controls = kControls,
 };
 
 // The transceiver this program runs.

@@ -191,10 +191,10 @@ QByteArray meter(const RadioState& s, const QByteArray& data, const Conditions& 
     switch (sub) {
     case 0x02:
         if (!onAir)
-            value = std::clamp(s.sMeter + c.sMeterWander, 0, std::max(255, s.sMeter));
+            value = frontEndLevel(s, std::clamp(s.sMeter + c.sMeterWander, 0, std::max(255, s.sMeter)));
         break;
     case 0x11: value = onAir ? powerMeterReading(s.power) : 0; break;
-    case 0x12: value = onAir ? s.swrReading : 0; break;
+    case 0x12: value = onAir ? swrLevel(s, c.now) : 0; break;
     case 0x13: value = onAir ? s.alcReading : 0; break;
     default: return refused();
     }
@@ -229,6 +229,7 @@ QByteArray powerSwitch(RadioState& s, const QByteArray& data)
         s.on = false;
         s.transmitting = false;
         s.cwUntil = {};
+        stopTuning(s);
         return accepted();
     case 0x01: s.on = true; return accepted();
     default: return refused();
@@ -246,8 +247,10 @@ QByteArray transmit(RadioState& s, const QByteArray& data, const Conditions& c)
     if (quint8(data[1]) > 0x01)
         return refused();
     s.transmitting = quint8(data[1]) == 0x01;
-    if (!s.transmitting)
+    if (!s.transmitting) {
         s.cwUntil = std::min(s.cwUntil, c.now);
+        stopTuning(s);
+    }
     return accepted();
 }
 
@@ -439,6 +442,7 @@ RadioState initialState(const Options& options)
     s.keyerLevel = options.keyerLevel;
     s.lowestHz = options.lowestHz;
     s.highestHz = options.highestHz;
+    s.controls = initialControls();
     s.on = true;
     s.memory = initialMemory();
     // Data off, no tone, both tones at 88.5 Hz: as the transceiver leaves the factory.
@@ -466,6 +470,9 @@ std::optional<QByteArray> answerCommand(RadioState& s, const ReceivedFrame& fram
         return refused();
     const quint8 cmd = quint8(body[2]);
     const QByteArray data = body.mid(3);
+    settleControls(s, c.now);
+    if (ControlAnswer control = answerControl(s, cmd, data, c); control.handled)
+        return control.reply;
     switch (cmd) {
     case 0x03: return data.isEmpty() ? reply({0x03}, frequencyField(s.current().frequencyHz)) : refused();
     case 0x04: return data.isEmpty() ? reply({0x04, s.current().mode, s.current().filter}) : refused();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the simulated transceiver knows and how it answers one command frame.
+#include "sim/Controls.h"
 #include "sim/FrameParser.h"
 #include "sim/MemoryChannels.h"
 #include "sim/SimulatedTransceiver.h"
@@ -66,14 +67,15 @@ struct RadioState {
     qint64 lowestHz = 0;
     qint64 highestHz = 0;
     MemoryBank memory;
+    ControlsState controls;  // sim/Controls.h
 
     Vfo& current() { return vfo[selected]; }
     const Vfo& current() const { return vfo[selected]; }
     Vfo& other() { return vfo[1 - selected]; }
     const Vfo& other() const { return vfo[1 - selected]; }
     bool sendingCw(Clock::time_point now) const { return now < cwUntil; }
-    // PTT or CW: either puts the transmitter on the air.
-    bool onAir(Clock::time_point now) const { return transmitting || sendingCw(now); }
+    // PTT, CW or a tuning carrier: each puts the transmitter on the air.
+    bool onAir(Clock::time_point now) const { return transmitting || sendingCw(now) || controls.tuning(now); }
     bool tunes(qint64 hz) const { return hz >= lowestHz && hz <= highestHz; }
 };
 

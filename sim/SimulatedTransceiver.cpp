@@ -118,6 +118,7 @@ struct SimulatedTransceiver::Impl {
     int dialSteps = 0;
     std::optional<Clock::time_point> nextRelease;
     bool collideNext = true;
+    std::optional<Clock::time_point> nextOwedReply;  // a copy of the state's, for the wait
     std::optional<Clock::time_point> reopenAt;
     std::optional<Clock::time_point> masterPauseUntil;
     QFile logFile;
@@ -140,6 +141,8 @@ struct SimulatedTransceiver::Impl {
     void applyRequests(Clock::time_point now);
     void readMaster(Clock::time_point now);
     void onFrame(const ReceivedFrame& frame, Clock::time_point complete);
+    void sendReply(QByteArray reply, Clock::time_point complete);
+    void answerOwed(Clock::time_point now);
     void scheduleBroadcast(Clock::time_point now);
     bool mayTell() const;
     void tellFromPanel(QByteArray frame);
@@ -231,11 +234,18 @@ void SimulatedTransceiver::Impl::onFrame(const ReceivedFrame& frame, Clock::time
         conditions.sMeterWander = std::uniform_int_distribution<int>(-sMeterNoise, sMeterNoise)(random);
     conditions.now = complete;
     std::optional<QByteArray> reply = answerCommand(state, frame, conditions);
-    if (!reply)
-        return;
+    if (reply)
+        sendReply(std::move(*reply), complete);
+    // A command may have left an answer owed for later (a tuning).
+    nextOwedReply = state.controls.tuningReplyDue;
+}
+
+// A reply on its way, through the faults that bend replies. Under `mutex`.
+void SimulatedTransceiver::Impl::sendReply(QByteArray reply, Clock::time_point complete)
+{
     // Answers are made from the usual address; they go out from this transceiver's own.
-    (*reply)[3] = char(address);
-    QByteArray out = faults[bit(Fault::Noise)] ? noise() + *reply : *reply;
+    reply[3] = char(address);
+    QByteArray out = faults[bit(Fault::Noise)] ? noise() + reply : reply;
     if (faults[bit(Fault::Collision)]) {
         // Another sender keys up halfway: the frame breaks off in jam bytes.
         if (collideNext)
@@ -244,12 +254,25 @@ void SimulatedTransceiver::Impl::onFrame(const ReceivedFrame& frame, Clock::time
     }
     if (secondDevice != 0) {
         // The other device answers as if it were the transceiver, and first.
-        QByteArray foreign = *reply;
+        QByteArray foreign = reply;
         foreign[3] = char(secondDevice);
         out.prepend(foreign);
     }
     const bool late = faults[bit(Fault::LateReply)];
     output.enqueue(std::move(out), late ? complete + milliseconds(options.lateReplyMs) : complete, late);
+}
+
+// The answer a tuning owes, once its carrier is done. Under `mutex`.
+void SimulatedTransceiver::Impl::answerOwed(Clock::time_point now)
+{
+    nextOwedReply = state.controls.tuningReplyDue;
+    if (!nextOwedReply || now < *nextOwedReply)
+        return;
+    state.controls.tuningReplyDue.reset();
+    nextOwedReply.reset();
+    settleControls(state, now);
+    if (state.on && !faults[bit(Fault::Silence)])
+        sendReply(QByteArray::fromHex("FEFEE094FBFD"), now);  // sendReply puts in the address
 }
 
 // Changes asked for by the callers; under `mutex`.
@@ -336,6 +359,7 @@ bool SimulatedTransceiver::Impl::serviceRequests(Clock::time_point now)
     }
     if (nextDialStep && now >= *nextDialStep)
         turnDial(now);
+    answerOwed(now);
     if (pty.isOpen() && (!nextRelease || now >= *nextRelease)) {
         pty.releaseExclusive();
         nextRelease = now + kReleaseExclusiveEvery;
@@ -371,6 +395,7 @@ SimulatedTransceiver::Impl::nextDeadline(Clock::time_point now, const PacedOutpu
     };
     earliest(nextBroadcast);
     earliest(nextDialStep);
+    earliest(nextOwedReply);
     if (pty.isOpen())
         earliest(nextRelease);
     if (!pty.isOpen())
@@ -715,7 +740,9 @@ void SimulatedTransceiver::setSplit(bool on)
 
 qint64 SimulatedTransceiver::transmitFrequencyHz() const
 {
-    return locked(*d, [&](const Impl& s) { return (s.state.split ? s.state.other() : s.state.current()).frequencyHz; });
+    return locked(*d, [&](const Impl& s) {
+        return (s.state.split ? s.state.other() : s.state.current()).frequencyHz + xitShift(s.state);
+    });
 }
 
 qint64 SimulatedTransceiver::unselectedFrequencyHz() const
@@ -790,6 +817,7 @@ void SimulatedTransceiver::setOn(bool on)
         if (!on) {
             s.state.transmitting = false;
             s.state.cwUntil = {};
+            stopTuning(s.state);
         }
     });
 }
@@ -832,6 +860,55 @@ void SimulatedTransceiver::setKeyerLevel(int level)
 int SimulatedTransceiver::keyerWordsPerMinute() const
 {
     return locked(*d, [&](const Impl& s) { return wordsPerMinute(s.state.keyerLevel); });
+}
+
+int SimulatedTransceiver::control(quint8 command, quint8 sub) const
+{
+    return locked(*d, [&](Impl& s) {
+        const Clock::time_point now = Clock::now();
+        settleControls(s.state, now);
+        if (command == 0x1C && sub == 0x01 && s.state.controls.tuning(now))
+            return 2;
+        return s.state.controls.value(command, sub);
+    });
+}
+
+void SimulatedTransceiver::setControl(quint8 command, quint8 sub, int value)
+{
+    locked(*d, [&](Impl& s) { s.state.controls.values[ControlsState::key(command, sub)] = value; });
+}
+
+int SimulatedTransceiver::filterWidthIndex(quint8 mode, quint8 filter) const
+{
+    return locked(*d, [&](const Impl& s) { return widthIndex(s.state, mode, filter); });
+}
+
+int SimulatedTransceiver::ritOffsetHz() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.controls.offsetHz; });
+}
+
+void SimulatedTransceiver::setRitOffsetHz(int hz)
+{
+    locked(*d, [&](Impl& s) { s.state.controls.offsetHz = hz; });
+}
+
+qint64 SimulatedTransceiver::receiveFrequencyHz() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.current().frequencyHz + ritShift(s.state); });
+}
+
+bool SimulatedTransceiver::tuning() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.controls.tuning(Clock::now()); });
+}
+
+int SimulatedTransceiver::swrReading() const
+{
+    return locked(*d, [&](Impl& s) {
+        settleControls(s.state, Clock::now());
+        return s.state.swrReading;
+    });
 }
 
 BandRegister SimulatedTransceiver::bandRegister(int band, int reg) const

@@ -8,7 +8,9 @@
 // It is as strict as the transceiver: FA for a frequency outside the range it tunes
 // (30 kHz to 74.8 MHz), for modes other than 00..05, 07 and 08, for a data mode other
 // than 00 and 01, for CW text outside CW mode; switched off it answers nothing but a
-// switch-on after the wake-up run of FE bytes for the line's rate. It tells changes it
+// switch-on after the wake-up run of FE bytes for the line's rate. The receive and
+// transmit controls (sim/Controls.h) refuse values outside their ranges and a filter
+// width in FM; a tuning keys a carrier and answers when done. It tells changes it
 // did not get from the controller at once (transceive), and its meters move with the
 // transmitter. Faults and a few settings make it harsher or kinder than that.
 #include <QString>
@@ -184,6 +186,7 @@ public:
     bool vfoBSelected() const;
     bool split() const;
     void setSplit(bool on);
+    // With XIT on (21 02) moved by the offset (21 00).
     qint64 transmitFrequencyHz() const;
     qint64 unselectedFrequencyHz() const;
     void setUnselectedFrequencyHz(qint64 hz);
@@ -211,7 +214,7 @@ public:
     bool isOn() const;
     void setOn(bool on);
     int wakeUpPreamble() const;
-    // PTT or CW keying; setTransmitting() is the PTT alone.
+    // PTT, CW keying or a tuning carrier; setTransmitting() is the PTT alone.
     bool isTransmitting() const;
     void setTransmitting(bool on);
 
@@ -225,6 +228,24 @@ public:
     int keyerLevel() const;
     void setKeyerLevel(int level);
     int keyerWordsPerMinute() const;
+
+    // Receive and transmit controls, as sim/Controls.h lists them. A level, switch or
+    // choice by command and sub-command (the attenuator, which has none: 0x11, 0x00), as
+    // the number it stands for (20 for the attenuator's 20 dB); -1 for none of them. The
+    // tuner reads 2 while it tunes. The setter is unchecked and tells nothing.
+    int control(quint8 command, quint8 sub) const;
+    void setControl(quint8 command, quint8 sub, int value);
+    // The width index 1A 03 keeps for a mode and filter 1..3; -1 in FM.
+    int filterWidthIndex(quint8 mode, quint8 filter) const;
+    // The one offset of RIT and XIT, -9999..9999 Hz.
+    int ritOffsetHz() const;
+    void setRitOffsetHz(int hz);
+    // What the receiver hears: the selected VFO moved by the offset while RIT is on. The
+    // VFO's own frequency (frequencyHz(), command 03) stays where it is.
+    qint64 receiveFrequencyHz() const;
+    // A tuning's carrier is up (1C 01 02, for two seconds).
+    bool tuning() const;
+    int swrReading() const;  // the antenna's level on the air; after a tuning its match
 
     // Bands 1..11, registers 1..3.
     BandRegister bandRegister(int band, int reg) const;

@@ -101,6 +101,15 @@ const std::vector<Command> kCommands = {
      QStringLiteral("FEFEE094140A0128FD")},
     {"SetKeyerSpeed", [](TQVCIVPort& p) { return yesNo(p.SetKeyerSpeed(27)); }, QStringLiteral("FEFE94E0140C0128FD"),
      FB, QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
+    // The controls, built from the capabilities table.
+    {"ReadControl", [](TQVCIVPort& p) { return QString::number(p.ReadControl(rig::TControl::AfGain)); },
+     QStringLiteral("FEFE94E01401FD"), QStringLiteral("FEFEE09414010128FD"), QStringLiteral("128"),
+     QStringLiteral("-1"), QStringLiteral("FEFEE09414020128FD")},
+    {"SetControl", [](TQVCIVPort& p) { return yesNo(p.SetControl(rig::TControl::Agc, 3)); },
+     QStringLiteral("FEFE94E0161203FD"), FB, QStringLiteral("true"), QStringLiteral("false"), kFreqReply},
+    {"GetRitOffsetHz", [](TQVCIVPort& p) { return QString::number(p.GetRitOffsetHz().value_or(-99999)); },
+     QStringLiteral("FEFE94E02100FD"), QStringLiteral("FEFEE0942100341201FD"), QStringLiteral("-1234"),
+     QStringLiteral("-99999"), QStringLiteral("FEFEE09421010001FD")},
 };
 
 // What the line carries in each attempt, built from the command; and how it ends.
@@ -111,7 +120,6 @@ struct Condition {
     int writes;                // attempts made
     bool unclear;              // LastReplyUnclear: no answer, but one may have been lost
     bool refused = false;      // LastReplyRefused: the transceiver said FA
-    bool brokenFirst = false;  // the first attempt's reply is broken off or late
 };
 
 // The reply with its sender changed, as another device on the bus would send it.
@@ -151,7 +159,7 @@ const std::vector<Condition> kConditions = {
      [](const Command& c) {
          return std::vector<QString>{c.reply.left(10) + QStringLiteral("FEFEFE"), c.reply};
      },
-     true, 2, false, false, true},
+     true, 2, false},
     {"refused", [](const Command&) { return std::vector<QString>{FA}; }, false, 1, false, true},
     {"short_reply", [](const Command& c) { return std::vector<QString>(3, c.reply.left(8) + QStringLiteral("FD")); },
      false, 3, false},
@@ -160,19 +168,19 @@ const std::vector<Condition> kConditions = {
     // heard the command all the same.
     {"collision_every_attempt",
      [](const Command& c) { return std::vector<QString>(3, c.reply.left(10) + QStringLiteral("FEFEFE")); }, false, 3,
-     true, false, true},
+     true},
     {"collision_then_silence",
      [](const Command& c) { return std::vector<QString>{c.reply.left(10) + QStringLiteral("FEFEFE")}; }, false, 3, true,
      false, true},
     // Still coming in when the time ran out: a late reply.
     {"cut_off_by_the_time_out", [](const Command& c) { return std::vector<QString>(3, c.reply.left(10)); }, false, 3,
-     true, false, true},
+     true},
     // A refusal is an answer, whatever came before it.
     {"collision_then_refused",
      [](const Command& c) {
          return std::vector<QString>{c.reply.left(10) + QStringLiteral("FEFEFE"), FA};
      },
-     false, 2, false, true, true},
+     false, 2, false, true},
 };
 
 class BusConditionTest : public LinkTest, public ::testing::WithParamInterface<std::tuple<Command, Condition>> {};
@@ -188,8 +196,10 @@ TEST_P(BusConditionTest, ResultAndAttempts)
     const bool answered = command.once ? condition.answered && firstOnly : condition.answered;
     EXPECT_EQ(command.action(*port), answered ? command.result : command.failed);
     EXPECT_EQ(fake->writes(), QStringList(command.once ? 1 : condition.writes, command.request));
-    EXPECT_EQ(port->LastReplyUnclear(), command.once ? condition.brokenFirst : condition.unclear);
-    EXPECT_EQ(port->LastReplyRefused(), command.once ? condition.refused && firstOnly : condition.refused);
+    // Sent once, any reply missing may still be on its way: the outcome is unclear.
+    const bool refusedFirst = condition.refused && firstOnly;
+    EXPECT_EQ(port->LastReplyUnclear(), command.once ? !answered && !refusedFirst : condition.unclear);
+    EXPECT_EQ(port->LastReplyRefused(), command.once ? refusedFirst : condition.refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bus, BusConditionTest,
@@ -291,6 +301,9 @@ INSTANTIATE_TEST_SUITE_P(
              QStringLiteral("FEFEE09425015840071400FD"), false},
         Wait{"GetVFOMode", [](TQVCIVPort& p) { p.GetVFOMode(true); }, QStringLiteral("FEFEE0942601010001FD"), false},
         Wait{"GetKeyerSpeed", [](TQVCIVPort& p) { p.GetKeyerSpeed(); }, QStringLiteral("FEFEE094140C0128FD"), false},
+        Wait{"ReadControl", [](TQVCIVPort& p) { p.ReadControl(rig::TControl::Squelch); },
+             QStringLiteral("FEFEE09414030010FD"), false},
+        Wait{"SetControl", [](TQVCIVPort& p) { p.SetControl(rig::TControl::Squelch, 10); }, FB, true},
         Wait{"GetFrequency", [](TQVCIVPort& p) { p.GetFrequency(); }, kFreqReply, true},
         Wait{"ReadSMeter", [](TQVCIVPort& p) { p.ReadSMeter(); }, QStringLiteral("FEFEE09415020120FD"), true},
         Wait{"GetDataMode", [](TQVCIVPort& p) { p.GetDataMode(); }, QStringLiteral("FEFEE0941A060101FD"), true},

@@ -70,7 +70,7 @@ const ReplyCase kReplies[] = {
     {"SetPower", "FEFE94E0140A0128FD", "FEFEE094FBFD"},
     {"SetPowerAbove255", "FEFE94E0140A0256FD", "FEFEE094FAFD"},
     {"SetPowerNotPacked", "FEFE94E0140A000AFD", "FEFEE094FAFD"},
-    {"LevelOtherSubCommand", "FEFE94E01401FD", "FEFEE094FAFD"},
+    {"LevelOtherSubCommand", "FEFE94E01404FD", "FEFEE094FAFD"},
     {"ReadSMeter", "FEFE94E01502FD",
      "FEFEE094150201"
      "20FD"},
@@ -152,7 +152,7 @@ const ReplyCase kReplies[] = {
     {"ReadTransmit", "FEFE94E01C00FD", "FEFEE0941C0000FD"},
     {"TransmitOn", "FEFE94E01C0001FD", "FEFEE094FBFD"},
     {"TransmitOtherValue", "FEFE94E01C0002FD", "FEFEE094FAFD"},
-    {"TransmitOtherSubCommand", "FEFE94E01C01FD", "FEFEE094FAFD"},
+    {"TransmitOtherSubCommand", "FEFE94E01C02FD", "FEFEE094FAFD"},
     {"ReadDataMode", "FEFE94E01A06FD", "FEFEE0941A060000FD"},
     {"DataModeOn", "FEFE94E01A060102FD", "FEFEE094FBFD"},
     {"DataModeOff", "FEFE94E01A060000FD", "FEFEE094FBFD"},
