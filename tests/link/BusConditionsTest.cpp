@@ -170,8 +170,7 @@ const std::vector<Condition> kConditions = {
      [](const Command& c) { return std::vector<QString>(3, c.reply.left(10) + QStringLiteral("FEFEFE")); }, false, 3,
      true},
     {"collision_then_silence",
-     [](const Command& c) { return std::vector<QString>{c.reply.left(10) + QStringLiteral("FEFEFE")}; }, false, 3, true,
-     false, true},
+     [](const Command& c) { return std::vector<QString>{c.reply.left(10) + QStringLiteral("FEFEFE")}; }, false, 3, true},
     // Still coming in when the time ran out: a late reply.
     {"cut_off_by_the_time_out", [](const Command& c) { return std::vector<QString>(3, c.reply.left(10)); }, false, 3,
      true},
