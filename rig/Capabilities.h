@@ -31,12 +31,12 @@ struct MeterRow {
 };
 
 struct ModeRow {
-    std::string_view serverName;   // as the network protocol names it
-    std::string_view serverData;   // its name with the data mode on; "" when it has none
-    std::string_view windowName;   // as the window's list shows it
-    quint8 code;                   // the transceiver's mode code
-    std::array<int, 3> filterHz;   // FIL1..FIL3, each mode's normal filter first
-    bool takesData;                // the data mode (1A 06) may be on in it
+    std::string_view serverName;  // as the network protocol names it
+    std::string_view serverData;  // its name with the data mode on; "" when it has none
+    std::string_view windowName;  // as the window's list shows it
+    quint8 code;                  // the transceiver's mode code
+    std::array<int, 3> filterHz;  // FIL1..FIL3, each mode's normal filter first
+    bool takesData;               // the data mode (1A 06) may be on in it
 };
 
 struct RigOnRun {
@@ -50,34 +50,53 @@ struct LevelRange {
     int highest;
 };
 
+// The spectrum scope (command 27): what it shows and how it is set. A sweep comes as
+// `divisions` frames: the first carries the mode and the edges, the others the
+// `points` amplitudes (pointsPerDivision each, the last one the rest), 0..amplitudeMax.
+struct ScopeCaps {
+    std::span<const qint64> spansHz;  // the half-widths it offers, narrowest first
+    int modes;                        // 0 centre, 1 fixed, 2 scroll-centre, 3 scroll-fixed
+    int speeds;                       // 0 fast, 1 mid, 2 slow
+    int lowestRefTenthsDb;            // reference level (27 19), in tenths of a dB
+    int highestRefTenthsDb;
+    int refStepTenthsDb;
+    int fixedEdges;  // edge sets 1..fixedEdges (27 16)
+    int amplitudeMax;
+    int points;
+    int divisions;
+    int pointsPerDivision;
+    int sweepWireBytes;  // every frame of one sweep on the wire
+};
+
 struct Capabilities {
     std::string_view name;
-    quint8 address;       // the transceiver's own CI-V address
-    quint8 controller;    // the address this program speaks from
-    qint64 lowestHz;      // what it tunes
+    quint8 address;     // the transceiver's own CI-V address
+    quint8 controller;  // the address this program speaks from
+    qint64 lowestHz;    // what it tunes
     qint64 highestHz;
-    qint64 txLowestHz;    // what it transmits on
+    qint64 txLowestHz;  // what it transmits on
     qint64 txHighestHz;
-    int tuningStepHz;     // the smallest step the protocol's clients are offered
+    int tuningStepHz;  // the smallest step the protocol's clients are offered
     int lowestWatts;
-    int fullWatts;        // at power level 255
-    LevelRange power;     // power setting (14 0A)
-    int filters;          // FIL1..FILn
-    int dataModes;        // data mode 0 (off) .. dataModes (1A 06)
-    int lowestWpm;        // the keyer (14 0C)
+    int fullWatts;     // at power level 255
+    LevelRange power;  // power setting (14 0A)
+    int filters;       // FIL1..FILn
+    int dataModes;     // data mode 0 (off) .. dataModes (1A 06)
+    int lowestWpm;     // the keyer (14 0C)
     int highestWpm;
-    int cwFrameChars;     // CW text per frame (17)
+    int cwFrameChars;  // CW text per frame (17)
     std::span<const ModeRow> modes;
     std::span<const MeterRow> meters;
     std::span<const RigOnRun> rigOnRuns;
     int rigOnLongestRun;
+    ScopeCaps scope;
 };
 
 namespace detail {
-inline constexpr std::array<ScalePoint, 3> kSPoints{{{0, -54}, {120, 0}, {241, 60}}};      // dB over S9
-inline constexpr std::array<ScalePoint, 3> kPoPoints{{{0, 0}, {143, 50}, {213, 100}}};     // per cent
+inline constexpr std::array<ScalePoint, 3> kSPoints{{{0, -54}, {120, 0}, {241, 60}}};   // dB over S9
+inline constexpr std::array<ScalePoint, 3> kPoPoints{{{0, 0}, {143, 50}, {213, 100}}};  // per cent
 inline constexpr std::array<ScalePoint, 4> kSwrPoints{{{0, 1.0}, {48, 1.5}, {80, 2.0}, {120, 3.0}}};
-inline constexpr std::array<ScalePoint, 2> kAlcPoints{{{0, 0}, {120, 1}}};                  // of its zone
+inline constexpr std::array<ScalePoint, 2> kAlcPoints{{{0, 0}, {120, 1}}};  // of its zone
 
 inline constexpr std::array<MeterRow, 4> kMeters{{
     {Meter::S, "S", 0x02, kSPoints, true},
@@ -107,6 +126,7 @@ inline constexpr std::array<ModeRow, 8> kModes{{
 // one's. At 9600 the link has always sent 16, more than the 13 asked for.
 inline constexpr std::array<RigOnRun, 6> kRigOnRuns{
     {{4800, 7}, {9600, 16}, {19200, 25}, {38400, 50}, {57600, 75}, {115200, 150}}};
+inline constexpr std::array<qint64, 8> kScopeSpans{2'500, 5'000, 10'000, 25'000, 50'000, 100'000, 250'000, 500'000};
 }  // namespace detail
 
 inline constexpr Capabilities kTransceiver{
@@ -130,6 +150,19 @@ inline constexpr Capabilities kTransceiver{
     .meters = detail::kMeters,
     .rigOnRuns = detail::kRigOnRuns,
     .rigOnLongestRun = 150,
+    // 22 bytes for the first frame, 60 for each of nine full ones, 35 for the last.
+    .scope = {.spansHz = detail::kScopeSpans,
+              .modes = 4,
+              .speeds = 3,
+              .lowestRefTenthsDb = -200,
+              .highestRefTenthsDb = 200,
+              .refStepTenthsDb = 5,
+              .fixedEdges = 4,
+              .amplitudeMax = 160,
+              .points = 475,
+              .divisions = 11,
+              .pointsPerDivision = 50,
+              .sweepWireBytes = 597},
 };
 
 // The transceiver this program runs.
@@ -174,6 +207,22 @@ constexpr int WakeUpRun(int bitsPerSecond, const Capabilities& caps = Transceive
         if (bitsPerSecond <= r.bitsPerSecond)
             return r.run;
     return caps.rigOnLongestRun;
+}
+
+// One of the half-widths the scope offers (27 15).
+constexpr bool IsScopeSpan(qint64 halfWidthHz, const Capabilities& caps = Transceiver())
+{
+    for (qint64 span : caps.scope.spansHz)
+        if (span == halfWidthHz)
+            return true;
+    return false;
+}
+
+// A reference level the scope takes: in range and on its step.
+constexpr bool IsScopeReferenceLevel(int tenthsDb, const Capabilities& caps = Transceiver())
+{
+    const ScopeCaps& s = caps.scope;
+    return tenthsDb >= s.lowestRefTenthsDb && tenthsDb <= s.highestRefTenthsDb && tenthsDb % s.refStepTenthsDb == 0;
 }
 
 }  // namespace rig
