@@ -46,10 +46,10 @@ std::optional<qint64> frequency(const quint8* field, bool mayBeNegative)
     return negative ? -hz : hz;
 }
 
+// Only centre mode sends the centre and the half-width; the scroll modes send edges.
 bool isCentreMode(quint8 mode)
 {
-    return mode == static_cast<quint8>(rig::ScopeMode::Centre) ||
-           mode == static_cast<quint8>(rig::ScopeMode::ScrollCentre);
+    return mode == static_cast<quint8>(rig::ScopeMode::Centre);
 }
 
 qint64 steadyNowNs()

@@ -6,7 +6,7 @@
 // every listener (00) or to the controller (E0), each as `divisions` frames
 //   FE FE <to> <radio> 27 00 00 <division> <divisions> <data> FD
 // with division and divisions in packed decimal. Division 01 carries the mode, ten bytes
-// of frequency (centre and half-width in centre modes, otherwise the lower and the upper
+// of frequency (centre and half-width in centre mode, otherwise the lower and the upper
 // edge; a lower edge below 0 Hz has F as its highest digit) and the out-of-range flag;
 // the others carry amplitudes, one byte each, as many as the frame is long.
 //

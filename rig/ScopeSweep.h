@@ -15,7 +15,7 @@ namespace rig {
 enum class ScopeMode : quint8 {
     Centre = 0x00,        // around the tuned frequency, the span either side
     Fixed = 0x01,         // between the edges set on the transceiver (27 16)
-    ScrollCentre = 0x02,  // centre, with the picture scrolling as the dial turns
+    ScrollCentre = 0x02,  // around the tuned frequency, sent as its edges; the picture scrolls
     ScrollFixed = 0x03,   // fixed, likewise
 };
 
@@ -28,7 +28,7 @@ inline constexpr quint8 kScopeAmplitudeMax = static_cast<quint8>(Transceiver().s
 
 struct TScopeSweep {
     ScopeMode mode = ScopeMode::Centre;
-    // The edges in hertz, lowHz < highHz. In centre modes the sweep carries the centre and
+    // The edges in hertz, lowHz < highHz. In centre mode the sweep carries the centre and
     // the half-width, and these are centre - span and centre + span. The lower edge may be
     // below 0 Hz (a wide span near the bottom of the range): it is kept as sent, negative,
     // so that point i stays at lowHz + i * (highHz - lowHz) / (kScopePoints - 1).

@@ -2,6 +2,7 @@
 #pragma once
 // What the simulated transceiver knows and how it answers one command frame.
 #include "sim/FrameParser.h"
+#include "sim/Scope.h"
 #include "sim/SimulatedTransceiver.h"
 
 #include <QByteArray>
@@ -64,6 +65,7 @@ struct RadioState {
     std::array<std::array<BandRegister, kRegisters>, kBands> registers{};
     qint64 lowestHz = 0;
     qint64 highestHz = 0;
+    ScopeState scope;
 
     Vfo& current() { return vfo[selected]; }
     const Vfo& current() const { return vfo[selected]; }
