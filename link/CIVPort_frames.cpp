@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -106,11 +107,11 @@ void TQVCIVPort::ClearForExchange()
     }
     // Sweeps come back to back: a purge would cut the one on its way, and what waited
     // before it was read just now. A stale reply cannot pass for this command's: the
-    // reader checks what answers.
+    // reader checks what answers. A frame the listening left half read stays in
+    // fUnasked, for the exchange to read on.
     fTxBuffer.fill(0);
     fRxBuffer.fill(0);
     fLine->purge(PurgeFlag::TxAbort | PurgeFlag::TxClear);
-    fUnasked.clear();
 }
 
 bool TQVCIVPort::ReplyAccepted() const
@@ -355,6 +356,9 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes, ExchangeStyle 
 
         const Expectation expected = expectationOf(fTxBuffer.data(), fTxBufferCount, radio, controller, rBytes);
         ReplyReader reader(expected, skipped);
+        // The rest of a frame begun between exchanges comes first; it holds no FD yet.
+        for (const char b : std::exchange(fUnasked, QByteArray()))
+            reader.feed(quint8(b));
         // One deadline for the whole reply, however many reads it takes.
         qint64 applied = ReadTimeoutMs(leadInCount + fTxBufferCount, rBytes);
         const QDeadlineTimer deadline(applied);
