@@ -2,6 +2,7 @@
 // Creation and serial port management.
 #include "link/CIVPort.h"
 
+#include "link/ScopeAssembler.h"
 #include "platform/rtl/Exception.h"
 #include "platform/serial/SerialLine.h"
 
@@ -13,6 +14,11 @@ TQVCIVPort::TQVCIVPort(QObject* AOwner, std::unique_ptr<ISerialLine> line,
     : QObject(AOwner), fLine(line ? std::move(line) : std::make_unique<SerialLine>()),
       fRegistry(registry ? std::move(registry) : std::make_shared<SerialPortRegistry>())
 {
+    fScope = std::make_unique<ScopeAssembler>(kDefaultAddress, 0xE0);
+    fScope->setSweepHandler([this](const rig::TScopeSweep& sweep) {
+        if (fScopeObserver)
+            fScopeObserver(sweep);
+    });
     fPortCount = 0;
     fWaitTime = 25;
     fBaudRate = 9600;

@@ -13,6 +13,7 @@
 #include "platform/rtl/Rtl.h"
 #include "rig/MemoryChannel.h"
 #include "rig/Controls.h"
+#include "rig/ScopeSweep.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -24,6 +25,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class ScopeAssembler;
 
 // No port is open, so no exchange can go out: raised by every command then. Callers that
 // must tell it from a transceiver that did not answer catch it by its type.
@@ -106,7 +109,8 @@ public:
     // text as GetFrequency gives it, 01 with the mode text as GetCurrentMode gives it.
     void setBroadcastObserver(std::function<void(quint8 command, const QString& text)> observer);
     // Called with every whole frame the transceiver sends to every listener (address 00)
-    // that the link meets, in an exchange or in ListenUnasked: FE FE 00 94 ... FD.
+    // that the link meets, in an exchange or in ListenUnasked: FE FE 00 94 ... FD. The
+    // scope's waveform frames (27 00) are not among them: they go to the scope observer.
     void setUnaskedObserver(std::function<void(const QByteArray& frame)> observer);
     // Between exchanges: reads what the transceiver sent unasked and is waiting on the
     // line, and a frame of it still coming in to its FD (within that frame's wire time),
@@ -301,6 +305,43 @@ public:
     // The FE run Rig ON sends ahead of its frame at this bit rate.
     static int WakeUpPreambleLength(int bitsPerSecond);
 
+    // ---- Spectrum scope (CIVPort_scope.cpp; the sweeps in link/ScopeAssembler.h) ----
+    // While its waveform output is on, the transceiver sends sweeps unasked (27 00, to 00
+    // or to the controller). Every such frame the link meets, in an exchange or in
+    // ListenUnasked, goes to the assembler: it is never taken as a reply, and never goes
+    // to the broadcast or unasked observers. While they keep coming (one within
+    // kTellingMs) an exchange does not purge what the line received, so that no sweep is
+    // cut by the purge; what waits is read first, as always.
+    // Called on the link's thread with each whole sweep; nullptr: sweeps are counted only.
+    void setScopeObserver(std::function<void(const rig::TScopeSweep&)> observer);
+    quint64 ScopeSweepsDropped() const;                            // broken sweeps, whatever the reason
+    quint64 ScopeSweepsAssembled() const;                          // handed to the observer (or would have been)
+    const ScopeAssembler& ScopeFrames() const { return *fScope; }  // counts by reason
+    bool ScopeStreaming() const;
+    // Scope display (27 10) and its waveform output to the line (27 11): 0 off, 1 on,
+    // -1 on failure.
+    bool SetScopeOn(bool on);
+    int GetScopeOn();
+    bool SetScopeOutput(bool on);
+    int GetScopeOutput();
+    // The settings below: a value outside the table's (rig::Transceiver().scope) is false,
+    // and nothing is sent. The reads give -1 on failure.
+    bool SetScopeMode(int mode);  // rig::ScopeMode: 0 centre, 1 fixed, 2 scroll-centre, 3 scroll-fixed
+    int GetScopeMode();
+    bool SetScopeSpan(qint64 halfWidthHz);  // rig::IsScopeSpan: 2 500 .. 500 000 Hz either side
+    qint64 GetScopeSpan();
+    bool SetScopeSpeed(int speed);  // rig::ScopeSpeed: 0 fast, 1 mid, 2 slow
+    int GetScopeSpeed();
+    bool SetScopeHold(bool on);
+    int GetScopeHold();
+    // Tenths of a dB, -200..200 in steps of 5 (rig::IsScopeReferenceLevel).
+    static constexpr int kNoScopeLevel = INT_MIN;
+    bool SetScopeReferenceLevel(int tenthsDb);
+    int GetScopeReferenceLevel();      // kNoScopeLevel on failure
+    bool SetScopeFixedEdge(int edge);  // 1..4
+    int GetScopeFixedEdge();
+    // ---- end of the spectrum scope ----
+
     // Read access for tests and diagnostics; positions count from 1.
     quint8 RxByte(int position) const { return fRxBuffer.at(position - 1); }
     int TxBufferCount() const { return fTxBufferCount; }
@@ -349,6 +390,14 @@ private:
     void NoteUnasked(const QByteArray& frame);
     // Before an exchange's purge: reads what waits, so no broadcast is purged unread.
     void ListenBeforePurge();
+    // The exchange's purge: the line's input stays while the scope streams.
+    void ClearForExchange();
+    quint8 ControllerAddress() const;
+    // A waveform frame goes to the assembler: true when `frame` was one.
+    bool NoteScope(const QByteArray& frame);
+    // The bytes of a frame begun so far could be the start of a waveform frame.
+    bool MayBeScopeFrame(const QByteArray& begun) const;
+    int ReadScopeByte(const QString& body, quint8 highest);  // 27 .. <b>: b, or -1
 
     // Frame exchange.
     std::array<quint8, kBufferSize> fTxBuffer{};
@@ -372,6 +421,9 @@ private:
     bool fArrived = false;         // bytes came since the last listen or purge
     bool fLineTells = false;       // the line has told of an arrival, so it can
     QElapsedTimer fLastBroadcast;  // since the transceiver last told every listener
+    std::unique_ptr<ScopeAssembler> fScope;
+    std::function<void(const rig::TScopeSweep&)> fScopeObserver;
+    QElapsedTimer fLastScope;  // since the last waveform frame
 
     // Serial port management.
     std::array<char16_t, kDeviceNameCapacity> fDeviceName{};

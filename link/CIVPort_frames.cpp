@@ -2,11 +2,13 @@
 // Hex text and the frame exchange every command goes through.
 #include "link/CIVPort.h"
 
+#include "link/ScopeAssembler.h"
 #include "platform/rtl/Exception.h"
 
 #include <QDeadlineTimer>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,7 +81,8 @@ void TQVCIVPort::ListenBeforePurge()
     // transceiver is telling changes (a dial turning), bytes still in the system's hands
     // are waited for a moment too: the purge would take a frame on its way. Only a line
     // that tells of arrivals has bytes in the system's hands.
-    const bool telling = fLineTells && fLastBroadcast.isValid() && fLastBroadcast.elapsed() < kTellingMs;
+    const bool telling =
+        fLineTells && ((fLastBroadcast.isValid() && fLastBroadcast.elapsed() < kTellingMs) || ScopeStreaming());
     // An arrival told during the last exchange was its reply, read already: only bytes
     // still waiting count.
     fArrived = false;
@@ -96,6 +99,21 @@ void TQVCIVPort::ClearTxRxBuffers()
     fUnasked.clear();  // what it had begun is purged
 }
 
+void TQVCIVPort::ClearForExchange()
+{
+    if (!ScopeStreaming()) {
+        ClearTxRxBuffers();
+        return;
+    }
+    // Sweeps come back to back: a purge would cut the one on its way, and what waited
+    // before it was read just now. A stale reply cannot pass for this command's: the
+    // reader checks what answers. A frame the listening left half read stays in
+    // fUnasked, for the exchange to read on.
+    fTxBuffer.fill(0);
+    fRxBuffer.fill(0);
+    fLine->purge(PurgeFlag::TxAbort | PurgeFlag::TxClear);
+}
+
 bool TQVCIVPort::ReplyAccepted() const
 {
     return fRxBuffer[4] == 0xFB;
@@ -108,6 +126,7 @@ constexpr quint8 kEndOfFrame = 0xFD;
 constexpr quint8 kOk = 0xFB;
 constexpr quint8 kNg = 0xFA;
 constexpr quint8 kEveryone = 0x00;
+constexpr quint8 kScopeCommand = 0x27;
 constexpr int kShortestFrame = 6;  // FE FE to from command FD
 constexpr int kSetReplyLength = 6;
 // Remaining time below the applied read time-out by more than this is handed to the line.
@@ -228,6 +247,9 @@ public:
         } else if (to == kEveryone && from == fE.radio && first == 0x00) {
             whole = 11;  // a frequency broadcast
         }
+        if (from == fE.radio && (to == kEveryone || to == fE.controller) && first == kScopeCommand && have >= 6 &&
+            at(5) == 0x00)
+            whole = ScopeAssembler::ExpectedFrameLength(fFrame);  // no answer: read it whole
         return std::max(1, whole - have);
     }
 
@@ -238,6 +260,10 @@ private:
         if (size < kShortestFrame)
             return Verdict::More;
         if (quint8(fFrame[2]) != fE.controller || quint8(fFrame[3]) != fE.radio)
+            return Verdict::More;
+        // Waveform data of the scope comes to the controller too, unasked.
+        if (ScopeAssembler::IsScopeFrame(reinterpret_cast<const quint8*>(fFrame.constData()), size, fE.radio,
+                                         fE.controller))
             return Verdict::More;
         const QByteArray payload = fFrame.mid(4, size - 5);
         if (payload.size() == 1 && (quint8(payload[0]) == kOk || quint8(payload[0]) == kNg)) {
@@ -327,7 +353,7 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes, ExchangeStyle 
         // Only here: a close or a port set-up purges without listening (its observers
         // may be gone).
         ListenBeforePurge();
-        ClearTxRxBuffers();
+        ClearForExchange();
         StringToTxBuffer(SendData);
         int written = 0;
         if (leadInCount > 0 && (!fLine->write(leadIn.data(), leadInCount, &written) || written != leadInCount))
@@ -347,6 +373,9 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes, ExchangeStyle 
         const Expectation expected =
             expectationOf(fTxBuffer.data(), fTxBufferCount, radio, controller, rBytes, style.shortReplyLength);
         ReplyReader reader(expected, skipped);
+        // The rest of a frame begun between exchanges comes first; it holds no FD yet.
+        for (const char b : std::exchange(fUnasked, QByteArray()))
+            reader.feed(quint8(b));
         // One deadline for the whole reply, however many reads it takes.
         qint64 applied = ReadTimeoutMs(leadInCount + fTxBufferCount, rBytes) + std::max(0, style.extraReadMs);
         const QDeadlineTimer deadline(applied);

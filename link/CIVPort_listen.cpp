@@ -4,6 +4,8 @@
 // and not purged unread by the next command.
 #include "link/CIVPort.h"
 
+#include "link/ScopeAssembler.h"
+
 #include <QDeadlineTimer>
 
 #include <algorithm>
@@ -41,6 +43,8 @@ void TQVCIVPort::setUnaskedObserver(std::function<void(const QByteArray& frame)>
 
 void TQVCIVPort::NoteUnasked(const QByteArray& frame)
 {
+    if (NoteScope(frame))
+        return;
     // Only the transceiver telling every listener: never another device, never a reply.
     if (frame.size() < 6 || quint8(frame[2]) != kEveryone || quint8(frame[3]) != RadioAddress())
         return;
@@ -108,17 +112,29 @@ int TQVCIVPort::ListenUnasked(int waitMs)
     // A frame still coming in is read to its end, so the next command's purge does not
     // cut it; bounded by the wire time of the longest frame expected.
     if (fUnasked.size() >= 2 && IsOpen()) {
-        const int rest = std::max(1, kLongestUnasked - static_cast<int>(fUnasked.size()));
+        // A waveform frame of the scope is longer than any broadcast: its rest is read in
+        // one go, and waited for as long as it takes on the wire.
+        const auto scopeLength = [this]() -> int {
+            if (!MayBeScopeFrame(fUnasked))
+                return 0;
+            if (fUnasked.size() < 9)
+                return ScopeAssembler::kLongestFrame;
+            return ScopeAssembler::ExpectedFrameLength(fUnasked);
+        };
+        const int longest = std::max(kLongestUnasked, scopeLength());
+        const int rest = std::max(1, longest - static_cast<int>(fUnasked.size()));
         const QDeadlineTimer deadline(ReadTimeoutMs(0, rest) - static_cast<int>(kTotalTimeoutMs) + kRestSlackMs);
         while (fUnasked.size() >= 2) {
             const qint64 remaining = deadline.remainingTime();
             if (remaining <= 0)
                 break;
             fLine->setTimeouts(CommTimeouts{0, 0, static_cast<quint32>(remaining), 0, kTotalTimeoutMs});
+            const int length = fUnasked.size() >= 9 ? scopeLength() : 0;
+            const int want = std::clamp(length - static_cast<int>(fUnasked.size()), 1, kBufferSize);
             int got = 0;
-            const ReadOutcome outcome = fLine->read(chunk.data(), 1, &got);
-            if (got == 1)
-                feed(chunk[0]);
+            const ReadOutcome outcome = fLine->read(chunk.data(), want, &got);
+            for (int i = 0; i < got; ++i)
+                feed(chunk[i]);
             if (outcome != ReadOutcome::Complete)
                 break;
         }

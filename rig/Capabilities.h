@@ -64,6 +64,24 @@ struct ChannelCaps {
     int highestToneDeciHz;
 };
 
+// The spectrum scope (command 27): what it shows and how it is set. A sweep comes as
+// `divisions` frames: the first carries the mode and the edges, the others the
+// `points` amplitudes (pointsPerDivision each, the last one the rest), 0..amplitudeMax.
+struct ScopeCaps {
+    std::span<const qint64> spansHz;  // the half-widths it offers, narrowest first
+    int modes;                        // 0 centre, 1 fixed, 2 scroll-centre, 3 scroll-fixed
+    int speeds;                       // 0 fast, 1 mid, 2 slow
+    int lowestRefTenthsDb;            // reference level (27 19), in tenths of a dB
+    int highestRefTenthsDb;
+    int refStepTenthsDb;
+    int fixedEdges;  // edge sets 1..fixedEdges (27 16)
+    int amplitudeMax;
+    int points;
+    int divisions;
+    int pointsPerDivision;
+    int sweepWireBytes;  // every frame of one sweep on the wire
+};
+
 struct Capabilities {
     std::string_view name;
     quint8 address;     // the transceiver's own CI-V address
@@ -87,6 +105,7 @@ struct Capabilities {
     int rigOnLongestRun;
     ChannelCaps channels;  // memory channels
     ControlsTable controls;  // receive and transmit controls, filter widths, RIT/XIT (rig/Controls.h)
+    ScopeCaps scope;
 };
 
 namespace detail {
@@ -123,6 +142,7 @@ inline constexpr std::array<ModeRow, 8> kModes{{
 // one's. At 9600 the link has always sent 16, more than the 13 asked for.
 inline constexpr std::array<RigOnRun, 6> kRigOnRuns{
     {{4800, 7}, {9600, 16}, {19200, 25}, {38400, 50}, {57600, 75}, {115200, 150}}};
+inline constexpr std::array<qint64, 8> kScopeSpans{2'500, 5'000, 10'000, 25'000, 50'000, 100'000, 250'000, 500'000};
 }  // namespace detail
 
 inline constexpr Capabilities kTransceiver{
@@ -153,6 +173,19 @@ inline constexpr Capabilities kTransceiver{
                  .lowestToneDeciHz = 0,
                  .highestToneDeciHz = 99'999},
     .controls = kControls,
+    // 22 bytes for the first frame, 60 for each of nine full ones, 35 for the last.
+    .scope = {.spansHz = detail::kScopeSpans,
+              .modes = 4,
+              .speeds = 3,
+              .lowestRefTenthsDb = -200,
+              .highestRefTenthsDb = 200,
+              .refStepTenthsDb = 5,
+              .fixedEdges = 4,
+              .amplitudeMax = 160,
+              .points = 475,
+              .divisions = 11,
+              .pointsPerDivision = 50,
+              .sweepWireBytes = 597},
 };
 
 // The transceiver this program runs.
@@ -205,6 +238,22 @@ constexpr int WakeUpRun(int bitsPerSecond, const Capabilities& caps = Transceive
         if (bitsPerSecond <= r.bitsPerSecond)
             return r.run;
     return caps.rigOnLongestRun;
+}
+
+// One of the half-widths the scope offers (27 15).
+constexpr bool IsScopeSpan(qint64 halfWidthHz, const Capabilities& caps = Transceiver())
+{
+    for (qint64 span : caps.scope.spansHz)
+        if (span == halfWidthHz)
+            return true;
+    return false;
+}
+
+// A reference level the scope takes: in range and on its step.
+constexpr bool IsScopeReferenceLevel(int tenthsDb, const Capabilities& caps = Transceiver())
+{
+    const ScopeCaps& s = caps.scope;
+    return tenthsDb >= s.lowestRefTenthsDb && tenthsDb <= s.highestRefTenthsDb && tenthsDb % s.refStepTenthsDb == 0;
 }
 
 }  // namespace rig

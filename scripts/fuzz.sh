@@ -7,10 +7,10 @@ cd "$(dirname "$0")/.."
 runs=${1:-100000}
 bash scripts/deps.sh
 cmake --preset fuzz -DCIV_WERROR="${CIV_WERROR:-OFF}" >/dev/null
-cmake --build --preset fuzz -j"$(nproc)" --target fuzz_commands fuzz_text fuzz_protocol fuzz_replies fuzz_listen
+cmake --build --preset fuzz -j"$(nproc)" --target fuzz_commands fuzz_text fuzz_protocol fuzz_replies fuzz_listen fuzz_scope
 mkdir -p build-fuzz/findings
 status=0
-for target in fuzz_commands fuzz_text fuzz_protocol fuzz_replies fuzz_listen; do
+for target in fuzz_commands fuzz_text fuzz_protocol fuzz_replies fuzz_listen fuzz_scope; do
   corpus=fuzz/corpus/${target#fuzz_}
   work=build-fuzz/corpus-${target#fuzz_}
   mkdir -p "$work"

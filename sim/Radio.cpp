@@ -443,6 +443,7 @@ RadioState initialState(const Options& options)
     s.lowestHz = options.lowestHz;
     s.highestHz = options.highestHz;
     s.controls = initialControls();
+    s.scope.signalList = options.scopeSignals;
     s.on = true;
     s.memory = initialMemory();
     // Data off, no tone, both tones at 88.5 Hz: as the transceiver leaves the factory.
@@ -495,6 +496,7 @@ std::optional<QByteArray> answerCommand(RadioState& s, const ReceivedFrame& fram
     case 0x1C: return transmit(s, data, c);
     case 0x25: return vfoFrequency(s, data);
     case 0x26: return vfoMode(s, data);
+    case 0x27: return answerScope(s.scope, data);
     default: return refused();
     }
 }

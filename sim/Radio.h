@@ -4,6 +4,7 @@
 #include "sim/Controls.h"
 #include "sim/FrameParser.h"
 #include "sim/MemoryChannels.h"
+#include "sim/Scope.h"
 #include "sim/SimulatedTransceiver.h"
 
 #include <QByteArray>
@@ -68,6 +69,7 @@ struct RadioState {
     qint64 highestHz = 0;
     MemoryBank memory;
     ControlsState controls;  // sim/Controls.h
+    ScopeState scope;
 
     Vfo& current() { return vfo[selected]; }
     const Vfo& current() const { return vfo[selected]; }

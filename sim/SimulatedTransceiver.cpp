@@ -27,7 +27,9 @@ namespace {
 using Clock = PacedOutput::Clock;
 using std::chrono::milliseconds;
 
-constexpr int kFaultCount = 9;
+constexpr int kFaultCount = 11;
+// The scope's sweeps on a line without pacing go at the pace of this rate.
+constexpr qint64 kUnpacedScopeBps = 115'200;
 constexpr int kReadChunk = 4096;
 constexpr milliseconds kBroadcastMin{50};
 constexpr milliseconds kBroadcastMax{500};
@@ -121,6 +123,11 @@ struct SimulatedTransceiver::Impl {
     std::optional<Clock::time_point> nextOwedReply;  // a copy of the state's, for the wait
     std::optional<Clock::time_point> reopenAt;
     std::optional<Clock::time_point> masterPauseUntil;
+    // The scope's sweep on its way, a frame at a time, and when the next may go.
+    QList<QByteArray> scopePending;
+    std::optional<Clock::time_point> scopeNextAt;
+    bool scopeActive = false;
+    quint64 scopeSweeps = 0;  // begun, for the faults' every other sweep
     QFile logFile;
     int wakeFd = -1;
     std::thread thread;
@@ -147,8 +154,54 @@ struct SimulatedTransceiver::Impl {
     bool mayTell() const;
     void tellFromPanel(QByteArray frame);
     void turnDial(Clock::time_point now);
+    void feedScope(Clock::time_point now);
     QByteArray noise();
 };
+
+// The next frame of the scope's sweep, once the line took the last one. Under `mutex`.
+void SimulatedTransceiver::Impl::feedScope(Clock::time_point now)
+{
+    ScopeState& scope = state.scope;
+    scopeActive = scope.sending() && mayTell() && pty.isOpen();
+    if (!scopeActive) {
+        scopePending.clear();
+        scopeNextAt.reset();
+        return;
+    }
+    if (!output.empty() || (scopeNextAt && now < *scopeNextAt))
+        return;
+    if (scopePending.isEmpty()) {
+        const ScopeEdges edges = scopeEdges(scope, state.current().frequencyHz);
+        const std::optional<qint64> transmitHz =
+            state.onAir(now) ? std::optional<qint64>((state.split ? state.other() : state.current()).frequencyHz)
+                             : std::nullopt;
+        const auto amplitudes = scopeAmplitudes(scope, edges, state.current().frequencyHz, transmitHz, random);
+        if (scope.hold && !scope.hasHeld) {
+            scope.held = amplitudes;
+            scope.hasHeld = true;
+        }
+        ScopeFault fault = ScopeFault::None;
+        if (scopeSweeps++ % 2 == 1) {
+            if (faults[bit(Fault::ScopeDropDivision)])
+                fault = ScopeFault::DropDivision;
+            else if (faults[bit(Fault::ScopeBadDivision)])
+                fault = ScopeFault::BadDivision;
+        }
+        scopePending = scopeSweepFrames(scope, edges, amplitudes, address, fault, random);
+    }
+    const QByteArray next = scopePending.takeFirst();
+    const bool paced = output.bitsPerSecond() > 0;
+    const qint64 bps = paced ? output.bitsPerSecond() : kUnpacedScopeBps;
+    const auto wire = [bps](qint64 bytes) { return std::chrono::nanoseconds(bytes * 10 * 1'000'000'000 / bps); };
+    output.enqueue(next, now);
+    scopeNextAt = paced ? now : now + wire(next.size());
+    if (scopePending.isEmpty()) {
+        ++scope.sweepsSent;
+        // Mid leaves a sweep's time free after each sweep, slow three.
+        const int gaps = scope.speed == 0x01 ? 1 : scope.speed == 0x02 ? 3 : 0;
+        scopeNextAt = now + wire(next.size() + qint64(gaps) * kScopeSweepBytes);
+    }
+}
 
 void SimulatedTransceiver::Impl::scheduleBroadcast(Clock::time_point now)
 {
@@ -360,6 +413,7 @@ bool SimulatedTransceiver::Impl::serviceRequests(Clock::time_point now)
     if (nextDialStep && now >= *nextDialStep)
         turnDial(now);
     answerOwed(now);
+    feedScope(now);
     if (pty.isOpen() && (!nextRelease || now >= *nextRelease)) {
         pty.releaseExclusive();
         nextRelease = now + kReleaseExclusiveEvery;
@@ -396,6 +450,9 @@ SimulatedTransceiver::Impl::nextDeadline(Clock::time_point now, const PacedOutpu
     earliest(nextBroadcast);
     earliest(nextDialStep);
     earliest(nextOwedReply);
+    // The scope's next frame, once the line took the last one.
+    if (scopeActive && output.empty())
+        earliest(std::max(now, scopeNextAt.value_or(now)));
     if (pty.isOpen())
         earliest(nextRelease);
     if (!pty.isOpen())
@@ -528,6 +585,9 @@ void SimulatedTransceiver::stop()
     d->nextDialStep.reset();
     d->panelBroadcasts.clear();
     d->nextRelease.reset();
+    d->scopePending.clear();
+    d->scopeNextAt.reset();
+    d->scopeActive = false;
     d->pty.remove();
     d->slavePath.clear();
     d->logFile.close();
@@ -909,6 +969,77 @@ int SimulatedTransceiver::swrReading() const
         settleControls(s.state, Clock::now());
         return s.state.swrReading;
     });
+}
+
+void SimulatedTransceiver::addSignal(qint64 hz, int level)
+{
+    locked(*d, [&](Impl& s) { s.state.scope.signalList.append({hz, std::clamp(level, 0, kScopeAmplitudeMax)}); });
+}
+
+void SimulatedTransceiver::clearSignals()
+{
+    locked(*d, [&](Impl& s) { s.state.scope.signalList.clear(); });
+}
+
+void SimulatedTransceiver::setScope(bool on, bool output)
+{
+    locked(*d, [&](Impl& s) {
+        s.state.scope.on = on;
+        s.state.scope.output = output;
+        s.wake();
+    });
+}
+
+bool SimulatedTransceiver::scopeOn() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.scope.on; });
+}
+
+bool SimulatedTransceiver::scopeOutput() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.scope.output; });
+}
+
+quint8 SimulatedTransceiver::scopeMode() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.scope.mode; });
+}
+
+qint64 SimulatedTransceiver::scopeSpanHz() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.scope.spanHz; });
+}
+
+quint8 SimulatedTransceiver::scopeSpeed() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.scope.speed; });
+}
+
+bool SimulatedTransceiver::scopeHold() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.scope.hold; });
+}
+
+int SimulatedTransceiver::scopeReferenceTenthsDb() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.scope.referenceTenthsDb; });
+}
+
+int SimulatedTransceiver::scopeFixedEdge() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.scope.fixedEdge; });
+}
+
+void SimulatedTransceiver::setScopeFixedEdges(int edge, qint64 lowHz, qint64 highHz)
+{
+    if (edge < 1 || edge > 4)
+        return;
+    locked(*d, [&](Impl& s) { s.state.scope.fixedEdges[std::size_t(edge - 1)] = {lowHz, highHz}; });
+}
+
+quint64 SimulatedTransceiver::scopeSweepsSent() const
+{
+    return locked(*d, [&](const Impl& s) { return s.state.scope.sweepsSent; });
 }
 
 BandRegister SimulatedTransceiver::bandRegister(int band, int reg) const

@@ -13,6 +13,8 @@
 // width in FM; a tuning keys a carrier and answers when done. It tells changes it
 // did not get from the controller at once (transceive), and its meters move with the
 // transmitter. Faults and a few settings make it harsher or kinder than that.
+#include "sim/Scope.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -80,6 +82,8 @@ enum class Fault {
     Broadcast,           // unsolicited frequency frames to address 00 at random moments
     Collision,           // every other reply is broken off by jam bytes; the next comes whole
     MemoryWriteCorrupt,  // a memory channel write (1A 00) is stored with its last name byte changed
+    ScopeDropDivision,   // every other sweep of the scope lacks one of its divisions
+    ScopeBadDivision,    // every other sweep has one division numbered in no packed decimal
 };
 
 struct Options {
@@ -100,7 +104,8 @@ struct Options {
     int sMeterNoise = 0;  // see setSMeterNoise()
     int swrReading = 29;  // about 1.3
     int alcReading = 40;
-    int keyerLevel = 85;  // 20 words a minute
+    int keyerLevel = 85;              // 20 words a minute
+    QList<ScopeSignal> scopeSignals;  // see addSignal()
 };
 
 class SimulatedTransceiver {
@@ -246,6 +251,27 @@ public:
     // A tuning's carrier is up (1C 01 02, for two seconds).
     bool tuning() const;
     int swrReading() const;  // the antenna's level on the air; after a tuning its match
+    // The spectrum scope (sim/Scope.h has its commands and frames). While it and its
+    // output are on, sweeps go to every listener one frame at a time, each frame as soon
+    // as the line is free, so a reply goes out between two frames of a sweep: back to back
+    // at speed fast, with a sweep's wire time between two at mid and three at slow.
+    // Unpaced (bit rate 0) the line counts as 115 200 bit/s for this. A sweep shows a
+    // noise floor that moves a little, a carrier kScopeCarrierOffsetHz above the tuned
+    // frequency, the signals added here, and on the air the transmitter's own signal.
+    void addSignal(qint64 hz, int level);  // level 0..160
+    void clearSignals();
+    void setScope(bool on, bool output);  // as 27 10 and 27 11 would
+    bool scopeOn() const;
+    bool scopeOutput() const;
+    quint8 scopeMode() const;
+    qint64 scopeSpanHz() const;  // half-width
+    quint8 scopeSpeed() const;
+    bool scopeHold() const;
+    int scopeReferenceTenthsDb() const;
+    int scopeFixedEdge() const;
+    // The lower and upper edge of fixed edge set 1..4.
+    void setScopeFixedEdges(int edge, qint64 lowHz, qint64 highHz);
+    quint64 scopeSweepsSent() const;  // whole sweeps handed to the line's queue
 
     // Bands 1..11, registers 1..3.
     BandRegister bandRegister(int band, int reg) const;

@@ -32,6 +32,8 @@ constexpr FaultName kFaults[] = {
     {"broadcast", civsim::Fault::Broadcast},
     {"collision", civsim::Fault::Collision},
     {"memory-corrupt", civsim::Fault::MemoryWriteCorrupt},
+    {"scope-drop", civsim::Fault::ScopeDropDivision},
+    {"scope-corrupt", civsim::Fault::ScopeBadDivision},
 };
 
 [[noreturn]] void usageError(const QString& message)
@@ -57,6 +59,20 @@ qint64 number(const QCommandLineParser& p, const QString& name, qint64 min, qint
 int keyerLevelFor(int wpm)
 {
     return ((wpm - 6) * 255 + 21) / 42;
+}
+
+// HZ:LEVEL, a signal the scope shows.
+civsim::ScopeSignal signalNamed(const QString& text)
+{
+    const QStringList parts = text.split(u':');
+    bool hzOk = false, levelOk = false;
+    const qint64 hz = parts.size() == 2 ? parts[0].toLongLong(&hzOk) : 0;
+    const int level = parts.size() == 2 ? parts[1].toInt(&levelOk) : 0;
+    if (!hzOk || !levelOk || hz < 0 || hz > 9'999'999'999LL || level < 0 || level > civsim::kScopeAmplitudeMax)
+        usageError(QStringLiteral("--signal '%1' is not HZ:LEVEL (a frequency in Hz, a level from 0 to %2)")
+                       .arg(text)
+                       .arg(civsim::kScopeAmplitudeMax));
+    return {hz, level};
 }
 
 std::optional<civsim::Fault> faultNamed(const QString& name)
@@ -96,7 +112,12 @@ int main(int argc, char* argv[])
         "    and tone-squelch tones (00 08 85 = 88.5 Hz), stored as written.\n"
         "  - Switched off (18 00) it is silent until a switch-on (18 01) after a run of FE bytes for the\n"
         "    rate of --bps: 7 at 4800, 13 at 9600 (and unpaced), 25 at 19200, 50 at 38400, 75 at 57600,\n"
-        "    150 at 115200."));
+        "    150 at 115200.\n"
+        "  - The spectrum scope (27): on/off 27 10, waveform output 27 11, mode 27 14 00, span 27 15 00\n"
+        "    (half-width 2.5 to 500 kHz), fixed edges 27 16 00, hold 27 17 00, reference level 27 19 00,\n"
+        "    speed 27 1A 00. With the scope and its output on, sweeps of 11 frames (27 00) go to address 00\n"
+        "    between the replies: noise, a carrier 1.5 kHz above the tuned frequency, the --signal ones,\n"
+        "    and on the air the transmitter's own."));
     parser.addHelpOption();
     parser.addVersionOption();
     const civsim::Options defaults;
@@ -122,7 +143,8 @@ int main(int argc, char* argv[])
                         "controller's read time-out), refuse (FA to everything), short-register (FA to "
                         "band register reads), broadcast (unsolicited frequency frames), collision (every other reply "
                         "broken off by jam bytes), memory-corrupt (a memory channel write stored with one byte "
-                        "changed)."),
+                        "changed), scope-drop (every other sweep lacks a division), scope-corrupt "
+                        "(every other sweep has a division numbered in no packed decimal)."),
          QStringLiteral("NAME")});
     parser.addOption({QStringLiteral("dial"),
                       QStringLiteral("Turn the dial N times a second, 10 Hz a step; with transceive on every step "
@@ -158,6 +180,10 @@ int main(int argc, char* argv[])
     parser.addOption({QStringLiteral("second-device"),
                       QStringLiteral("Another device at address HEX answers every command first; 00: none."),
                       QStringLiteral("HEX"), QStringLiteral("00")});
+    parser.addOption({QStringLiteral("signal"),
+                      QStringLiteral("A signal the scope shows at HZ with LEVEL 0 to %1 (repeatable).")
+                          .arg(civsim::kScopeAmplitudeMax),
+                      QStringLiteral("HZ:LEVEL")});
     parser.addOption({QStringLiteral("log"), QStringLiteral("Append every frame received, as hex, to FILE."),
                       QStringLiteral("FILE")});
 
@@ -195,6 +221,8 @@ int main(int argc, char* argv[])
     options.keyerLevel = keyerLevelFor(static_cast<int>(number(parser, QStringLiteral("wpm"), 6, 48)));
     options.secondDevice = static_cast<quint8>(number(parser, QStringLiteral("second-device"), 0x00, 0xDF, 16));
     options.address = static_cast<quint8>(number(parser, QStringLiteral("address"), 0x01, 0xDF, 16));
+    for (const QString& text : parser.values(QStringLiteral("signal")))
+        options.scopeSignals.append(signalNamed(text));
     QList<civsim::Fault> faults;
     for (const QString& name : parser.values(QStringLiteral("fault"))) {
         const auto f = faultNamed(name);
