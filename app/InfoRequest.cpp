@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/InfoRequest.h"
 
-#include "link/CIVPort.h"
+#include "rig/SettingsText.h"
 #include "platform/rtl/Version.h"
 
 #include <cstdio>
@@ -28,7 +28,7 @@ std::optional<int> AnswerInfoRequest(int argc, char** argv, const char* program,
 
 std::string WindowProgramHelp(const char* program, const char* about)
 {
-    static_assert(std::string_view(TQVCIVPort::kDefaultSettings) == "COM3;9600;8;0;0;25",
+    static_assert(std::string_view(rig::kDefaultSettings) == "COM3;9600;8;0;0;25",
                   "the help names the built-in settings text");
     // runApplication takes --settings, --listen, --max-tx, --idle and --ptt-release for
     // every window program.

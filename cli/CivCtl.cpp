@@ -2,7 +2,7 @@
 #include "cli/CivCtl.h"
 
 #include "link/CIVPort.h"
-#include "link/MeterScale.h"
+#include "rig/MeterScale.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Rtl.h"
 #include "platform/rtl/Version.h"

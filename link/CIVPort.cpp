@@ -69,10 +69,7 @@ QString TQVCIVPort::GetPort(int Pnumber) const
 
 namespace {
 
-// The rates a serial line on this system can be set to.
-constexpr int kBitRates[] = {50,     75,     110,    134,    150,     200,     300,     600,    1200,
-                             1800,   2400,   4800,   9600,   19200,   38400,   57600,   115200, 230400,
-                             460800, 500000, 576000, 921600, 1000000, 1152000, 1500000, 2000000};
+using rig::kBitRates;
 const char* const kBitRatesAllowed = "50 to 2000000, a standard rate such as 9600";
 // The fields every text has; the address after them may be left out.
 constexpr int kFieldCount = 6;

@@ -11,6 +11,9 @@
 #include "platform/serial/PortRegistry.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Rtl.h"
+#include "rig/Capabilities.h"
+#include "rig/FrequencyText.h"
+#include "rig/SettingsText.h"
 #include "rig/MemoryChannel.h"
 #include "rig/Controls.h"
 #include "rig/ScopeSweep.h"
@@ -52,17 +55,17 @@ public:
     static constexpr int kAttempts = 3;
     static constexpr int kQueueSize = 1024;
     static constexpr quint32 kTotalTimeoutMs = 1000;
-    static constexpr int kMaxReadWaitMs = 1000;
+    static constexpr int kMaxReadWaitMs = rig::kMaxReadWaitMs;
     // A broadcast within this long means more may be on the way: each exchange then
     // listens kTellingWaitMs before its purge.
     static constexpr int kTellingMs = 1000;
     static constexpr int kTellingWaitMs = 2;
-    // The settings text the programs start from: port;bit rate;data bits;parity;stop bits;read wait,
-    // then, when the transceiver is not at kDefaultAddress, its address as two hex digits.
-    static constexpr const char* kDefaultSettings = "COM3;9600;8;0;0;25";
-    // The transceiver's address: one device, so neither 00 (every device) nor the
-    // controller's E0 or anything above DF.
-    static constexpr quint8 kDefaultAddress = 0x94;
+    // The settings text the programs start from (rig/SettingsText.h).
+    static constexpr const char* kDefaultSettings = rig::kDefaultSettings;
+    // The transceiver's address, from the capabilities table. An address the settings
+    // text names is one device, so neither 00 (every device) nor the controller's E0 or
+    // anything above DF.
+    static constexpr quint8 kDefaultAddress = rig::Transceiver().address;
     static constexpr int kLowestAddress = 0x01;
     static constexpr int kHighestAddress = 0xDF;
 
@@ -156,17 +159,13 @@ public:
     bool SetFrequency(const QString& aFreq);
     QString RxBufferToFreqStr(int bfst) const;
     void StrToFreqBuffer(const QString& freqstr);
-    static QString FormatFreqStr(const QString& aFreq);
-    // The frequency text of a five-byte field, least significant byte first.
-    static QString FreqFieldToStr(const quint8* field);
-    // The same field in hertz, all ten digits; -1 when a digit is no decimal digit.
-    static qint64 FreqFieldToHz(const quint8* field);
-    // Most digits a frequency text can have: tens of hertz up to 9 999 999 990 Hz.
-    static constexpr int kFreqDigits = 9;
-    // The frequency text of what an operator typed: the display form (14.074.00) or plain
-    // tens of hertz (1407400), above zero. Anything else raises an Exception that says
-    // what is expected; a character that is no digit raises the conversion error.
-    static QString OperatorFreqText(const QString& text);
+    // The frequency's text forms are rig/FrequencyText.h's; these name them for the
+    // link's callers.
+    static QString FormatFreqStr(const QString& aFreq) { return rig::FormatFreqStr(aFreq); }
+    static QString FreqFieldToStr(const quint8* field) { return rig::FreqFieldToStr(field); }
+    static qint64 FreqFieldToHz(const quint8* field) { return rig::FreqFieldToHz(field); }
+    static constexpr int kFreqDigits = rig::kFreqDigits;
+    static QString OperatorFreqText(const QString& text) { return rig::OperatorFreqText(text); }
 
     // Mode, power, meter, power switch.
     QString GetCurrentMode();
@@ -201,13 +200,13 @@ public:
     bool UpdateBandStack(const QString& ABand, const QString& ARegister, const QString& aFreq, const QString& aMode);
 
     // Frequency in hertz, all ten digits (CIVPort_hz.cpp).
-    static constexpr qint64 kMaxFrequencyHz = 9'999'999'999;
+    static constexpr qint64 kMaxFrequencyHz = rig::kMaxFrequencyHz;
     qint64 GetFrequencyHz();  // -1 on failure
     // 0..kMaxFrequencyHz; outside that false, and nothing is sent.
     bool SetFrequencyHz(qint64 hz);
 
     // Meters (CIVPort_meters.cpp): 15 <sub>, the level 0..255, -1 on failure. The
-    // conversions to dB, per cent and ratio are in link/MeterScale.h.
+    // conversions to dB, per cent and ratio are in rig/MeterScale.h.
     int ReadMeter(quint8 sub);
     int ReadSMeterLevel();  // 15 02
     int ReadPoMeter();      // 15 11

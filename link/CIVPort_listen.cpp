@@ -24,18 +24,6 @@ constexpr int kMostChunks = 8;
 
 }  // namespace
 
-qint64 TQVCIVPort::FreqFieldToHz(const quint8* field)
-{
-    qint64 hz = 0;
-    for (int i = 4; i >= 0; --i) {
-        const int high = field[i] >> 4, low = field[i] & 0x0F;
-        if (high > 9 || low > 9)
-            return -1;
-        hz = hz * 100 + high * 10 + low;
-    }
-    return hz;
-}
-
 void TQVCIVPort::setUnaskedObserver(std::function<void(const QByteArray& frame)> observer)
 {
     fUnaskedObserver = std::move(observer);

@@ -237,6 +237,15 @@ public:
     // The operations, as the table of what each makes stale names them (its own file).
     enum class Op;
 
+    // ---- Added for the window ----
+    // As ApplySettings, but an open line that cannot take the settings is closed in the same
+    // job (half set up it would garble every frame): NoAnswer then, with the value filled
+    // all the same. Invalid when the text is refused, and nothing is applied.
+    TRadioFuture<TRadioResult<TAppliedSettings>> ApplySettingsOrClose(const QString& settingsText);
+    // As Connect with no settings text, but marking no remembered value stale and counting
+    // as no set (SetsAsked): the window's Connect, as those who share its radio know it.
+    TRadioFuture<TRadioResult<TConnectResult>> Open(const QString& path);
+
 signals:
     // True once the radio has worked kLongWorkMs without a break, false when that stretch
     // of work ends. Shorter work tells nothing, so a read-out costs no events for it.
@@ -262,6 +271,8 @@ private:
     TRadioFuture<R> Run(Op op, F job);
     void SetSelection(TVfoSelection selection);
     void SetPortName(const QString& name);
+    // The radio's thread: Connect's work, for Connect and Open.
+    TConnectResult ConnectPort(TQVCIVPort& port, const QString& path, const QString& settingsText);
     // The transmitter's jobs, for the guard alone. Each is a key change: the transmit
     // state and the meters are stale from its asking to its end.
     TRadioFuture<TRadioOutcome> KeyDown();

@@ -41,6 +41,9 @@ enum class TRadio::Op {
     SetKeyerSpeed,
     Exchange,
     KeyChange,
+    // Added for the window.
+    ApplySettingsOrClose,
+    Open,
     Count
 };
 
@@ -101,6 +104,10 @@ constexpr OpRow kOps[] = {
     // Whatever the frame did, nothing remembered can be trusted after it.
     {TRadio::Op::Exchange, kEverything},
     {TRadio::Op::KeyChange, kKeyChange},
+    // Added for the window. ApplySettingsOrClose as ApplySettings; the window's own opening of
+    // a port is no set of anything, as it has always been to those who share its radio.
+    {TRadio::Op::ApplySettingsOrClose, kEverything},
+    {TRadio::Op::Open, 0},
 };
 static_assert(std::size(kOps) == static_cast<size_t>(TRadio::Op::Count));
 
@@ -267,37 +274,42 @@ TRadioFuture<TRadioResult<TPortSetup>> TRadio::Setup(const QString& settingsText
 TRadioFuture<TRadioResult<TConnectResult>> TRadio::Connect(const QString& path, const QString& settingsText)
 {
     return Run<TRadioResult<TConnectResult>>(Op::Connect, [this, path, settingsText](TQVCIVPort& port, bool) {
-        TConnectResult c;
-        if (!settingsText.isEmpty()) {
-            if (const QString error = SettingsError(settingsText); !error.isEmpty()) {
-                c.stage = TConnectResult::Stage::BadSettings;
-                c.cause = error;
-                return result(c);
-            }
-            port.SetupDefaults(settingsText);
-        }
-        // A relative path as the shell gave it: from the working folder.
-        QString device = path.isEmpty() ? port.DefaultComPort() : path;
-        if (!device.isEmpty() && QFileInfo(device).isRelative() && QFileInfo::exists(device))
-            device = QFileInfo(device).absoluteFilePath();
-        c.device = device;
-        SetPortName(device);
-        port.CloseComFile();
-        // Another transceiver, or one changed at its front panel meanwhile.
-        SetSelection(TVfoSelection::Unknown);
-        if (!port.OpenComFile(device)) {
-            c.stage = TConnectResult::Stage::NotOpened;
-            c.cause = openFailureCause(port.Line().lastOpenFailure(), port.Line().lastErrorText());
-            return result(c);
-        }
-        if (!port.SetupSerialPort()) {
-            port.CloseComFile();
-            c.stage = TConnectResult::Stage::NotSetUp;
-            return result(c);
-        }
-        c.stage = TConnectResult::Stage::Open;
-        return result(c);
+        return result(ConnectPort(port, path, settingsText));
     });
+}
+
+TConnectResult TRadio::ConnectPort(TQVCIVPort& port, const QString& path, const QString& settingsText)
+{
+    TConnectResult c;
+    if (!settingsText.isEmpty()) {
+        if (const QString error = SettingsError(settingsText); !error.isEmpty()) {
+            c.stage = TConnectResult::Stage::BadSettings;
+            c.cause = error;
+            return c;
+        }
+        port.SetupDefaults(settingsText);
+    }
+    // A relative path as the shell gave it: from the working folder.
+    QString device = path.isEmpty() ? port.DefaultComPort() : path;
+    if (!device.isEmpty() && QFileInfo(device).isRelative() && QFileInfo::exists(device))
+        device = QFileInfo(device).absoluteFilePath();
+    c.device = device;
+    SetPortName(device);
+    port.CloseComFile();
+    // Another transceiver, or one changed at its front panel meanwhile.
+    SetSelection(TVfoSelection::Unknown);
+    if (!port.OpenComFile(device)) {
+        c.stage = TConnectResult::Stage::NotOpened;
+        c.cause = openFailureCause(port.Line().lastOpenFailure(), port.Line().lastErrorText());
+        return c;
+    }
+    if (!port.SetupSerialPort()) {
+        port.CloseComFile();
+        c.stage = TConnectResult::Stage::NotSetUp;
+        return c;
+    }
+    c.stage = TConnectResult::Stage::Open;
+    return c;
 }
 
 TRadioFuture<TRadioOutcome> TRadio::Disconnect()
@@ -679,4 +691,34 @@ TRadioFuture<TRadioOutcome> TRadio::StopKeyer()
 void TRadio::ForgetKeyer()
 {
     Submit([](TQVCIVPort& port) { port.ForgetCW(); });
+}
+
+// ---- Added for the window ----
+
+TRadioFuture<TRadioResult<TAppliedSettings>> TRadio::ApplySettingsOrClose(const QString& settingsText)
+{
+    return Run<TRadioResult<TAppliedSettings>>(Op::ApplySettingsOrClose, [settingsText](TQVCIVPort& port, bool) {
+        if (!SettingsError(settingsText).isEmpty())
+            return failed<TAppliedSettings>(TRadioFailure::Invalid);
+        port.SetupDefaults(settingsText);
+        TAppliedSettings a;
+        a.device = port.DeviceName();
+        TRadioFailure failure = TRadioFailure::None;
+        // The open line takes the new bit rate and format at once, or is closed.
+        if (port.IsOpen() && !port.SetupSerialPort()) {
+            port.CloseComFile();
+            a.closed = true;
+            failure = TRadioFailure::NoAnswer;
+        }
+        a.setup = setupOf(port);
+        TRadioResult<TAppliedSettings> r = result(a);
+        r.failure = failure;
+        return r;
+    });
+}
+
+TRadioFuture<TRadioResult<TConnectResult>> TRadio::Open(const QString& path)
+{
+    return Run<TRadioResult<TConnectResult>>(
+        Op::Open, [this, path](TQVCIVPort& port, bool) { return result(ConnectPort(port, path, {})); });
 }

@@ -58,3 +58,12 @@ struct TPortSetup {
 
 // The message every program gives for a failure, in the system's words.
 QString RadioFailureText(TRadioFailure failure);
+
+// ---- What ApplySettingsOrClose gives (the window's settings) ----
+// The settings as the link took them, the device that was open, and whether its line could
+// not take them and was closed.
+struct TAppliedSettings {
+    TPortSetup setup;
+    QString device;
+    bool closed = false;
+};

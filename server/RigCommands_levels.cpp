@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The meters a client reads while transmitting, the keyer's speed and CW.
-#include "link/MeterScale.h"
+#include "rig/MeterScale.h"
 #include "server/RigCommands.h"
 #include "server/RigCommandsDetail.h"
 #include "server/RigLevels.h"

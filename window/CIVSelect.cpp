@@ -4,7 +4,6 @@
 #include "window/CIVSelect.h"
 
 #include "window/BandPlan.h"
-#include "link/CIVPort.h"
 #include "radio/Radio.h"
 #include "window/HandlerGuard.h"
 #include "window/ModeList.h"
@@ -169,6 +168,13 @@ void TCIVControl::ShowErrorBox(const QString& text)
     fServices.boxes->ErrorBox(this, text);
 }
 
+bool TCIVControl::Done(const TRadioOutcome& outcome)
+{
+    if (outcome.failure == TRadioFailure::NotConnected)
+        throw Exception(RadioFailureText(outcome.failure));
+    return outcome.ok();
+}
+
 int TCIVControl::Tag(const QObject* control)
 {
     if (!control)
@@ -185,21 +191,12 @@ void TCIVControl::FormCreate()
     connect(fRadio, &TRadio::ValueSeen, this,
             [this](TRadio::Value v, const QString& value) { Guarded([&] { OnValueSeen(v, value); }); });
     // No exchange: only the radio's first job, so waiting for it here costs nothing.
-    struct Start {
-        QString defaultPort;
-        QStringList ports;
-    };
     const QString settings = StartSettingsText();
-    TRadioFuture<Start> start = fRadio->Submit([settings](TQVCIVPort& p) {
-        p.SetupDefaults(settings);
-        Start s{p.DefaultComPort(), {}};
-        for (int i = 0; i < p.PortCount(); ++i)
-            s.ports << p.GetPort(i);
-        return s;
-    });
-    const Start s = start.result();
-    fComPort = s.defaultPort;
-    fPorts = s.ports;
+    const TRadioResult<TPortSetup> start = fRadio->Setup(settings).result();
+    if (!start.ok())
+        throw Exception(TRadio::SettingsError(settings));
+    fComPort = start.value.defaultPort;
+    fPorts = start.value.ports;
     LoadPortList();
     ApplyRemembered();
     fIAmConnected = false;

@@ -31,7 +31,6 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class TOperatingPanel;
-class TQVCIVPort;
 class TFrequencyTuner;
 
 namespace Ui {
@@ -52,7 +51,7 @@ struct TCIVControlServices {
     // run to the next; null remembers nothing.
     std::shared_ptr<TRememberedSettings> remembered{};
     // The settings text to start with, over the remembered one; empty: the remembered
-    // one, else the built-in TQVCIVPort::kDefaultSettings.
+    // one, else the built-in rig::kDefaultSettings.
     QString settingsText{};
 };
 
@@ -183,22 +182,15 @@ private:
     void ShowReadout(QLabel* label, const QString& text);
     // Every slot goes through here so that no exception reaches Qt.
     void Guarded(const std::function<void()>& handler);
-    // Runs job(port) on the radio's thread; co_await it in a handler.
-    template <class F>
-    auto Ask(F job)
-    {
-        return Await(Submitted(std::move(job)));
-    }
+    // A radio's job, co_await-ed in a handler.
     template <class T>
     THandlerRunner::Awaiter<T> Await(TRadioFuture<T> future)
     {
         return fRunner->Await(std::move(future));
     }
-    template <class F>
-    auto Submitted(F job)
-    {
-        return fRadio->Submit(std::move(job));
-    }
+    // An operation's outcome as the handlers take it: true when it was done. With no port
+    // open it raises why, as every exchange did, so the operator reads it.
+    static bool Done(const TRadioOutcome& outcome);
     // A button's handler, queued behind the ones clicked before it.
     void Queue(std::function<QCoro::Task<>()> handler);
     void TimerTick();

@@ -2,7 +2,6 @@
 // The band buttons: store where the transceiver is, then recall the target band's register;
 // and the store itself, which giving up the connection makes as well.
 #include "window/BandPlan.h"
-#include "link/CIVPort.h"
 #include "window/CIVSelect.h"
 
 QCoro::Task<> TCIVControl::BandButtonClick(QObject* Sender)
@@ -22,10 +21,8 @@ QCoro::Task<> TCIVControl::BandButtonClick(QObject* Sender)
     if (!stored)
         co_return;
     // The register recalled sets the frequency and the mode.
-    auto changing = Await(fRadio->SubmitSet(
-        {TRadio::Value::Frequency, TRadio::Value::Mode, TRadio::Value::DataMode},
-        [code = BandCode(target)](TQVCIVPort& p) { return p.ChangeBand(code, QStringLiteral("01")); }));
-    co_await changing;
+    auto changing = Await(fRadio->ChangeBand(BandCode(target), QStringLiteral("01")));
+    Done(co_await changing);
     auto refresh = RefreshDisplay();
     co_await refresh;
 }
@@ -34,8 +31,6 @@ QCoro::Task<bool> TCIVControl::StoreBand(int band, QString freq)
 {
     auto modeRead = Await(fRadio->GetCurrentMode());
     const QString mode = co_await modeRead;
-    auto storing = Ask([code = BandCode(band), freq, mode](TQVCIVPort& p) {
-        return p.UpdateBandStack(code, QStringLiteral("01"), freq, mode);
-    });
-    co_return co_await storing;
+    auto storing = Await(fRadio->StoreBand(BandCode(band), QStringLiteral("01"), freq, mode));
+    co_return Done(co_await storing);
 }

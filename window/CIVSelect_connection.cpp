@@ -2,7 +2,6 @@
 // Connecting and disconnecting, the power switch, and the band memory kept when the
 // connection is given up.
 #include "window/BandPlan.h"
-#include "link/CIVPort.h"
 #include "window/CIVSelect.h"
 #include "platform/rtl/Exception.h"
 #include "ui_CIVSelect.h"
@@ -16,21 +15,24 @@ QCoro::Task<> TCIVControl::OpenBtnClick()
         co_return;
     }
     const QString port = ui->PortComboBox->currentText();
-    enum class Outcome { Open, NotOpened, NotSetUp };
-    // Closed, opened and set up in one job: nothing comes between the three.
-    auto opening = Ask([port](TQVCIVPort& p) {
-        p.CloseComFile();
-        if (!p.OpenComFile(port))
-            return Outcome::NotOpened;
-        if (!p.SetupSerialPort())
-            return Outcome::NotSetUp;
-        return Outcome::Open;
-    });
-    const Outcome outcome = co_await opening;
-    if (outcome == Outcome::NotOpened)
+    // No name is no device (to Connect it would mean the settings' port): the port open
+    // is closed, as a failed open closes it.
+    if (port.isEmpty()) {
+        auto closing = Await(fRadio->Disconnect());
+        co_await closing;
         throw Exception(QStringLiteral("Com File Open Error"));
-    if (outcome == Outcome::NotSetUp)
-        throw Exception(QStringLiteral("Serial Port Setup Error"));
+    }
+    // Closed, opened and set up in one job: nothing comes between the three.
+    auto opening = Await(fRadio->Open(port));
+    const TRadioResult<TConnectResult> opened = co_await opening;
+    if (!opened.ok())
+        throw Exception(RadioFailureText(opened.failure));
+    switch (opened.value.stage) {
+    case TConnectResult::Stage::Open: break;
+    case TConnectResult::Stage::NotOpened: throw Exception(QStringLiteral("Com File Open Error"));
+    case TConnectResult::Stage::NotSetUp: throw Exception(QStringLiteral("Serial Port Setup Error"));
+    case TConnectResult::Stage::BadSettings: throw Exception(opened.value.cause);
+    }
     SetConnected(true);
     RememberPort(port);
 }
@@ -41,12 +43,9 @@ QCoro::Task<> TCIVControl::CloseBtnClick()
     auto store = StoreCurrentBand();
     co_await store;
     SetConnected(false);
-    auto closing = Ask([](TQVCIVPort& p) {
-        // A transmitter a network client keyed is not left keyed behind a closed port.
-        if (p.IsOpen() && p.TransmitMayBeOn())
-            p.ReleaseTransmit();
-        p.CloseComFile();
-    });
+    // A transmitter keyed through the radio (a network client's PTT or CW) is not left
+    // keyed behind a closed port.
+    auto closing = Await(fRadio->Disconnect());
     co_await closing;
 }
 
@@ -56,8 +55,8 @@ QCoro::Task<> TCIVControl::ONButtonClick()
         auto open = OpenBtnClick();
         co_await open;
     }
-    auto on = Ask([](TQVCIVPort& p) { return p.RigON(); });
-    co_await on;
+    auto on = Await(fRadio->RigOn());
+    Done(co_await on);
 }
 
 QCoro::Task<> TCIVControl::OFFButtonClick()
@@ -67,10 +66,10 @@ QCoro::Task<> TCIVControl::OFFButtonClick()
     SetTimer(false);
     auto store = StoreCurrentBand();
     co_await store;
-    auto off = Ask([](TQVCIVPort& p) { return p.RigOFF(); });
-    co_await off;
+    auto off = Await(fRadio->RigOff());
+    Done(co_await off);
     SetConnected(false);
-    auto closing = Ask([](TQVCIVPort& p) { p.CloseComFile(); });
+    auto closing = Await(fRadio->Disconnect());
     co_await closing;
 }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and setting frequency, mode and power, the tune setting, and the queries.
-#include "link/CIVPort.h"
 #include "window/CIVSelect.h"
 #include "platform/rtl/Exception.h"
 #include "window/ModeList.h"
 #include "platform/rtl/Rtl.h"
+#include "rig/FrequencyText.h"
 #include "ui_CIVSelect.h"
 
 namespace {
@@ -26,15 +26,14 @@ QCoro::Task<> TCIVControl::FreqReadClick()
     auto freqRead = Await(fRadio->GetFrequency());
     const QString freq = co_await freqRead;
     if (freq != QLatin1String("Error"))
-        ui->FreqDisplay->setText(TQVCIVPort::FormatFreqStr(freq));
+        ui->FreqDisplay->setText(rig::FormatFreqStr(freq));
 }
 
 QCoro::Task<> TCIVControl::FreqWriteClick()
 {
-    const QString text = TQVCIVPort::OperatorFreqText(ui->FreqDisplay->text());
-    auto setting =
-        Await(fRadio->SubmitSet({TRadio::Value::Frequency}, [text](TQVCIVPort& p) { return p.SetFrequency(text); }));
-    if (!co_await setting)
+    const QString text = rig::OperatorFreqText(ui->FreqDisplay->text());
+    auto setting = Await(fRadio->SetFrequency(text));
+    if (!Done(co_await setting))
         ShowErrorBox(QStringLiteral("Frequency Did not Update"));
 }
 
@@ -52,16 +51,14 @@ QCoro::Task<> TCIVControl::ModeWriteBtnClick()
     const QString code = ModeCodeOfEntry(ui->ModeComboBox->currentIndex());
     if (code.isEmpty())
         throw Exception(QStringLiteral("Number out of range"));
-    auto setting = Await(fRadio->SubmitSet({TRadio::Value::Mode, TRadio::Value::DataMode},
-                                           [code](TQVCIVPort& p) { return p.SetCurrentMode(code); }));
-    co_await setting;
+    auto setting = Await(fRadio->SetMode(code));
+    Done(co_await setting);
 }
 
 QCoro::Task<> TCIVControl::PowerButtonClick(QObject* Sender)
 {
-    auto setting = Await(fRadio->SubmitSet(
-        {TRadio::Value::Power}, [text = PowerText(Tag(Sender))](TQVCIVPort& p) { return p.SetPower(text); }));
-    if (!co_await setting)
+    auto setting = Await(fRadio->SetPower(PowerText(Tag(Sender))));
+    if (!Done(co_await setting))
         ShowErrorBox(QStringLiteral("Power did not set"));
     auto level = GetPowerLevel();
     const QString power = co_await level;
@@ -71,19 +68,14 @@ QCoro::Task<> TCIVControl::PowerButtonClick(QObject* Sender)
 QCoro::Task<> TCIVControl::TuneBtnClick()
 {
     TimerPause pause(*this);
-    auto setPower = [this](const QString& text) {
-        return Await(fRadio->SubmitSet({TRadio::Value::Power}, [text](TQVCIVPort& p) { return p.SetPower(text); }));
-    };
-    auto setMode = [this](const QString& text) {
-        return Await(fRadio->SubmitSet({TRadio::Value::Mode, TRadio::Value::DataMode},
-                                       [text](TQVCIVPort& p) { return p.SetCurrentMode(text); }));
-    };
+    auto setPower = [this](const QString& text) { return Await(fRadio->SetPower(text)); };
+    auto setMode = [this](const QString& text) { return Await(fRadio->SetMode(text)); };
     if (fTuning) {
         auto restorePower = setPower(fPreviousPower);
-        if (!co_await restorePower)
+        if (!Done(co_await restorePower))
             ShowErrorBox(QStringLiteral("Power did not set"));
         auto restoreMode = setMode(fPreviousMode);
-        if (!co_await restoreMode)
+        if (!Done(co_await restoreMode))
             ShowErrorBox(QStringLiteral("Mode did not set"));
         fTuning = false;
         ui->TuneBtn->setText(QStringLiteral("Tune"));
@@ -94,10 +86,10 @@ QCoro::Task<> TCIVControl::TuneBtnClick()
         auto modeRead = Await(fRadio->GetCurrentMode());
         const QString mode = co_await modeRead;
         auto tunePower = setPower(QString::fromLatin1(kTunePower));
-        if (!co_await tunePower)
+        if (!Done(co_await tunePower))
             ShowErrorBox(QStringLiteral("Power did not set"));
         auto tuneMode = setMode(QString::fromLatin1(kTuneMode));
-        if (!co_await tuneMode)
+        if (!Done(co_await tuneMode))
             ShowErrorBox(QStringLiteral("Mode did not set"));
         fPreviousPower = power;
         fPreviousMode = mode;
@@ -120,7 +112,7 @@ QCoro::Task<QString> TCIVControl::GetFormattedFrequency()
         co_return QString();
     auto freqRead = Await(fRadio->GetFrequency());
     const QString freq = co_await freqRead;
-    co_return freq == QLatin1String("Error") ? freq : TQVCIVPort::FormatFreqStr(freq);
+    co_return freq == QLatin1String("Error") ? freq : rig::FormatFreqStr(freq);
 }
 
 QCoro::Task<QString> TCIVControl::GetMode()

@@ -2,7 +2,7 @@
 // The operating panel below the window's own area: opened and closed by More, fed by the
 // values the radio remembers (reads of the read-out and the transceiver's broadcasts), and
 // the operator's split, VFO and data mode clicks sent as handlers in their turn.
-#include "link/CIVPort.h"
+#include "rig/FrequencyText.h"
 #include "window/BandPlan.h"
 #include "window/CIVSelect.h"
 #include "window/OperatingPanel.h"
@@ -124,7 +124,7 @@ void TCIVControl::OnValueSeen(TRadio::Value v, const QString& value)
         // A turn of the dial, broadcast by the transceiver, shows at once while the
         // read-out runs, as its next tick would show it.
         if (fIAmConnected && Timer1->isActive() && !FrequencyShownByTuning() && ShowsWholly(value)) {
-            ShowReadout(ui->FrequencyLbl, TQVCIVPort::FormatFreqStr(value));
+            ShowReadout(ui->FrequencyLbl, rig::FormatFreqStr(value));
             ShowReadout(ui->BandLbl, BandName(::LocateBandPlan(FrequencyKHz(value))));
         }
         break;
@@ -179,8 +179,8 @@ QCoro::Task<> TCIVControl::PanelSplitClick(bool on)
 {
     if (!fIAmConnected)
         co_return;
-    auto setting = Await(fRadio->SubmitSet({TRadio::Value::Split}, [on](TQVCIVPort& p) { return p.SetSplit(on); }));
-    if (!co_await setting)
+    auto setting = Await(fRadio->SetSplit(on));
+    if (!Done(co_await setting))
         ShowErrorBox(QStringLiteral("Split did not set"));
     // What the transceiver holds now, whatever became of the set.
     auto reading = Await(fRadio->Read(TRadio::Value::Split));
@@ -196,9 +196,8 @@ QCoro::Task<> TCIVControl::PanelDataModeClick(bool on)
     const QString mode = fRadio->Last(TRadio::Value::Mode).value;
     const QString filter = mode.size() >= 4 ? mode.mid(2, 2) : QStringLiteral("01");
     const QString text = on ? QStringLiteral("01") + filter : QStringLiteral("0000");
-    auto setting =
-        Await(fRadio->SubmitSet({TRadio::Value::DataMode}, [text](TQVCIVPort& p) { return p.SetDataMode(text); }));
-    if (!co_await setting)
+    auto setting = Await(fRadio->SetDataMode(text));
+    if (!Done(co_await setting))
         ShowErrorBox(QStringLiteral("Data mode did not set"));
     auto reading = Await(fRadio->Read(TRadio::Value::DataMode));
     co_await reading;
@@ -210,17 +209,16 @@ QCoro::Task<> TCIVControl::PanelVfoClick(PanelVfo which)
     if (!fIAmConnected)
         co_return;
     using V = TRadio::Value;
-    auto setting = Await(
-        fRadio->SubmitSet({V::Frequency, V::Mode, V::DataMode, V::TxFrequencyHz, V::TxMode}, [which](TQVCIVPort& p) {
-            switch (which) {
-            case PanelVfo::A: return p.SelectVFOA();
-            case PanelVfo::B: return p.SelectVFOB();
-            case PanelVfo::Swap: return p.SwapVFO();
-            }
-            return false;
-        }));
-    if (!co_await setting)
+    // A and B through the radio's selection, so that whoever else shares the radio (the
+    // server's clients) reaches the VFO the operator chose.
+    auto setting = Await(which == PanelVfo::Swap ? fRadio->SwapVfos()
+                                                 : fRadio->SelectVfo(which == PanelVfo::A ? TVfoRef::A : TVfoRef::B));
+    const TRadioOutcome changed = co_await setting;
+    if (!Done(changed))
         ShowErrorBox(QStringLiteral("VFO did not change"));
+    // A swap the transceiver did not refuse has read both VFOs back already.
+    if (which == PanelVfo::Swap && changed.failure != TRadioFailure::Refused)
+        co_return;
     // Both VFOs as they are now: the read-out's next tick shows the frequency.
     auto txRead = Await(fRadio->Read(V::TxFrequencyHz));
     co_await txRead;

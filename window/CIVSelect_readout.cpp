@@ -2,7 +2,7 @@
 // The read-out: Start, Auto and the ticks of Timer1, the frequency, band and power shown,
 // and the timer paused around the handlers that must not meet a tick.
 #include "window/BandPlan.h"
-#include "link/CIVPort.h"
+#include "rig/FrequencyText.h"
 #include "window/CIVSelect.h"
 #include "platform/rtl/Rtl.h"
 #include "ui_CIVSelect.h"
@@ -124,7 +124,7 @@ QCoro::Task<> TCIVControl::RefreshDisplay(int pauseMs)
     const int kHz = FrequencyKHz(freq);
     // Over a tuning's target, a read from before it would show where the transceiver was.
     if (!TuningHides(tuningMark)) {
-        ShowReadout(ui->FrequencyLbl, TQVCIVPort::FormatFreqStr(freq));
+        ShowReadout(ui->FrequencyLbl, rig::FormatFreqStr(freq));
         ShowReadout(ui->BandLbl, BandName(::LocateBandPlan(kHz)));
     }
     auto level = PowerLevelOf(std::move(powerAsked));
@@ -145,7 +145,7 @@ bool TCIVControl::ShowsWholly(const QString& freq)
     try {
         // What the window does with it before the power read must not fail either.
         FrequencyKHz(freq);
-        TQVCIVPort::FormatFreqStr(freq);
+        rig::FormatFreqStr(freq);
         return true;
     } catch (...) {
         return false;

@@ -2,8 +2,8 @@
 // The settings: the text the window starts with, the settings dialog and what it
 // applies, and what is remembered from one run to the next (the port connected to, the
 // settings text, the window's place).
-#include "link/CIVPort.h"
 #include "platform/rtl/Exception.h"
+#include "rig/SettingsText.h"
 #include "window/CIVSelect.h"
 #include "window/OperatingPanel.h"
 #include "window/PortComboBox.h"
@@ -60,9 +60,9 @@ void TCIVControl::SetUpSettings()
 
 QString TCIVControl::StartSettingsText()
 {
-    const QString builtIn = QString::fromLatin1(TQVCIVPort::kDefaultSettings);
+    const QString builtIn = QString::fromLatin1(rig::kDefaultSettings);
     if (!fServices.settingsText.isEmpty()) {
-        const QString error = TQVCIVPort::SettingsError(fServices.settingsText);
+        const QString error = TRadio::SettingsError(fServices.settingsText);
         if (error.isEmpty())
             return fSettingsText = fServices.settingsText;
         ShowErrorBox(QStringLiteral("%1. The built-in settings are used.").arg(error));
@@ -70,7 +70,7 @@ QString TCIVControl::StartSettingsText()
     }
     const QString remembered = fServices.remembered ? fServices.remembered->SettingsText() : QString();
     if (!remembered.isEmpty()) {
-        const QString error = TQVCIVPort::SettingsError(remembered);
+        const QString error = TRadio::SettingsError(remembered);
         if (error.isEmpty())
             return fSettingsText = remembered;
         // A file edited by hand does not stop the window: it starts as on a first run.
@@ -140,37 +140,20 @@ void TCIVControl::OpenSettingsDialog()
 QCoro::Task<> TCIVControl::ApplySettings(QString text)
 {
     // Checked before the link has any of it: a bad field would leave the ones before it set.
-    if (const QString error = TQVCIVPort::SettingsError(text); !error.isEmpty())
+    if (const QString error = TRadio::SettingsError(text); !error.isEmpty())
         throw Exception(error);
-    enum class Line { Closed, SetUp, NotSetUp };
-    struct Applied {
-        Line line = Line::Closed;
-        QString port;
-        QString device;
-    };
-    auto applying = Ask([text](TQVCIVPort& p) {
-        p.SetupDefaults(text);
-        Applied a{Line::Closed, p.DefaultComPort(), p.DeviceName()};
-        if (!p.IsOpen())
-            return a;
-        // The open line takes the new rate and format at once.
-        if (p.SetupSerialPort()) {
-            a.line = Line::SetUp;
-            return a;
-        }
-        // Half set up it would garble every frame: closed, to be connected again.
-        p.CloseComFile();
-        a.line = Line::NotSetUp;
-        return a;
-    });
-    const Applied applied = co_await applying;
+    // Applied, and an open line set up for it, in one job: a line that cannot take it is
+    // closed, since half set up it would garble every frame.
+    auto applying = Await(fRadio->ApplySettingsOrClose(text));
+    const TRadioResult<TAppliedSettings> result = co_await applying;
+    const TAppliedSettings& applied = result.value;
     fSettingsText = text;
-    fComPort = applied.port;
+    fComPort = applied.setup.defaultPort;
     if (fServices.remembered)
         fServices.remembered->SetSettingsText(text);
     if (!fIAmConnected)
-        SelectPort(applied.port);
-    if (applied.line == Line::NotSetUp) {
+        SelectPort(applied.setup.defaultPort);
+    if (applied.closed) {
         SetConnected(false);
         StopReadOut();
         throw Exception(

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Tuning by the mouse wheel and the keys over the frequency read-out: the read-out asks for
 // steps, the tuner sets them on the transceiver, and the window shows each target at once.
-#include "link/CIVPort.h"
+#include "rig/FrequencyText.h"
 #include "window/BandPlan.h"
 #include "window/CIVSelect.h"
 #include "window/FrequencyReadout.h"
@@ -52,7 +52,7 @@ void TCIVControl::StepFrequency(qint64 deltaHz)
 void TCIVControl::ShowTuningTarget(qint64 hz)
 {
     const QString freq = QString::number(hz / 10);
-    ShowReadout(ui->FrequencyLbl, TQVCIVPort::FormatFreqStr(freq));
+    ShowReadout(ui->FrequencyLbl, rig::FormatFreqStr(freq));
     ShowReadout(ui->BandLbl, BandName(::LocateBandPlan(FrequencyKHz(freq))));
 }
 

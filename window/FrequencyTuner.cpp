@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/FrequencyTuner.h"
 
-#include "link/CIVPort.h"
-
 #include <algorithm>
 
 qint64 TFrequencyTuner::Clamp(qint64 hz)
@@ -64,13 +62,12 @@ void TFrequencyTuner::Send()
     fSetOut = true;
     ++fSetsAsked;
     // Marked as a set of the frequency, so that nobody answers with the one before it.
-    TRadioFuture<bool> set =
-        fRadio.SubmitSet({TRadio::Value::Frequency}, [hz](TQVCIVPort& port) { return port.SetFrequencyHz(hz); });
+    TRadioFuture<TRadioOutcome> set = fRadio.SetFrequencyHz(hz);
     const quint64 othersSets = OthersSets();
-    set.OnFinished(this, [this, tuning, hz, othersSets](const QFuture<bool>& done) {
+    set.OnFinished(this, [this, tuning, hz, othersSets](const QFuture<TRadioOutcome>& done) {
         bool taken = false;
         try {
-            taken = !done.isCanceled() && done.result();
+            taken = !done.isCanceled() && done.result().ok();
         } catch (...) {
             // The port closed or went away: as failed a set as a refused one.
         }

@@ -6,6 +6,7 @@
 // ends the newest target goes next, so a quick run of steps costs a few sets and the last
 // one is where the run ended. Lives on the thread that asks the radio for jobs.
 #include "radio/Radio.h"
+#include "rig/Capabilities.h"
 
 #include <QObject>
 #include <QtGlobal>
@@ -15,8 +16,8 @@ class TFrequencyTuner : public QObject {
 
 public:
     // The frequencies the transceiver tunes; a set outside them it refuses.
-    static constexpr qint64 kLowestHz = 30'000;
-    static constexpr qint64 kHighestHz = 74'800'000;
+    static constexpr qint64 kLowestHz = rig::Transceiver().lowestHz;
+    static constexpr qint64 kHighestHz = rig::Transceiver().highestHz;
     static qint64 Clamp(qint64 hz);
 
     explicit TFrequencyTuner(TRadio& radio, QObject* parent = nullptr);

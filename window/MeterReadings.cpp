@@ -1,30 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/MeterReadings.h"
 
-#include "link/MeterScale.h"
+#include "rig/MeterScale.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-constexpr int kSFullLevel = 241;  // S9+60 dB
+using rig::Meter;
+
+// The meters' levels run 0..255; the S-meter's bar ends at the last point of its scale.
 constexpr int kFullLevel = 255;
+constexpr int kSFullLevel = static_cast<int>(meter::TopLevel(Meter::S));  // S9+60 dB
+// S9 (0 dB), and the end of the zone the ALC should stay in.
+constexpr double kS9Level = meter::LevelOf(Meter::S, 0);
+constexpr double kAlcZoneLevel = meter::TopLevel(Meter::Alc);
 
 double OfFull(double level, int full)
 {
     return std::clamp(level / full, 0.0, 1.0);
-}
-
-// The level at which the S-meter reads `db` over S9 (the inverse of meter::SMeterDb above S9).
-double SLevelOfDb(double db)
-{
-    return 120 + db * (kSFullLevel - 120) / 60.0;
-}
-
-// The level at which output power reads `percent` (the inverse of meter::PoPercent).
-double PoLevelOfPercent(double percent)
-{
-    return percent <= 50 ? percent * 143 / 50.0 : 143 + (percent - 50) * (213 - 143) / 50.0;
 }
 }  // namespace
 
@@ -47,9 +41,9 @@ MeterFace SMeterFace()
 {
     MeterFace face{QStringLiteral("S"), {}, meter::SMeterDb(0), meter::SMeterDb(kSFullLevel)};
     for (int s : {1, 3, 5, 7, 9})
-        face.marks.append({OfFull(s * 120 / 9.0, kSFullLevel), QStringLiteral("S%1").arg(s)});
+        face.marks.append({OfFull(s * kS9Level / 9.0, kSFullLevel), QStringLiteral("S%1").arg(s)});
     for (int db : {20, 40, 60})
-        face.marks.append({OfFull(SLevelOfDb(db), kSFullLevel), QStringLiteral("+%1").arg(db), true});
+        face.marks.append({OfFull(meter::LevelOf(Meter::S, db), kSFullLevel), QStringLiteral("+%1").arg(db), true});
     return face;
 }
 
@@ -59,7 +53,7 @@ MeterReading SMeterReading(int level)
     const double db = meter::SMeterDb(l);
     const long over = std::lround(db);
     QString text;
-    if (l > 120 && over > 0)
+    if (l > kS9Level && over > 0)
         text = QStringLiteral("S9+%1 dB").arg(over);
     else  // the S unit reached; the small step keeps exact marks (40 is S3) from falling short
         text = QStringLiteral("S%1").arg(static_cast<int>(std::floor(meter::SUnits(l) + 1e-9)));
@@ -70,7 +64,7 @@ MeterFace PoFace()
 {
     MeterFace face{QStringLiteral("Po"), {}, 0, meter::PoPercent(kFullLevel)};
     for (int p : {0, 25, 50, 75, 100})
-        face.marks.append({OfFull(PoLevelOfPercent(p), kFullLevel), QString::number(p)});
+        face.marks.append({OfFull(meter::LevelOf(Meter::Po, p), kFullLevel), QString::number(p)});
     return face;
 }
 
@@ -84,12 +78,10 @@ MeterReading PoReading(int level)
 MeterFace SwrFace()
 {
     MeterFace face{QStringLiteral("SWR"), {}, 1.0, meter::SwrRatio(kFullLevel)};
-    const struct {
-        int level;
-        const char* label;
-    } marks[] = {{0, "1"}, {48, "1.5"}, {80, "2"}, {120, "3"}};
-    for (const auto& m : marks)
-        face.marks.append({OfFull(m.level, kFullLevel), QString::fromLatin1(m.label), m.level >= 120});
+    // A mark at each point of the scale; the last, the ratio worth an alarm, in red.
+    const auto points = rig::MeterOf(Meter::Swr).points;
+    for (const rig::ScalePoint& p : points)
+        face.marks.append({OfFull(p.level, kFullLevel), QString::number(p.value), p.level >= points.back().level});
     face.marks.append({1.0, QString(QChar(0x221E)), true});
     return face;
 }
@@ -114,6 +106,6 @@ MeterFace AlcFace()
 MeterReading AlcReading(int level)
 {
     const double percent = meter::AlcFraction(level) * 100;
-    const QColor color = level > 120 ? MeterAlarmColor() : MeterNormalColor();
+    const QColor color = level > kAlcZoneLevel ? MeterAlarmColor() : MeterNormalColor();
     return {meter::AlcFraction(level), percent, QStringLiteral("%1 %").arg(std::lround(percent)), color};
 }

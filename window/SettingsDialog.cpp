@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/SettingsDialog.h"
 
-#include "link/CIVPort.h"
 #include "platform/rtl/Rtl.h"
+#include "radio/Radio.h"
+#include "rig/Capabilities.h"
+#include "rig/SettingsText.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -20,7 +22,7 @@ enum Field { kPortField, kRateField, kDataBitsField, kParityField, kStopBitsFiel
 
 QString DefaultAddressText()
 {
-    return rtl::IntToHex(TQVCIVPort::kDefaultAddress, 2);
+    return rtl::IntToHex(rig::Transceiver().address, 2);
 }
 
 // A port name the settings text reads back whole: quoted when it holds a delimiter, a
@@ -71,18 +73,18 @@ TSettingsDialog::TSettingsDialog(QWidget* parent) : QDialog(parent)
 
     fRate = new QComboBox(this);
     fRate->setObjectName(QStringLiteral("SettingsBitRate"));
-    for (int rate : TQVCIVPort::BitRates())
+    for (int rate : rig::kBitRates)
         fRate->addItem(QString::number(rate));
     fRate->setAccessibleName(QStringLiteral("Bit rate"));
     fRate->setToolTip(QStringLiteral("Bits per second on the line; the transceiver's CI-V rate must be the same"));
 
     fReadWait = new QSpinBox(this);
     fReadWait->setObjectName(QStringLiteral("SettingsReadWait"));
-    fReadWait->setRange(0, TQVCIVPort::kMaxReadWaitMs);
+    fReadWait->setRange(0, rig::kMaxReadWaitMs);
     fReadWait->setSuffix(QStringLiteral(" ms"));
     fReadWait->setAccessibleName(QStringLiteral("Read wait in milliseconds"));
     fReadWait->setToolTip(QStringLiteral("How long to wait after a command before reading the reply, 0 to %1 ms")
-                              .arg(TQVCIVPort::kMaxReadWaitMs));
+                              .arg(rig::kMaxReadWaitMs));
 
     fAddress = new QLineEdit(this);
     fAddress->setObjectName(QStringLiteral("SettingsAddress"));
@@ -146,7 +148,7 @@ TSettingsDialog::TSettingsDialog(QWidget* parent) : QDialog(parent)
     connect(fReadWait, &QSpinBox::valueChanged, this, clearError);
     connect(fAddress, &QLineEdit::textChanged, this, clearError);
 
-    setSettingsText(QString::fromLatin1(TQVCIVPort::kDefaultSettings));
+    setSettingsText(QString::fromLatin1(rig::kDefaultSettings));
 }
 
 TSettingsDialog::~TSettingsDialog() = default;
@@ -164,7 +166,7 @@ void TSettingsDialog::setPorts(const QStringList& ports)
 void TSettingsDialog::setSettingsText(const QString& text)
 {
     QStringList fields = rtl::SplitDelimitedText(text, u';');
-    const QStringList defaults = rtl::SplitDelimitedText(QString::fromLatin1(TQVCIVPort::kDefaultSettings), u';');
+    const QStringList defaults = rtl::SplitDelimitedText(QString::fromLatin1(rig::kDefaultSettings), u';');
     fHadAddress = fields.size() > kAddressField && !fields.at(kAddressField).isEmpty();
     for (int i = int(fields.size()); i < int(defaults.size()); ++i)
         fields.append(defaults.at(i));
@@ -213,7 +215,7 @@ QString TSettingsDialog::errorText() const
 
 void TSettingsDialog::accept()
 {
-    const QString error = TQVCIVPort::SettingsError(settingsText());
+    const QString error = TRadio::SettingsError(settingsText());
     if (!error.isEmpty()) {
         ShowError(error);
         return;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The meter levels in dB, S units, per cent, ratio and fraction: at the marked points,
 // between them, and past the ends.
-#include "link/MeterScale.h"
+#include "rig/MeterScale.h"
 #include "tests/support/TestPrinters.h"
 
 #include <gtest/gtest.h>

@@ -42,6 +42,8 @@ private slots:
     void failedRegisterUpdateKeepsTheBand_data();
     void failedRegisterUpdateKeepsTheBand();
     void aBandChangeIsASetOfFrequencyAndMode();
+    void theRegistersWholeFrequencyIsSet_data();
+    void theRegistersWholeFrequencyIsSet();
 };
 
 void TestWindowBands::bandButton_data()
@@ -222,6 +224,44 @@ void TestWindowBands::aBandChangeIsASetOfFrequencyAndMode()
         QCOMPARE(radio.SetsAsked(v), 1u);
     for (const V v : {V::Power, V::Transmit, V::SMeter})
         QCOMPARE(radio.SetsAsked(v), 0u);
+}
+
+void TestWindowBands::theRegistersWholeFrequencyIsSet_data()
+{
+    QTest::addColumn<int>("band");
+    QTest::addColumn<qint64>("registerHz");
+    QTest::addColumn<qint64>("fromHz");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("setFrame");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("1 Hz digit") << 5 << qint64(14074253) << qint64(7074000) << "Button5" << Frame("055342071400")
+                                << "14.074.25";
+    QTest::newRow("1 Hz alone past the tens")
+        << 3 << qint64(7000001) << qint64(14074000) << "Button3" << Frame("050100000700") << "7.000.00";
+}
+
+// A band button recalls the register's frequency to the hertz, as the register holds it.
+void TestWindowBands::theRegistersWholeFrequencyIsSet()
+{
+    QFETCH(int, band);
+    QFETCH(qint64, registerHz);
+    QFETCH(qint64, fromHz);
+    QFETCH(QString, button);
+    QFETCH(QString, setFrame);
+    QFETCH(QString, shown);
+
+    SimWindow t;
+    QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
+    SetRegisters(t.sim);
+    t.sim.setBandRegister(band, 1, BandRegister{registerHz, 0x01, 0x01, kFurther});
+    t.sim.setFrequencyHz(fromHz);
+    QVERIFY(t.connect());
+    t.click(button.toLatin1().constData());
+    QCOMPARE(t.sim.frequencyHz(), registerHz);
+    QVERIFY2(t.frames().contains(setFrame), qPrintable(t.frames().join(u' ')));
+    QCOMPARE(t.text("FrequencyLbl"), shown);
+    QVERIFY(t.boxes->none());
 }
 
 QTEST_MAIN(TestWindowBands)

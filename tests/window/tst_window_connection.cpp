@@ -2,10 +2,14 @@
 // Connect, Disconnect, Rig ON and OFF, Start, the Auto button and the timer's refresh,
 // and the band memory written when the connection is given up.
 #include "link/CIVPort.h"
+#include "radio/TransmitGuard.h"
 #include "tests/window/WindowTestSupport.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QTest>
+
+#include <optional>
 
 using civsim::BandRegister;
 
@@ -31,6 +35,8 @@ private slots:
     void autoButtonBeforeConnect();
     void failingTickKeepsTheTimerOn();
     void closingTheWindowSendsNothingAndFreesThePort();
+    void disconnectReleasesWhatTheRadioKeyed_data();
+    void disconnectReleasesWhatTheRadioKeyed();
 };
 
 void TestWindowConnection::connectThenStartShowsTheTransceiver()
@@ -273,6 +279,57 @@ void TestWindowConnection::closingTheWindowSendsNothingAndFreesThePort()
     QTest::mouseClick(again->findChild<QPushButton*>(QStringLiteral("OpenBtn")), Qt::LeftButton);
     QVERIFY(Settle(*again));
     QVERIFY(again->IAmConnected());
+    QVERIFY(t.boxes->none());
+}
+
+void TestWindowConnection::disconnectReleasesWhatTheRadioKeyed_data()
+{
+    QTest::addColumn<bool>("sendCW");
+    QTest::addColumn<QStringList>("tail");  // the last frames on the line
+
+    // The band store comes first (register 05 01 is written back with FB), then the close.
+    QTest::newRow("CW text under way: stopped, then released")
+        << true << QStringList{Frame("1A0105010040071400030101020304050607"), Frame("17FF"), Frame("1C0000")};
+    QTest::newRow("nothing keyed: closed with nothing more")
+        << false << QStringList{Frame("1A010501"), Frame("1A0105010040071400030101020304050607")};
+}
+
+// The transmitter guard of the window's radio, as a client of the server sharing it keys
+// it: Disconnect leaves nothing keyed behind the closed port.
+void TestWindowConnection::disconnectReleasesWhatTheRadioKeyed()
+{
+    QFETCH(bool, sendCW);
+    QFETCH(QStringList, tail);
+
+    civsim::Options options;
+    options.keyerLevel = 0;  // the slowest keyer: the text outlasts the test by far
+    SimWindow t(options);
+    QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
+    t.sim.setMode(0x03, 0x01);
+    t.sim.setBandRegister(5, 1, BandRegister{14074000, 0x03, 0x01, kFurther});
+    QVERIFY(t.connect());
+    TTransmitGuard& guard = t.window->Radio()->Transmitter();
+    QObject client;
+    if (sendCW) {
+        std::optional<TRadioOutcome> sent;
+        guard.SendCW(&client, QStringLiteral("CQ CQ CQ DE TEST TEST TEST K"), [&sent](TRadioOutcome o) { sent = o; });
+        QDeadlineTimer deadline(10000);
+        while (!sent && !deadline.hasExpired())
+            QTest::qWait(5);
+        QVERIFY(sent && sent->ok());
+        QVERIFY(guard.SendingCW());
+        QVERIFY(t.sim.sendingCW());
+    }
+    t.sim.clearLog();
+
+    t.click("CloseBtn");
+    QVERIFY(!t.window->IAmConnected());
+    QVERIFY(!OnRadio(*t.window, [](TQVCIVPort& p) { return p.IsOpen(); }));
+    const QStringList frames = t.frames();
+    QVERIFY2(frames.size() >= tail.size(), qPrintable(frames.join(u' ')));
+    QCOMPARE(frames.mid(frames.size() - tail.size()), tail);
+    QVERIFY(!t.sim.sendingCW());
+    QVERIFY(!t.sim.isTransmitting());
     QVERIFY(t.boxes->none());
 }
 

@@ -68,6 +68,8 @@ private slots:
     void theModeFollowsABroadcastWithTheDataMode();
     void theMetersFollowTheTransceiverDuringTune();
     void splitAndTheVfoButtonsReachTheTransceiver();
+    void theVfoButtonsSelectForTheSharedRadio_data();
+    void theVfoButtonsSelectForTheSharedRadio();
     void dataModeClickReachesTheTransceiver();
     void disconnectedThePanelSendsNothing();
 };
@@ -233,6 +235,39 @@ void TestWindowPanel::splitAndTheVfoButtonsReachTheTransceiver()
     QVERIFY(t.sim.vfoBSelected());
     t.click("VfoABtn");
     QVERIFY(!t.sim.vfoBSelected());
+    QVERIFY(t.boxes->none());
+}
+
+void TestWindowPanel::theVfoButtonsSelectForTheSharedRadio_data()
+{
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<int>("selected");  // TVfoSelection, as the radio tracks it
+    QTest::addColumn<bool>("vfoB");     // at the transceiver
+
+    QTest::newRow("A then B") << QStringList{"VfoABtn", "VfoBBtn"} << int(TVfoSelection::B) << true;
+    QTest::newRow("B then A") << QStringList{"VfoBBtn", "VfoABtn"} << int(TVfoSelection::A) << false;
+    // A swap exchanges the contents and keeps the selection.
+    QTest::newRow("B then A/B") << QStringList{"VfoBBtn", "SwapBtn"} << int(TVfoSelection::B) << true;
+    QTest::newRow("A/B alone selects nothing") << QStringList{"SwapBtn"} << int(TVfoSelection::Unknown) << false;
+}
+
+// A and B go through the radio's selection, so the server sharing the window's radio
+// reaches the VFO the operator chose.
+void TestWindowPanel::theVfoButtonsSelectForTheSharedRadio()
+{
+    QFETCH(QStringList, buttons);
+    QFETCH(int, selected);
+    QFETCH(bool, vfoB);
+
+    SimWindow t;
+    QVERIFY(t.connect());
+    t.window->SetPanelOpen(true);
+    const TRadio& radio = *t.window->Radio();
+    QCOMPARE(radio.SelectedVfo(), TVfoSelection::Unknown);
+    for (const QString& b : buttons)
+        t.click(b.toLatin1().constData());
+    QCOMPARE(int(radio.SelectedVfo()), selected);
+    QCOMPARE(t.sim.vfoBSelected(), vfoB);
     QVERIFY(t.boxes->none());
 }
 
