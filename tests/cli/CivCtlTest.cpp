@@ -381,6 +381,9 @@ TEST_F(CivCtlTest, SwitchOffThenOn)
 // ---- outcomes a set leaves open, over a scripted line --------------------------------
 
 const QString kFA = QStringLiteral("FEFEE094FAFD");
+// The keyer's speed, read before CW text so that its keying time is known: 20 wpm.
+const QString kKeyerRead = QStringLiteral("FEFE94E0140CFD");
+const QString kKeyer20 = QStringLiteral("FEFEE094140C0085FD");
 const QString kFB = QStringLiteral("FEFEE094FBFD");
 const QString kDataOff = QStringLiteral("FEFEE0941A060000FD");
 const QString kBroken = QStringLiteral("FEFEE094FBFEFEFE");  // jam bytes break it off
@@ -472,10 +475,10 @@ INSTANTIATE_TEST_SUITE_P(
         Outcome{"vfo_refused", {"vfo", "swap"}, {kFA}, "VFO did not change", true},
         Outcome{"txfreq_refused", {"txfreq", "7074001"}, {kFA}, "Frequency of the unselected VFO did not set", true},
         Outcome{"data_refused", {"data", "off"}, {kFA}, "Data mode did not set", true},
-        Outcome{"cw_refused", {"cw", "CQ"}, {kFA}, "The transceiver did not take the CW text", true},
+        Outcome{"cw_refused", {"cw", "CQ"}, {kKeyer20, kFA}, "The transceiver did not take the CW text", true},
         Outcome{"cw_second_frame_lost",
                 {"cw", QStringLiteral("CQ").repeated(20)},
-                {kFB, kCutOff, kCutOff, kCutOff},
+                {kKeyer20, kFB, kCutOff, kCutOff, kCutOff},
                 "CW text " + kBrokenWhy,
                 false},
         Outcome{"wpm_refused", {"wpm", "20"}, {kFA}, "Keyer speed did not set", true}),
@@ -559,7 +562,14 @@ INSTANTIATE_TEST_SUITE_P(
         Scripted{"split_off", {"split", "off"}, {kFB}, 0, "", {"FEFE94E00F00FD"}},
         Scripted{"vfo_a", {"vfo", "a"}, {kFB}, 0, "", {"FEFE94E00700FD"}},
         Scripted{"vfo_b", {"vfo", "b"}, {kFB}, 0, "", {"FEFE94E00701FD"}},
-        Scripted{"vfo_swap", {"vfo", "swap"}, {kFB}, 0, "", {"FEFE94E007B0FD"}},
+        // Sent once, then both VFOs read back as they are now.
+        Scripted{
+            "vfo_swap",
+            {"vfo", "swap"},
+            {kFB, "FEFEE094030040071400FD", "FEFEE0942600010001FD", "FEFEE09425010150070700FD", "FEFEE0942601030001FD"},
+            0,
+            "",
+            {"FEFE94E007B0FD", "FEFE94E003FD", "FEFE94E02600FD", "FEFE94E02501FD", "FEFE94E02601FD"}},
         Scripted{
             "vfo_read",
             {"vfo"},
@@ -571,7 +581,13 @@ INSTANTIATE_TEST_SUITE_P(
         Scripted{"txfreq_set_hertz", {"txfreq", "7074001"}, {kFB}, 0, "", {"FEFE94E025010140070700FD"}},
         Scripted{"txfreq_set_as_shown", {"txfreq", "7.074.50"}, {kFB}, 0, "", {"FEFE94E025010045070700FD"}},
         Scripted{"hz_not_a_frequency", {"hz"}, {"FEFEE0940300400714A0FD"}, 1, "", {"FEFE94E003FD"}},
-        Scripted{"cw_words", {"cw", "cq", "de", "dl1abc"}, {kFB}, 0, "", {"FEFE94E017435120444520444C31414243FD"}},
+        // Nothing stops the keyer at the end: it goes on sending the text.
+        Scripted{"cw_words",
+                 {"cw", "cq", "de", "dl1abc"},
+                 {kKeyer20, kFB},
+                 0,
+                 "",
+                 {kKeyerRead, "FEFE94E017435120444520444C31414243FD"}},
         // The filter in use is not known: nothing is switched.
         Scripted{"data_on_without_the_mode", {"data", "on"}, {}, 1, "", QStringList(3, "FEFE94E004FD")},
         Scripted{"wpm_read", {"wpm"}, {"FEFEE094140C0128FD"}, 0, "27\n", {"FEFE94E0140CFD"}},
