@@ -16,6 +16,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMutex>
 
 #include <algorithm>
 #include <atomic>
@@ -226,11 +227,18 @@ struct Session {
     TRadio& radio;
     QTextStream& out;
     QTextStream& err;
-    QObject* keyer;  // who keys the transmitter, for its guard: this command
+    QMutex& errLock;  // the trace writes to err too, from the radio's thread
+    QObject* keyer;   // who keys the transmitter, for its guard: this command
+
+    void say(const QString& message)
+    {
+        const QMutexLocker hold(&errLock);
+        err << message << Qt::endl;
+    }
 
     int fail(const QString& message)
     {
-        err << message << Qt::endl;
+        say(message);
         return NoAnswer;
     }
 
@@ -240,7 +248,7 @@ struct Session {
         switch (failure) {
         case TRadioFailure::HungUp:
             return fail(QStringLiteral("%1: %2").arg(RadioFailureText(failure), radio.PortName()));
-        case TRadioFailure::NotConnected: err << RadioFailureText(failure) << Qt::endl; return BadUsage;
+        case TRadioFailure::NotConnected: say(RadioFailureText(failure)); return BadUsage;
         case TRadioFailure::Refused: return fail(RadioFailureText(failure));
         case TRadioFailure::Unclear:
             return fail(QStringLiteral("No valid reply from the transceiver: %1").arg(RadioFailureText(failure)));
@@ -269,7 +277,7 @@ struct Session {
         case TRadioFailure::HungUp:
         case TRadioFailure::NotConnected: return noReply(outcome.failure);
         case TRadioFailure::Refused: return fail(refused);
-        case TRadioFailure::Invalid: err << RadioFailureText(outcome.failure) << Qt::endl; return BadUsage;
+        case TRadioFailure::Invalid: say(RadioFailureText(outcome.failure)); return BadUsage;
         case TRadioFailure::Unclear:
         case TRadioFailure::NoAnswer: break;
         }
@@ -547,10 +555,9 @@ int sendCommand(Session& s, const QStringList& args)
     switch (reply.failure) {
     case TRadioFailure::None: break;
     case TRadioFailure::Invalid:
-        s.err << QStringLiteral("Command frame too long (%1 hex digits; at most %2)")
-                     .arg(frame.size())
-                     .arg(2 * kMaxFrameBytes)
-              << Qt::endl;
+        s.say(QStringLiteral("Command frame too long (%1 hex digits; at most %2)")
+                  .arg(frame.size())
+                  .arg(2 * kMaxFrameBytes));
         return BadUsage;
     case TRadioFailure::Unclear:
     case TRadioFailure::NoAnswer: return s.setResult(reply, QString(), QStringLiteral("Frame %1").arg(frame.toUpper()));
@@ -841,12 +848,13 @@ int RunOnRadio(const Command& command, const QStringList& args, const QString& s
 {
     // Set for the release at the end: a line stopped by a signal lets it through.
     auto releasing = std::make_shared<std::atomic<bool>>(false);
+    QMutex errLock;
     TRadio radio(
         nullptr,
-        [&env, &err, trace, releasing]() -> std::unique_ptr<ISerialLine> {
+        [&env, &err, &errLock, trace, releasing]() -> std::unique_ptr<ISerialLine> {
             std::unique_ptr<ISerialLine> line = env.makeLine ? env.makeLine() : std::make_unique<SerialLine>();
             if (trace)
-                line = std::make_unique<TracingSerialLine>(std::move(line), err);
+                line = std::make_unique<TracingSerialLine>(std::move(line), err, &errLock);
             if (env.stopRequested)
                 line = std::make_unique<StoppableSerialLine>(
                     std::move(line), [stop = env.stopRequested, releasing] { return !*releasing && stop(); });
@@ -858,23 +866,25 @@ int RunOnRadio(const Command& command, const QStringList& args, const QString& s
             out << port << Qt::endl;
         return Ok;
     }
+    QObject keyer;
+    Session session{radio, out, err, errLock, &keyer};
     const TRadioResult<TConnectResult> connected = await(radio.Connect(path, settings));
     const TConnectResult& c = connected.value;
     // The path as the operator gave it, or the settings' port.
     const QString shown = path.isEmpty() ? c.device : path;
     switch (c.stage) {
     case TConnectResult::Stage::Open: break;
-    case TConnectResult::Stage::BadSettings: err << c.cause << Qt::endl; return BadUsage;
+    case TConnectResult::Stage::BadSettings: session.say(c.cause); return BadUsage;
     case TConnectResult::Stage::NotOpened:
-        err << "Com File Open Error: " << shown << ": " << c.cause << Qt::endl;
+        session.say(QStringLiteral("Com File Open Error: %1: %2").arg(shown, c.cause));
         return BadUsage;
-    case TConnectResult::Stage::NotSetUp: err << "Serial Port Setup Error: " << shown << Qt::endl; return BadUsage;
+    case TConnectResult::Stage::NotSetUp:
+        session.say(QStringLiteral("Serial Port Setup Error: %1").arg(shown));
+        return BadUsage;
     }
     // No event loop runs here between the radio's jobs: what the radio told of the port's
     // opening reaches the transmitter's guard now, not late in the middle of a command.
     QCoreApplication::sendPostedEvents();
-    QObject keyer;
-    Session session{radio, out, err, &keyer};
     const int status = command.run(session, args);
     // Stopped by a signal while it ran: CW text the keyer may still be sending is
     // stopped (17 FF) and the transmitter released (1C 00 00). Ended as it should, the
@@ -884,7 +894,7 @@ int RunOnRadio(const Command& command, const QStringList& args, const QString& s
     if (env.stopRequested && env.stopRequested()) {
         *releasing = true;
         if (!guard.ReleaseAndWait())
-            err << "civctl: " << MayStillBeKeyedMessage() << Qt::endl;
+            session.say(QStringLiteral("civctl: ") + MayStillBeKeyedMessage());
     } else {
         guard.LeaveToKeyerAndWait();
     }
