@@ -1,18 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CivCtl.h"
 
-#include "link/CIVPort.h"
+#include "cli/StoppableSerialLine.h"
+#include "cli/TracingSerialLine.h"
 #include "rig/MeterScale.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Rtl.h"
 #include "platform/rtl/Version.h"
 #include "platform/serial/SerialLine.h"
-#include "cli/StoppableSerialLine.h"
-#include "cli/TracingSerialLine.h"
+#include "radio/Radio.h"
+#include "radio/RadioText.h"
+#include "radio/TransmitGuard.h"
+#include "rig/Capabilities.h"
+#include "rig/MeterScale.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMutex>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <vector>
 
 namespace civctl {
 namespace {
@@ -22,19 +32,65 @@ struct UsageError {
     QString message;
 };
 
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// Numbers as a list an operator reads: runs of three or more as "00 to 05", the last
+// joined by `lastJoin` ("00 to 05, 07 or 08").
+QString numberList(std::vector<int> numbers, QString (*text)(int), const QString& lastJoin)
+{
+    std::sort(numbers.begin(), numbers.end());
+    QStringList parts;
+    for (size_t i = 0; i < numbers.size();) {
+        size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1)
+            ++j;
+        if (j - i >= 2) {
+            parts << text(numbers[i]) + QStringLiteral(" to ") + text(numbers[j]);
+        } else {
+            for (size_t k = i; k <= j; ++k)
+                parts << text(numbers[k]);
+        }
+        i = j + 1;
+    }
+    if (parts.size() < 2)
+        return parts.join(QString());
+    const QString last = parts.takeLast();
+    return parts.join(QStringLiteral(", ")) + lastJoin + last;
+}
+
+QString modeList(const QString& lastJoin = QStringLiteral(" or "))
+{
+    std::vector<int> codes;
+    for (const rig::ModeRow& m : rig::Transceiver().modes)
+        codes.push_back(m.code);
+    return numberList(
+        codes, [](int code) { return QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper(); }, lastJoin);
+}
+
+QString filterList()
+{
+    std::vector<int> filters;
+    for (int f = 1; f <= rig::Transceiver().filters; ++f)
+        filters.push_back(f);
+    return numberList(filters, twoDigits, QStringLiteral(" or "));
+}
+
 QString bandCode(const QString& band)
 {
     bool ok = false;
     const int n = band.toInt(&ok);
     if (!rtl::IsDecimal(band) || band.size() > 2 || !ok || n < 1 || n > 11)
         throw UsageError{QStringLiteral("Band must be a band code from 01 to 11: '%1'").arg(band)};
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    return twoDigits(n);
 }
 
 QString frequencyText(const QString& freq)
 {
     try {
-        return TQVCIVPort::OperatorFreqText(freq);
+        return OperatorFrequency(freq);
     } catch (const Exception& e) {
         throw UsageError{e.Message};
     }
@@ -58,13 +114,12 @@ int replyLength(const QString& length)
 {
     bool ok = false;
     const int n = length.toInt(&ok);
-    if (!rtl::IsDecimal(length) || !ok || n > TQVCIVPort::kBufferSize)
-        throw UsageError{
-            QStringLiteral("Reply length must be 0 to %1 bytes: '%2'").arg(TQVCIVPort::kBufferSize).arg(length)};
+    if (!rtl::IsDecimal(length) || !ok || n > kMaxFrameBytes)
+        throw UsageError{QStringLiteral("Reply length must be 0 to %1 bytes: '%2'").arg(kMaxFrameBytes).arg(length)};
     return n;
 }
 
-// A mode text the transceiver has: its modes are 00 to 08 but for 06, its filters 01 to 03.
+// A mode text the transceiver has: a mode and a filter of the capabilities table.
 // Checked here, as the transceiver may take another code all the same and a band register
 // would keep it.
 QString modeText(const QString& mode, bool filterRequired)
@@ -73,28 +128,32 @@ QString modeText(const QString& mode, bool filterRequired)
         throw UsageError{filterRequired
                              ? QStringLiteral("Mode must be four digits, mode and filter: '%1'").arg(mode)
                              : QStringLiteral("Mode must be two digits, or four with the filter: '%1'").arg(mode)};
-    const int code = mode.left(2).toInt();
-    if (code > 8 || code == 6)
-        throw UsageError{QStringLiteral("Mode %1 in '%2' is not one the transceiver has (00 to 05, 07 or 08)")
-                             .arg(mode.left(2), mode)};
-    const int filter = mode.size() == 4 ? mode.mid(2).toInt() : 1;
-    if (filter < 1 || filter > 3)
+    // The code goes out as the byte its two digits spell.
+    const int code = mode.left(2).toInt(nullptr, 16);
+    if (!rig::ModeByCode(static_cast<quint8>(code)))
         throw UsageError{
-            QStringLiteral("Filter %1 in '%2' is not one the transceiver has (01 to 03)").arg(mode.mid(2), mode)};
+            QStringLiteral("Mode %1 in '%2' is not one the transceiver has (%3)").arg(mode.left(2), mode, modeList())};
+    const int filter = mode.size() == 4 ? mode.mid(2).toInt() : 1;
+    if (!rig::IsFilter(filter))
+        throw UsageError{QStringLiteral("Filter %1 in '%2' is not one the transceiver has (%3)")
+                             .arg(mode.mid(2), mode, filterList())};
     return mode;
 }
 
 QString powerText(const QString& level)
 {
+    const rig::LevelRange range = rig::Transceiver().power;
     bool ok = false;
     const int n = level.toInt(&ok);
-    if (!rtl::IsDecimal(level) || level.size() > 4 || !ok || n > 255)
-        throw UsageError{QStringLiteral("Power level must be 0 to 255: '%1'").arg(level)};
+    if (!rtl::IsDecimal(level) || level.size() > 4 || !ok || n < range.lowest || n > range.highest)
+        throw UsageError{
+            QStringLiteral("Power level must be %1 to %2: '%3'").arg(range.lowest).arg(range.highest).arg(level)};
     return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
 }
 
 // Hertz as digits (14074250), or the display form (14.074.25), which cannot be taken
-// for hertz by mistake.
+// for hertz by mistake. Any frequency a frame carries: the transceiver refuses what it
+// does not tune.
 qint64 hertzText(const QString& freq, bool displayFormToo)
 {
     const QString expected = displayFormToo ? QStringLiteral("in hertz (14074250) or as shown (14.074.25)")
@@ -104,15 +163,15 @@ qint64 hertzText(const QString& freq, bool displayFormToo)
         hz = freq.toLongLong();
     } else if (displayFormToo && freq.contains(u'.')) {
         try {
-            hz = TQVCIVPort::OperatorFreqText(freq).toLongLong() * 10;
+            hz = OperatorFrequency(freq).toLongLong() * 10;
         } catch (const Exception&) {
             hz = -1;
         }
     }
-    if (hz < 0 || hz > TQVCIVPort::kMaxFrequencyHz)
+    if (hz < 0 || hz > kMaxFrameFrequencyHz)
         throw UsageError{QStringLiteral("'%1' is not a frequency: give it %2, 0 to %3 Hz")
                              .arg(freq, expected)
-                             .arg(TQVCIVPort::kMaxFrequencyHz)};
+                             .arg(kMaxFrameFrequencyHz)};
     return hz;
 }
 
@@ -128,12 +187,13 @@ bool onOff(const QString& word, const QString& usage)
 
 int keyerSpeed(const QString& wpm)
 {
+    const rig::Capabilities& caps = rig::Transceiver();
     bool ok = false;
     const int n = wpm.toInt(&ok);
-    if (!rtl::IsDecimal(wpm) || wpm.size() > 2 || !ok || n < TQVCIVPort::kMinKeyerWpm || n > TQVCIVPort::kMaxKeyerWpm)
+    if (!rtl::IsDecimal(wpm) || wpm.size() > 2 || !ok || n < caps.lowestWpm || n > caps.highestWpm)
         throw UsageError{QStringLiteral("Keyer speed must be %1 to %2 words a minute: '%3'")
-                             .arg(TQVCIVPort::kMinKeyerWpm)
-                             .arg(TQVCIVPort::kMaxKeyerWpm)
+                             .arg(caps.lowestWpm)
+                             .arg(caps.highestWpm)
                              .arg(wpm)};
     return n;
 }
@@ -144,7 +204,7 @@ QString cwText(const QStringList& args)
     if (args.size() < 2)
         throw UsageError{QStringLiteral("Usage: civctl cw TEXT")};
     const QString text = args.mid(1).join(u' ');
-    if (!TQVCIVPort::IsCWText(text))
+    if (!IsCWText(text))
         throw UsageError{QStringLiteral("'%1' cannot be sent in CW: letters, digits, space and / ? . , - = + ' ( ) "
                                         ": \" @ only")
                              .arg(text)};
@@ -157,68 +217,97 @@ void needArgs(const QStringList& args, int count, const QString& usage)
         throw UsageError{QStringLiteral("Usage: civctl %1").arg(usage)};
 }
 
+// What a job of the radio gave, waited for: a command line tool may block.
+template <class T>
+T await(const TRadioFuture<T>& future)
+{
+    return QFuture<T>(future).result();
+}
+
 struct Session {
-    TQVCIVPort& port;
+    TRadio& radio;
     QTextStream& out;
     QTextStream& err;
+    QMutex& errLock;  // the trace writes to err too, from the radio's thread
+    QObject* keyer;   // who keys the transmitter, for its guard: this command
+
+    void say(const QString& message)
+    {
+        const QMutexLocker hold(&errLock);
+        err << message << Qt::endl;
+    }
 
     int fail(const QString& message)
     {
-        err << message << Qt::endl;
+        say(message);
         return NoAnswer;
     }
 
-    // Why no answer came, when the transceiver did not refuse.
-    QString lostReply() const
-    {
-        return port.LastReplyUnclear() ? QStringLiteral("the reply was broken off on the bus or came late")
-                                       : QStringLiteral("no valid reply came in time");
-    }
-
     // Why a read gave nothing: the port went away, the transceiver refused, or no answer.
-    int noReply()
+    int noReply(TRadioFailure failure)
     {
-        if (!port.Line().isOpen())
-            return fail(QStringLiteral("The port went away (hung up): %1").arg(port.DeviceName()));
-        if (port.LastReplyRefused())
-            return fail(QStringLiteral("The transceiver refused the command"));
-        if (port.LastReplyUnclear())
-            return fail(QStringLiteral("No valid reply from the transceiver: %1").arg(lostReply()));
+        switch (failure) {
+        case TRadioFailure::HungUp:
+            return fail(QStringLiteral("%1: %2").arg(RadioFailureText(failure), radio.PortName()));
+        case TRadioFailure::NotConnected: say(RadioFailureText(failure)); return BadUsage;
+        case TRadioFailure::Refused: return fail(RadioFailureText(failure));
+        case TRadioFailure::Unclear:
+            return fail(QStringLiteral("No valid reply from the transceiver: %1").arg(RadioFailureText(failure)));
+        case TRadioFailure::None:
+        case TRadioFailure::NoAnswer:
+        case TRadioFailure::Invalid: break;
+        }
         return fail(QStringLiteral("No valid reply from the transceiver"));
     }
+
+    // A read that gave no value: no answer, or an answer that is no such value.
+    int readFailed(TRadioFailure failure)
+    {
+        const QString reply = radio.LastReply();
+        if ((failure == TRadioFailure::None || failure == TRadioFailure::NoAnswer) && !reply.isEmpty())
+            return fail(QStringLiteral("Unexpected reply from the transceiver: %1").arg(reply));
+        return noReply(failure);
+    }
+
+    // A set not accepted: only a refusal says it was not done. With no answer (silence, or
+    // a reply lost in a collision or come late) the transceiver may have done it all the same.
+    int setResult(TRadioOutcome outcome, const QString& refused, const QString& change)
+    {
+        switch (outcome.failure) {
+        case TRadioFailure::None: return Ok;
+        case TRadioFailure::HungUp:
+        case TRadioFailure::NotConnected: return noReply(outcome.failure);
+        case TRadioFailure::Refused: return fail(refused);
+        case TRadioFailure::Invalid: say(RadioFailureText(outcome.failure)); return BadUsage;
+        case TRadioFailure::Unclear:
+        case TRadioFailure::NoAnswer: break;
+        }
+        return fail(QStringLiteral("%1 not confirmed: %2; the transceiver may have done it")
+                        .arg(change, RadioFailureText(outcome.failure)));
+    }
+
+    // A read of v as text, waited for.
+    TRadioResult<QString> read(TRadio::Value v) { return await(radio.ReadValue(v)); }
 };
 
 int readFrequency(Session& s)
 {
-    const QString f = s.port.GetFrequency();
-    if (f == u"Error")
-        return s.noReply();
-    if (!rtl::IsDecimal(f))
-        return s.fail(QStringLiteral("Unexpected reply from the transceiver: %1").arg(s.port.RxBufferToString()));
-    s.out << TQVCIVPort::FormatFreqStr(f) << Qt::endl;
+    const TRadioResult<QString> f = s.read(TRadio::Value::Frequency);
+    if (!f.ok())
+        return s.noReply(f.failure);
+    if (!rtl::IsDecimal(f.value))
+        return s.fail(QStringLiteral("Unexpected reply from the transceiver: %1").arg(s.radio.LastReply()));
+    s.out << DisplayFrequency(f.value) << Qt::endl;
     return Ok;
 }
 
 // A read's text, or status 1 when it came back empty.
-int printRead(Session& s, const QString& text)
+int printRead(Session& s, const TRadioResult<QString>& text)
 {
-    if (text.isEmpty())
-        return s.noReply();
-    s.out << text << Qt::endl;
+    if (!text.ok() || text.value.isEmpty())
+        return s.noReply(text.failure);
+    s.out << text.value << Qt::endl;
     return Ok;
-}
-
-// A set not accepted: only a refusal says it was not done. With no answer (silence, or
-// a reply lost in a collision or come late) the transceiver may have done it all the same.
-int setResult(Session& s, bool accepted, const QString& refused, const QString& change)
-{
-    if (accepted)
-        return Ok;
-    if (!s.port.Line().isOpen())
-        return s.noReply();
-    if (s.port.LastReplyRefused())
-        return s.fail(refused);
-    return s.fail(QStringLiteral("%1 not confirmed: %2; the transceiver may have done it").arg(change, s.lostReply()));
 }
 
 int freqCommand(Session& s, const QStringList& args)
@@ -226,57 +315,58 @@ int freqCommand(Session& s, const QStringList& args)
     if (args.size() == 1)
         return readFrequency(s);
     needArgs(args, 1, QStringLiteral("freq [FREQ]"));
-    return setResult(s, s.port.SetFrequency(frequencyText(args[1])), QStringLiteral("Frequency Did not Update"),
-                     QStringLiteral("Frequency change"));
+    return s.setResult(await(s.radio.SetFrequency(frequencyText(args[1]))), QStringLiteral("Frequency Did not Update"),
+                       QStringLiteral("Frequency change"));
 }
 
 int modeCommand(Session& s, const QStringList& args)
 {
     if (args.size() == 1)
-        return printRead(s, s.port.GetCurrentMode());
+        return printRead(s, s.read(TRadio::Value::Mode));
     needArgs(args, 1, QStringLiteral("mode [MODE]"));
-    return setResult(s, s.port.SetCurrentMode(modeText(args[1], false)), QStringLiteral("Mode did not set"),
-                     QStringLiteral("Mode change"));
+    return s.setResult(await(s.radio.SetMode(modeText(args[1], false))), QStringLiteral("Mode did not set"),
+                       QStringLiteral("Mode change"));
 }
 
 int powerCommand(Session& s, const QStringList& args)
 {
     if (args.size() == 1)
-        return printRead(s, s.port.GetPowerSetting());
+        return printRead(s, s.read(TRadio::Value::Power));
     needArgs(args, 1, QStringLiteral("power [LEVEL]"));
-    return setResult(s, s.port.SetPower(powerText(args[1])), QStringLiteral("Power did not set"),
-                     QStringLiteral("Power change"));
+    return s.setResult(await(s.radio.SetPower(powerText(args[1]))), QStringLiteral("Power did not set"),
+                       QStringLiteral("Power change"));
 }
 
 int smeterCommand(Session& s, const QStringList& args)
 {
     needArgs(args, 0, QStringLiteral("smeter"));
-    const int v = s.port.ReadSMeter();
-    if (s.port.GetRxBufferCount() == 0)
-        return s.noReply();
-    s.out << v << Qt::endl;
+    const TRadioResult<QString> level = s.read(TRadio::Value::SMeter);
+    if (!level.ok())
+        return s.noReply(level.failure);
+    // The meter's two bytes, packed decimal: their hex digits read as a decimal number.
+    s.out << rtl::StrToInt(level.value) << Qt::endl;
     return Ok;
 }
 
 int onCommand(Session& s, const QStringList& args)
 {
     needArgs(args, 0, QStringLiteral("on"));
-    return setResult(s, s.port.RigON(), QStringLiteral("The transceiver did not switch on"),
-                     QStringLiteral("Switching on"));
+    return s.setResult(await(s.radio.RigOn()), QStringLiteral("The transceiver did not switch on"),
+                       QStringLiteral("Switching on"));
 }
 
 int offCommand(Session& s, const QStringList& args)
 {
     needArgs(args, 0, QStringLiteral("off"));
-    return setResult(s, s.port.RigOFF(), QStringLiteral("The transceiver did not switch off"),
-                     QStringLiteral("Switching off"));
+    return s.setResult(await(s.radio.RigOff()), QStringLiteral("The transceiver did not switch off"),
+                       QStringLiteral("Switching off"));
 }
 
 int bandCommand(Session& s, const QStringList& args)
 {
     needArgs(args, 1, QStringLiteral("band BAND"));
-    return setResult(s, s.port.ChangeBand(bandCode(args[1]), QStringLiteral("01")),
-                     QStringLiteral("Band did not change"), QStringLiteral("Band change"));
+    return s.setResult(await(s.radio.ChangeBand(bandCode(args[1]), QStringLiteral("01"))),
+                       QStringLiteral("Band did not change"), QStringLiteral("Band change"));
 }
 
 int storeCommand(Session& s, const QStringList& args)
@@ -285,30 +375,22 @@ int storeCommand(Session& s, const QStringList& args)
     const QString band = bandCode(args[1]);
     const QString freq = frequencyText(args[2]);
     const QString mode = modeText(args[3], true);
-    return setResult(s, s.port.UpdateBandStack(band, QStringLiteral("01"), freq, mode),
-                     QStringLiteral("Band register not updated"), QStringLiteral("Band register update"));
-}
-
-// A read that gave its failure value: no answer, or an answer that is no such value.
-int readFailed(Session& s)
-{
-    if (!s.port.Line().isOpen() || s.port.GetRxBufferCount() == 0)
-        return s.noReply();
-    return s.fail(QStringLiteral("Unexpected reply from the transceiver: %1").arg(s.port.RxBufferToString()));
+    return s.setResult(await(s.radio.StoreBand(band, QStringLiteral("01"), freq, mode)),
+                       QStringLiteral("Band register not updated"), QStringLiteral("Band register update"));
 }
 
 int hzCommand(Session& s, const QStringList& args)
 {
     if (args.size() == 1) {
-        const qint64 hz = s.port.GetFrequencyHz();
-        if (hz < 0)
-            return readFailed(s);
-        s.out << hz << Qt::endl;
+        const TRadioResult<QString> hz = s.read(TRadio::Value::FrequencyHz);
+        if (!hz.ok())
+            return s.readFailed(hz.failure);
+        s.out << hz.value << Qt::endl;
         return Ok;
     }
     needArgs(args, 1, QStringLiteral("hz [HZ]"));
-    return setResult(s, s.port.SetFrequencyHz(hertzText(args[1], false)), QStringLiteral("Frequency Did not Update"),
-                     QStringLiteral("Frequency change"));
+    return s.setResult(await(s.radio.SetFrequencyHz(hertzText(args[1], false))),
+                       QStringLiteral("Frequency Did not Update"), QStringLiteral("Frequency change"));
 }
 
 // The S-meter as S units up to S9, above it in dB over S9.
@@ -320,27 +402,28 @@ QString sMeterText(int level)
     return QStringLiteral("S9+%1 dB").arg(db);
 }
 
+// A meter's level in the units its line shows.
+QString meterText(rig::Meter m, int level)
+{
+    switch (m) {
+    case rig::Meter::S: return sMeterText(level);
+    case rig::Meter::Po: return QStringLiteral("%1 %").arg(std::lround(meter::PoPercent(level)));
+    case rig::Meter::Swr: return QString::number(meter::SwrRatio(level), 'f', 1);
+    case rig::Meter::Alc: return QString::number(meter::AlcFraction(level), 'f', 2);
+    case rig::Meter::Count: break;
+    }
+    return QString::number(level);
+}
+
 int metersCommand(Session& s, const QStringList& args)
 {
     needArgs(args, 0, QStringLiteral("meters"));
-    struct Meter {
-        const char* name;
-        int (TQVCIVPort::*read)();
-        QString (*text)(int level);
-    };
-    static const Meter kMeters[] = {
-        {"S", &TQVCIVPort::ReadSMeterLevel, sMeterText},
-        {"Po", &TQVCIVPort::ReadPoMeter,
-         [](int level) { return QStringLiteral("%1 %").arg(std::lround(meter::PoPercent(level))); }},
-        {"SWR", &TQVCIVPort::ReadSWRMeter, [](int level) { return QString::number(meter::SwrRatio(level), 'f', 1); }},
-        {"ALC", &TQVCIVPort::ReadALCMeter,
-         [](int level) { return QString::number(meter::AlcFraction(level), 'f', 2); }},
-    };
-    for (const Meter& m : kMeters) {
-        const int level = (s.port.*m.read)();
-        if (level < 0)
-            return readFailed(s);
-        s.out << m.name << ": " << m.text(level) << Qt::endl;
+    for (const rig::MeterRow& row : rig::Transceiver().meters) {
+        const TRadioResult<int> level = await(s.radio.ReadMeter(row.meter));
+        if (!level.ok())
+            return s.readFailed(level.failure);
+        s.out << QString::fromLatin1(row.name.data(), static_cast<qsizetype>(row.name.size())) << ": "
+              << meterText(row.meter, level.value) << Qt::endl;
     }
     return Ok;
 }
@@ -348,108 +431,143 @@ int metersCommand(Session& s, const QStringList& args)
 int splitCommand(Session& s, const QStringList& args)
 {
     if (args.size() == 1) {
-        const int split = s.port.GetSplit();
-        if (split < 0)
-            return readFailed(s);
-        s.out << (split ? "on" : "off") << Qt::endl;
+        const TRadioResult<bool> split = await(s.radio.ReadSplit());
+        if (!split.ok())
+            return s.readFailed(split.failure);
+        s.out << (split.value ? "on" : "off") << Qt::endl;
         return Ok;
     }
     needArgs(args, 1, QStringLiteral("split [on|off]"));
-    return setResult(s, s.port.SetSplit(onOff(args[1], QStringLiteral("split [on|off]"))),
-                     QStringLiteral("Split did not set"), QStringLiteral("Split change"));
+    return s.setResult(await(s.radio.SetSplit(onOff(args[1], QStringLiteral("split [on|off]")))),
+                       QStringLiteral("Split did not set"), QStringLiteral("Split change"));
+}
+
+// Mode, data mode and filter as the transceiver gives them: "010101".
+QString vfoModeText(const TVfoMode& m)
+{
+    return twoDigits(m.code) + twoDigits(m.data ? 1 : 0) + twoDigits(m.filter);
 }
 
 int vfoCommand(Session& s, const QStringList& args)
 {
     if (args.size() == 1) {
-        for (const bool unselected : {false, true}) {
-            const qint64 hz = s.port.GetVFOFrequencyHz(unselected);
-            if (hz < 0)
-                return readFailed(s);
-            const QString mode = s.port.GetVFOMode(unselected);
-            if (mode.isEmpty())
-                return readFailed(s);
-            s.out << (unselected ? "unselected: " : "selected: ") << hz << " Hz " << mode << Qt::endl;
+        for (const TVfoRef vfo : {TVfoRef::Selected, TVfoRef::Unselected}) {
+            const TRadioResult<qint64> hz = await(s.radio.ReadVfoFrequencyHz(vfo));
+            if (!hz.ok())
+                return s.readFailed(hz.failure);
+            const TRadioResult<TVfoMode> mode = await(s.radio.ReadVfoMode(vfo));
+            if (!mode.ok())
+                return s.readFailed(mode.failure);
+            s.out << (vfo == TVfoRef::Unselected ? "unselected: " : "selected: ") << hz.value << " Hz "
+                  << vfoModeText(mode.value) << Qt::endl;
         }
         return Ok;
     }
     needArgs(args, 1, QStringLiteral("vfo [a|b|swap]"));
     const QString& which = args[1];
-    bool done = false;
-    if (which == u"a")
-        done = s.port.SelectVFOA();
-    else if (which == u"b")
-        done = s.port.SelectVFOB();
-    else
-        done = s.port.SwapVFO();
-    return setResult(s, done, QStringLiteral("VFO did not change"), QStringLiteral("VFO change"));
+    // A swap is sent once, as a second would undo the first: unconfirmed, it may have
+    // been done. The radio reads both VFOs back after it whatever its reply said.
+    const TRadioOutcome done = which == u"a"   ? await(s.radio.SelectVfo(TVfoRef::A))
+                               : which == u"b" ? await(s.radio.SelectVfo(TVfoRef::B))
+                                               : await(s.radio.SwapVfos());
+    return s.setResult(done, QStringLiteral("VFO did not change"), QStringLiteral("VFO change"));
 }
 
 int txfreqCommand(Session& s, const QStringList& args)
 {
     if (args.size() == 1) {
-        const qint64 hz = s.port.GetVFOFrequencyHz(true);
-        if (hz < 0)
-            return readFailed(s);
-        s.out << hz << Qt::endl;
+        const TRadioResult<qint64> hz = await(s.radio.ReadVfoFrequencyHz(TVfoRef::Unselected));
+        if (!hz.ok())
+            return s.readFailed(hz.failure);
+        s.out << hz.value << Qt::endl;
         return Ok;
     }
     needArgs(args, 1, QStringLiteral("txfreq [FREQ]"));
-    return setResult(s, s.port.SetVFOFrequencyHz(true, hertzText(args[1], true)),
-                     QStringLiteral("Frequency of the unselected VFO did not set"),
-                     QStringLiteral("Frequency change of the unselected VFO"));
+    return s.setResult(await(s.radio.SetVfoFrequencyHz(TVfoRef::Unselected, hertzText(args[1], true))),
+                       QStringLiteral("Frequency of the unselected VFO did not set"),
+                       QStringLiteral("Frequency change of the unselected VFO"));
 }
 
 int dataCommand(Session& s, const QStringList& args)
 {
     if (args.size() == 1) {
-        const QString data = s.port.GetDataMode();
-        if (data.size() != 4)
-            return readFailed(s);
-        s.out << (data.startsWith(QStringLiteral("00")) ? "off" : "on") << Qt::endl;
+        const TRadioResult<QString> data = s.read(TRadio::Value::DataMode);
+        if (!data.ok() || data.value.size() != 4)
+            return s.readFailed(data.failure);
+        s.out << (data.value.startsWith(QStringLiteral("00")) ? "off" : "on") << Qt::endl;
         return Ok;
     }
     needArgs(args, 1, QStringLiteral("data [on|off]"));
     QString setting = QStringLiteral("0000");
     if (onOff(args[1], QStringLiteral("data [on|off]"))) {
         // On with the filter in use, which the data mode would otherwise change.
-        const QString mode = s.port.GetCurrentMode();
-        if (mode.size() != 4)
-            return mode.isEmpty() ? s.noReply() : readFailed(s);
-        setting = QStringLiteral("01") + mode.mid(2);
+        const TRadioResult<QString> mode = s.read(TRadio::Value::Mode);
+        if (!mode.ok())
+            return s.noReply(mode.failure);
+        if (mode.value.size() != 4)
+            return s.readFailed(mode.failure);
+        setting = QStringLiteral("01") + mode.value.mid(2);
     }
-    return setResult(s, s.port.SetDataMode(setting), QStringLiteral("Data mode did not set"),
-                     QStringLiteral("Data mode change"));
+    return s.setResult(await(s.radio.SetDataMode(setting)), QStringLiteral("Data mode did not set"),
+                       QStringLiteral("Data mode change"));
 }
 
+// CW text goes through the transmitter's guard, each frame once. The command returns
+// once the transceiver took the text, and the keyer goes on sending it after civctl has
+// ended: that is what the operator asked for, so the end stops nothing (see Run).
 int cwCommand(Session& s, const QStringList& args)
 {
-    return setResult(s, s.port.SendCW(cwText(args)), QStringLiteral("The transceiver did not take the CW text"),
-                     QStringLiteral("CW text"));
+    const QString text = cwText(args);
+    TRadioOutcome outcome{TRadioFailure::NotConnected};
+    bool answered = false;
+    QEventLoop loop;
+    s.radio.Transmitter().SendCW(s.keyer, text, [&](TRadioOutcome o) {
+        outcome = o;
+        answered = true;
+        loop.quit();
+    });
+    if (!answered)
+        loop.exec();
+    return s.setResult(outcome, QStringLiteral("The transceiver did not take the CW text"), QStringLiteral("CW text"));
 }
 
 int wpmCommand(Session& s, const QStringList& args)
 {
     if (args.size() == 1) {
-        const int wpm = s.port.GetKeyerSpeed();
-        if (wpm < 0)
-            return readFailed(s);
-        s.out << wpm << Qt::endl;
+        const TRadioResult<int> wpm = await(s.radio.ReadKeyerSpeed());
+        if (!wpm.ok())
+            return s.readFailed(wpm.failure);
+        s.out << wpm.value << Qt::endl;
         return Ok;
     }
     needArgs(args, 1, QStringLiteral("wpm [N]"));
-    return setResult(s, s.port.SetKeyerSpeed(keyerSpeed(args[1])), QStringLiteral("Keyer speed did not set"),
-                     QStringLiteral("Keyer speed change"));
+    return s.setResult(await(s.radio.SetKeyerSpeed(keyerSpeed(args[1]))), QStringLiteral("Keyer speed did not set"),
+                       QStringLiteral("Keyer speed change"));
 }
 
+// One raw exchange, sent once: what the frame does is not known, so a lost reply is
+// never followed by the frame again.
 int sendCommand(Session& s, const QStringList& args)
 {
     needArgs(args, 2, QStringLiteral("send HEX LENGTH"));
     const int length = replyLength(args[2]);
-    if (!s.port.SendReceive(frameText(args[1]), length))
-        return s.noReply();
+    const QString frame = frameText(args[1]);
+    const TRadioResult<QString> reply = await(s.radio.Exchange(frame, length));
+    switch (reply.failure) {
+    case TRadioFailure::None: break;
+    case TRadioFailure::Invalid:
+        s.say(QStringLiteral("Command frame too long (%1 hex digits; at most %2)")
+                  .arg(frame.size())
+                  .arg(2 * kMaxFrameBytes));
+        return BadUsage;
+    case TRadioFailure::Unclear:
+    case TRadioFailure::NoAnswer: return s.setResult(reply, QString(), QStringLiteral("Frame %1").arg(frame.toUpper()));
+    case TRadioFailure::HungUp:
+    case TRadioFailure::NotConnected:
+    case TRadioFailure::Refused: return s.noReply(reply.failure);
+    }
     if (length > 0)
-        s.out << s.port.RxBufferToString() << Qt::endl;
+        s.out << reply.value << Qt::endl;
     return Ok;
 }
 
@@ -578,9 +696,9 @@ const Command kCommands[] = {
      freqCommand, checkFreq},
     {"mode", "mode [MODE]",
      "read the mode text (mode and filter, 0101), or set it (01 or 0101;\n"
-     "modes 00 to 05, 07, 08; filters 01 to 03)",
+     "modes {modes}; filters {filters})",
      modeCommand, checkMode},
-    {"power", "power [LEVEL]", "read the power text (0000 to 0255), or set a level 0 to 255", powerCommand, checkPower},
+    {"power", "power [LEVEL]", "read the power text ({power text}), or set a level {power}", powerCommand, checkPower},
     {"smeter", "smeter", "read the signal meter", smeterCommand, checkSmeter},
     {"on", "on | off", "switch the transceiver on or off", onCommand, checkOn},
     {"off", nullptr, nullptr, offCommand, checkOff},
@@ -618,7 +736,7 @@ const Command kCommands[] = {
      "send TEXT in CW (the words after cw, a blank between): letters,\n"
      "digits, space and / ? . , - = + ' ( ) : \" @",
      cwCommand, checkCw},
-    {"wpm", "wpm [N]", "read the keyer speed in words a minute, or set it, 6 to 48", wpmCommand, checkWpm},
+    {"wpm", "wpm [N]", "read the keyer speed in words a minute, or set it, {wpm}", wpmCommand, checkWpm},
     {"send", "send HEX LENGTH",
      "one raw exchange: send the frame HEX, expect LENGTH bytes,\n"
      "print the reply as hex",
@@ -644,6 +762,20 @@ const Command* commandNamed(const QString& name)
     return nullptr;
 }
 
+// A command's help with the transceiver's ranges put in from the capabilities table.
+QString helpText(const char* help)
+{
+    const rig::Capabilities& caps = rig::Transceiver();
+    const auto level = [](int n) { return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')); };
+    return QString::fromLatin1(help)
+        .replace(QStringLiteral("{modes}"), modeList(QStringLiteral(", ")))
+        .replace(QStringLiteral("{filters}"), filterList())
+        .replace(QStringLiteral("{power text}"),
+                 QStringLiteral("%1 to %2").arg(level(caps.power.lowest), level(caps.power.highest)))
+        .replace(QStringLiteral("{power}"), QStringLiteral("%1 to %2").arg(caps.power.lowest).arg(caps.power.highest))
+        .replace(QStringLiteral("{wpm}"), QStringLiteral("%1 to %2").arg(caps.lowestWpm).arg(caps.highestWpm));
+}
+
 QString commandsHelp()
 {
     constexpr int kColumn = 26;
@@ -651,7 +783,7 @@ QString commandsHelp()
     for (const Command& c : kCommands) {
         if (!c.synopsis)
             continue;
-        const QStringList lines = QString::fromLatin1(c.help).split(u'\n');
+        const QStringList lines = helpText(c.help).split(u'\n');
         const QString synopsis = QString::fromLatin1(c.synopsis);
         // A synopsis too long for its column gets a line of its own.
         if (synopsis.size() > kColumn - 2 - 1)
@@ -665,22 +797,6 @@ QString commandsHelp()
 }
 
 }  // namespace
-
-QString OpenFailureCause(OpenFailure failure, const QString& systemText)
-{
-    switch (failure) {
-    case OpenFailure::PermissionDenied:
-        return QStringLiteral("permission denied; the user must be in the group that owns the port "
-                              "(usually dialout: sudo usermod -aG dialout $USER, then log in again)");
-    case OpenFailure::Busy: return QStringLiteral("busy; another program holds the port");
-    case OpenFailure::NotFound: return QStringLiteral("no such device");
-    case OpenFailure::NotSerial: return QStringLiteral("not a serial device");
-    case OpenFailure::NameTooLong: return QStringLiteral("the name is too long");
-    case OpenFailure::None:
-    case OpenFailure::Other: break;
-    }
-    return systemText.isEmpty() ? QStringLiteral("the system refused to open it") : systemText;
-}
 
 QString HelpText()
 {
@@ -701,7 +817,7 @@ QString HelpText()
                "  -v, --version     show the program's name and version\n"
                "\n"
                "Commands:\n")
-               .arg(QLatin1String(TQVCIVPort::kDefaultSettings)) +
+               .arg(DefaultSettingsText()) +
            commandsHelp() +
            QStringLiteral("\n"
                           "Exit status: 0 success; 1 the transceiver refused (\"did not ...\"), did not answer,\n"
@@ -725,6 +841,66 @@ struct GlobalOptions {
         parser.addOptions({portOpt, settingsOpt, traceOpt, helpOpt, versionOpt});
     }
 };
+
+// One command on the radio: the port opened, the command run, and at the end the
+// transmitter's guard has its say.
+int RunOnRadio(const Command& command, const QStringList& args, const QString& settings, const QString& path,
+               bool trace, QTextStream& out, QTextStream& err, const Environment& env)
+{
+    // Set for the release at the end: a line stopped by a signal lets it through.
+    auto releasing = std::make_shared<std::atomic<bool>>(false);
+    QMutex errLock;
+    TRadio radio(
+        nullptr,
+        [&env, &err, &errLock, trace, releasing]() -> std::unique_ptr<ISerialLine> {
+            std::unique_ptr<ISerialLine> line = env.makeLine ? env.makeLine() : std::make_unique<SerialLine>();
+            if (trace)
+                line = std::make_unique<TracingSerialLine>(std::move(line), err, &errLock);
+            if (env.stopRequested)
+                line = std::make_unique<StoppableSerialLine>(
+                    std::move(line), [stop = env.stopRequested, releasing] { return !*releasing && stop(); });
+            return line;
+        },
+        env.registry);
+    if (!command.run) {
+        for (const QString& port : await(radio.Setup(DefaultSettingsText())).value.ports)
+            out << port << Qt::endl;
+        return Ok;
+    }
+    QObject keyer;
+    Session session{radio, out, err, errLock, &keyer};
+    const TRadioResult<TConnectResult> connected = await(radio.Connect(path, settings));
+    const TConnectResult& c = connected.value;
+    // The path as the operator gave it, or the settings' port.
+    const QString shown = path.isEmpty() ? c.device : path;
+    switch (c.stage) {
+    case TConnectResult::Stage::Open: break;
+    case TConnectResult::Stage::BadSettings: session.say(c.cause); return BadUsage;
+    case TConnectResult::Stage::NotOpened:
+        session.say(QStringLiteral("Com File Open Error: %1: %2").arg(shown, c.cause));
+        return BadUsage;
+    case TConnectResult::Stage::NotSetUp:
+        session.say(QStringLiteral("Serial Port Setup Error: %1").arg(shown));
+        return BadUsage;
+    }
+    // No event loop runs here between the radio's jobs: what the radio told of the port's
+    // opening reaches the transmitter's guard now, not late in the middle of a command.
+    QCoreApplication::sendPostedEvents();
+    const int status = command.run(session, args);
+    // Stopped by a signal while it ran: CW text the keyer may still be sending is
+    // stopped (17 FF) and the transmitter released (1C 00 00). Ended as it should, the
+    // keyer is left to send what the operator asked for: civctl cw returns once the
+    // text was taken, long before the keyer is done with it.
+    TTransmitGuard& guard = radio.Transmitter();
+    if (env.stopRequested && env.stopRequested()) {
+        *releasing = true;
+        if (!guard.ReleaseAndWait())
+            session.say(QStringLiteral("civctl: ") + MayStillBeKeyedMessage());
+    } else {
+        guard.LeaveToKeyerAndWait();
+    }
+    return status;
+}
 
 }  // namespace
 
@@ -768,45 +944,19 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err, const 
     }
 
     if (args.first() == u"serve")
-        return Serve(args.mid(1),
-                     parser.isSet(settingsOpt) ? parser.value(settingsOpt)
-                                               : QString::fromLatin1(TQVCIVPort::kDefaultSettings),
+        return Serve(args.mid(1), parser.isSet(settingsOpt) ? parser.value(settingsOpt) : DefaultSettingsText(),
                      parser.isSet(portOpt) ? parser.value(portOpt) : QString(), err, env);
 
-    std::unique_ptr<ISerialLine> line = env.makeLine ? env.makeLine() : std::make_unique<SerialLine>();
-    if (parser.isSet(traceOpt))
-        line = std::make_unique<TracingSerialLine>(std::move(line), err);
-    if (env.stopRequested)
-        line = std::make_unique<StoppableSerialLine>(std::move(line), env.stopRequested);
     try {
-        TQVCIVPort port(nullptr, std::move(line), env.registry);
         const QString& cmd = args.first();
         const Command* command = commandNamed(cmd);
         if (!command)
             throw UsageError{QStringLiteral("Unknown command '%1'").arg(cmd)};
         // Before the port opens: opening it pulses the modem lines.
         command->check(args);
-        if (!command->run) {
-            for (int i = 0; i < port.PortCount(); ++i)
-                out << port.GetPort(i) << Qt::endl;
-            return Ok;
-        }
-        port.SetupDefaults(parser.isSet(settingsOpt) ? parser.value(settingsOpt)
-                                                     : QString::fromLatin1(TQVCIVPort::kDefaultSettings));
-        const QString path = parser.isSet(portOpt) ? parser.value(portOpt) : port.DefaultComPort();
-        if (!port.OpenComFile(path)) {
-            err << "Com File Open Error: " << path << ": "
-                << OpenFailureCause(port.Line().lastOpenFailure(), port.Line().lastErrorText()) << Qt::endl;
-            return BadUsage;
-        }
-        if (!port.SetupSerialPort()) {
-            err << "Serial Port Setup Error: " << path << Qt::endl;
-            return BadUsage;
-        }
-        Session session{port, out, err};
-        const int status = command->run(session, args);
-        port.CloseComFile();
-        return status;
+        return RunOnRadio(*command, args, parser.isSet(settingsOpt) ? parser.value(settingsOpt) : DefaultSettingsText(),
+                          parser.isSet(portOpt) ? parser.value(portOpt) : QString(), parser.isSet(traceOpt), out, err,
+                          env);
     } catch (const UsageError& e) {
         err << "civctl: " << e.message << Qt::endl << "Try 'civctl --help'." << Qt::endl;
     } catch (const Exception& e) {

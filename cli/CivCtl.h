@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// civctl: the link's commands from a shell, for scripts and for checking a setup.
+// civctl: the transceiver's commands from a shell, for scripts and for checking a setup.
 // Run() takes one command line; a command that needs the port opens the one named and
-// runs its link command over it. The answer goes to `out`, what went wrong to `err`,
+// runs its operation of the radio over it. The answer goes to `out`, what went wrong to `err`,
 // and the outcome is the ExitStatus.
 #include "platform/serial/ISerialLine.h"
 #include "platform/serial/PortRegistry.h"
@@ -37,8 +37,5 @@ bool IsServe(const QStringList& arguments);
 // The rig-control server on the port until a quit signal; `args` follow "serve".
 int Serve(const QStringList& args, const QString& settings, const QString& path, QTextStream& err,
           const Environment& env);
-
-// Plain words for why a port would not open.
-QString OpenFailureCause(OpenFailure failure, const QString& systemText);
 
 }  // namespace civctl

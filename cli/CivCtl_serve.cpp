@@ -7,6 +7,7 @@
 #include "platform/os/StopSignals.h"
 #include "platform/rtl/Exception.h"
 #include "radio/Radio.h"
+#include "radio/RadioText.h"
 #include "server/PortKeeper.h"
 #include "server/RigServer.h"
 #include "radio/TransmitGuard.h"

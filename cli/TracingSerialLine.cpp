@@ -11,14 +11,15 @@ QString hex(const quint8* data, int count)
 }
 }  // namespace
 
-TracingSerialLine::TracingSerialLine(std::unique_ptr<ISerialLine> inner, QTextStream& trace)
-    : ForwardingSerialLine(std::move(inner)), fTrace(trace)
+TracingSerialLine::TracingSerialLine(std::unique_ptr<ISerialLine> inner, QTextStream& trace, QMutex* lock)
+    : ForwardingSerialLine(std::move(inner)), fTrace(trace), fLock(lock)
 {
     fClock.start();
 }
 
 void TracingSerialLine::line(const QString& what)
 {
+    const QMutexLocker hold(fLock);
     fTrace << QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) << ' ' << what << Qt::endl;
 }
 

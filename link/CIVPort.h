@@ -90,6 +90,9 @@ public:
 
     // Frame exchange.
     bool SendReceive(const QString& SendData, int rBytes);
+    // As SendReceive, sent once: a frame whose effect may add up is never repeated after
+    // a broken or late reply (LastReplyUnclear) or none.
+    bool SendReceiveOnce(const QString& SendData, int rBytes);
     void StringToTxBuffer(const QString& aCode);
     static int MyHexStrToInt(const QString& aHex);
     QString TxBufferToString() const;

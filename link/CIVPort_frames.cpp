@@ -312,6 +312,13 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes)
     return SendReceive(SendData, rBytes, ExchangeStyle{});
 }
 
+bool TQVCIVPort::SendReceiveOnce(const QString& SendData, int rBytes)
+{
+    ExchangeStyle once;
+    once.once = true;
+    return SendReceive(SendData, rBytes, once);
+}
+
 bool TQVCIVPort::QuickRead(const QString& body, int rBytes, int shortReplyBytes)
 {
     return SendReceive(fPreamble + body + QStringLiteral("FD"), rBytes, ExchangeStyle{false, 0, shortReplyBytes});

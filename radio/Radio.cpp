@@ -63,7 +63,8 @@ struct TRadio::State {
     quint64 steps = 0;
     QElapsedTimer clock;
 
-    QString portName;  // the port the last Connect opened or tried
+    QString portName;   // the port the last Connect opened or tried
+    QString lastReply;  // the link's kept reply as the last job left it
 
     bool busy() const { return running || !queue.empty(); }
 };
@@ -338,10 +339,12 @@ void TRadio::AfterJob(TQVCIVPort& port)
     fState->portOpen = open;
     if (std::exchange(fState->transmitMayBeOn, port.TransmitMayBeOn()) && !port.TransmitMayBeOn())
         emit TransmitReleased();
+    const QString reply = port.GetRxBufferCount() > 0 ? port.RxBufferToString() : QString();
     // The job is over: an asker that starts the next thing at once finds the radio free.
     bool endLong = false;
     {
         QMutexLocker lock(&fState->mutex);
+        fState->lastReply = reply;
         fState->running = false;
         if (fState->queue.empty()) {
             fState->busySinceMs = -1;
@@ -438,6 +441,12 @@ QString TRadio::PortName() const
 {
     QMutexLocker lock(&fState->mutex);
     return fState->portName;
+}
+
+QString TRadio::LastReply() const
+{
+    QMutexLocker lock(&fState->mutex);
+    return fState->lastReply;
 }
 
 void TRadio::SetPortName(const QString& name)

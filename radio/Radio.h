@@ -231,6 +231,15 @@ public:
     // as hex text; 0 sends without waiting. Sent once: its effect is not known.
     TRadioFuture<TRadioResult<QString>> Exchange(const QString& frameHex, int replyBytes);
 
+    // A read of v as Read makes it, and remembered so, with the failure it met: the
+    // value is its text (v's failure value when it failed). For a program that tells a
+    // refusal from silence and from a reply lost on the bus.
+    TRadioFuture<TRadioResult<QString>> ReadValue(Value v);
+    // The reply the link kept from its last exchange, as the last job left it, in hex
+    // ("FEFEE0940F11FD"); "" when it kept none (no answer, a refusal). For a program that
+    // shows a reply it could not use as it came. Any thread.
+    QString LastReply() const;
+
     // The one guard of every way of keying: PTT, CW text, the tuner.
     TTransmitGuard& Transmitter();
 
@@ -282,8 +291,8 @@ private:
     // counted at (the slowest when it could not be read).
     TRadioFuture<TRadioResult<int>> SendCWText(const QString& text);
     TRadioFuture<TRadioOutcome> StopKeyer();
-    // The keyer is done by its keying time: no stop is owed for it.
-    void ForgetKeyer();
+    // The keyer is done by its keying time, or left to it: no stop is owed for it.
+    TRadioFuture<void> ForgetKeyer();
     // A set's mark on the values it names, from its asking to its end. Ended once: by the
     // job when it ends, or when the job is freed unrun.
     class SetMark {

@@ -4,6 +4,7 @@
 #include "link/CIVPort.h"
 #include "radio/Radio.h"
 #include "radio/RadioLine.h"
+#include "radio/RadioText.h"
 #include "radio/TransmitGuard.h"
 
 #include <QDir>
@@ -44,6 +45,7 @@ enum class TRadio::Op {
     // Added for the window.
     ApplySettingsOrClose,
     Open,
+    ReadValue,
     Count
 };
 
@@ -108,6 +110,7 @@ constexpr OpRow kOps[] = {
     // a port is no set of anything, as it has always been to those who share its radio.
     {TRadio::Op::ApplySettingsOrClose, kEverything},
     {TRadio::Op::Open, 0},
+    {TRadio::Op::ReadValue, 0},
 };
 static_assert(std::size(kOps) == static_cast<size_t>(TRadio::Op::Count));
 
@@ -169,22 +172,6 @@ std::optional<TVfoMode> parseModeDataFilter(const QString& text)
     if (!ok[0] || !ok[1] || !ok[2] || data > 1 || !rig::IsFilter(filter))
         return std::nullopt;
     return TVfoMode{static_cast<quint8>(code), data == 1, filter};
-}
-
-QString openFailureCause(OpenFailure failure, const QString& systemText)
-{
-    switch (failure) {
-    case OpenFailure::PermissionDenied:
-        return QStringLiteral("permission denied; the user must be in the group that owns the port "
-                              "(usually dialout: sudo usermod -aG dialout $USER, then log in again)");
-    case OpenFailure::Busy: return QStringLiteral("busy; another program holds the port");
-    case OpenFailure::NotFound: return QStringLiteral("no such device");
-    case OpenFailure::NotSerial: return QStringLiteral("not a serial device");
-    case OpenFailure::NameTooLong: return QStringLiteral("the name is too long");
-    case OpenFailure::None:
-    case OpenFailure::Other: break;
-    }
-    return systemText.isEmpty() ? QStringLiteral("the system refused to open it") : systemText;
 }
 
 TPortSetup setupOf(const TQVCIVPort& port)
@@ -300,7 +287,7 @@ TConnectResult TRadio::ConnectPort(TQVCIVPort& port, const QString& path, const 
     SetSelection(TVfoSelection::Unknown);
     if (!port.OpenComFile(device)) {
         c.stage = TConnectResult::Stage::NotOpened;
-        c.cause = openFailureCause(port.Line().lastOpenFailure(), port.Line().lastErrorText());
+        c.cause = OpenFailureCause(port.Line().lastOpenFailure(), port.Line().lastErrorText());
         return c;
     }
     if (!port.SetupSerialPort()) {
@@ -638,7 +625,7 @@ TRadioFuture<TRadioResult<QString>> TRadio::Exchange(const QString& frameHex, in
     return Run<TRadioResult<QString>>(Op::Exchange, [frameHex, replyBytes](TQVCIVPort& port, bool wasOpen) {
         if (replyBytes < 0 || replyBytes > TQVCIVPort::kBufferSize || frameHex.size() > 2 * TQVCIVPort::kBufferSize)
             return failed<QString>(TRadioFailure::Invalid);
-        if (!port.SendReceive(frameHex, replyBytes))
+        if (!port.SendReceiveOnce(frameHex, replyBytes))
             return failed<QString>(FailureOf(port, wasOpen));
         return result(replyBytes == 0 ? QString() : port.RxBufferToString());
     });
@@ -688,9 +675,20 @@ TRadioFuture<TRadioOutcome> TRadio::StopKeyer()
                               [](TQVCIVPort& port, bool wasOpen) { return setOutcome(port, wasOpen, port.StopCW()); });
 }
 
-void TRadio::ForgetKeyer()
+TRadioFuture<void> TRadio::ForgetKeyer()
 {
-    Submit([](TQVCIVPort& port) { port.ForgetCW(); });
+    return Submit([](TQVCIVPort& port) { port.ForgetCW(); });
+}
+
+TRadioFuture<TRadioResult<QString>> TRadio::ReadValue(Value v)
+{
+    return Run<TRadioResult<QString>>(Op::ReadValue, [this, v](TQVCIVPort& port, bool wasOpen) {
+        TRadioResult<QString> r;
+        r.value = ReadAndRemember(port, v);
+        if (r.value == FailureText(v))
+            r.failure = FailureOf(port, wasOpen);
+        return r;
+    });
 }
 
 // ---- Added for the window ----

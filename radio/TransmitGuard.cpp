@@ -144,8 +144,10 @@ void TTransmitGuard::SendCW(QObject* client, const QString& text, Done done)
             --fKeysInFlight;
             const TRadioResult<int> r =
                 f.resultCount() > 0 ? f.result() : TRadioResult<int>{{TRadioFailure::NotConnected}, 0};
-            // Refused, or never sent: nothing keys for it. Unclear: it may be sending.
-            const bool sent = r.ok() || r.failure == TRadioFailure::Unclear || r.failure == TRadioFailure::HungUp;
+            // Refused, or never sent: nothing keys for it. Unclear or unanswered: it may
+            // have gone out, and the keyer may be sending it.
+            const bool sent = r.ok() || r.failure == TRadioFailure::Unclear || r.failure == TRadioFailure::HungUp ||
+                              r.failure == TRadioFailure::NoAnswer;
             // Gone already: released or stopped while it went out.
             if (mine && fCW.contains(mine)) {
                 if (sent && fMayTransmit) {
@@ -312,6 +314,19 @@ bool TTransmitGuard::ReleaseAndWait()
     fGaveUp = true;
     fOwed = true;
     return false;
+}
+
+void TTransmitGuard::LeaveToKeyerAndWait()
+{
+    if (!fKeyers.isEmpty())
+        return;
+    DropCW();
+    try {
+        fRadio.ForgetKeyer().waitForFinished();
+    } catch (...) {
+        // Dropped: the radio is closing, and nothing keys.
+    }
+    Released();
 }
 
 QString FoundKeyedMessage(int maxTxSeconds)

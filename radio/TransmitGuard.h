@@ -64,6 +64,11 @@ public:
     // release could not be confirmed, so the transmitter may still be keyed; later calls
     // then try no more and say false again.
     bool ReleaseAndWait();
+    // The program ends and leaves the CW text it sent to the keyer, which goes on
+    // sending it as it was asked to (civctl cw): no stop goes out for it, now or when the
+    // radio closes. A transmitter keyed by PTT is not left so: ReleaseAndWait is for it.
+    // Waits for it.
+    void LeaveToKeyerAndWait();
     // Reads the transmit state when the port is open and nothing is known to be keyed:
     // a transmitter keyed before the program began is found so (FoundKeyed).
     void CheckAtStart();

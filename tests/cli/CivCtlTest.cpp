@@ -7,6 +7,9 @@
 #include "tests/support/FakeSerialLine.h"
 #include "tests/support/TestPrinters.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -367,6 +370,198 @@ TEST_F(CivCtlTest, ALateReplyIsNotConfirmedThoughTheTransceiverDidIt)
     EXPECT_FALSE(sim->isOn());
 }
 
+// ---- commands whose effect adds up: sent once --------------------------------------
+
+struct SentOnce {
+    const char* name;
+    QStringList args;
+    civsim::Fault fault;
+    QString frame;    // the command's frame, which must reach the transceiver once
+    QString message;  // what standard error says
+};
+void PrintTo(const SentOnce& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CivCtlSentOnce : public CivCtlTest, public ::testing::WithParamInterface<SentOnce> {};
+
+// A broken or late reply leaves it open whether the transceiver did it: another try
+// could do it twice (swap back, send the text twice), so it says so instead.
+TEST_P(CivCtlSentOnce, ALostReplyIsNotConfirmedAndTheFrameGoesOnce)
+{
+    const SentOnce& c = GetParam();
+    sim->setMode(0x03, 0x01);  // CW, where the keyer takes text
+    sim->setUnselectedFrequencyHz(7074000);
+    sim->setFault(c.fault, true);
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, 1) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString());
+    EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("did not"))) << r.err.toStdString();
+    const QStringList log = sim->frameLog();
+    EXPECT_EQ(log.count(c.frame), 1) << log.join(' ').toStdString();
+    // No stop or release follows CW text: the keyer may be sending it, as asked.
+    for (const QString& f : log) {
+        EXPECT_FALSE(f.startsWith(QStringLiteral("FEFE94E017FF"))) << f.toStdString();
+        EXPECT_FALSE(f.startsWith(QStringLiteral("FEFE94E01C"))) << f.toStdString();
+    }
+    // The transceiver heard it once: a swap done twice would undo itself.
+    if (c.frame == QStringLiteral("FEFE94E007B0FD")) {
+        EXPECT_EQ(sim->frequencyHz(), 7074000);
+        EXPECT_EQ(sim->unselectedFrequencyHz(), 14074000);
+    }
+}
+
+const QString kBrokenOff = QStringLiteral("the reply was broken off on the bus or came late");
+const QString kNoneInTime = QStringLiteral("no valid reply came in time");
+const QString kMayHaveDone = QStringLiteral("; the transceiver may have done it");
+
+INSTANTIATE_TEST_SUITE_P(Faults, CivCtlSentOnce,
+                         ::testing::Values(SentOnce{"swap_collision",
+                                                    {"vfo", "swap"},
+                                                    civsim::Fault::Collision,
+                                                    "FEFE94E007B0FD",
+                                                    "VFO change not confirmed: " + kBrokenOff + kMayHaveDone},
+                                           SentOnce{"swap_late",
+                                                    {"vfo", "swap"},
+                                                    civsim::Fault::LateReply,
+                                                    "FEFE94E007B0FD",
+                                                    "VFO change not confirmed: " + kNoneInTime + kMayHaveDone},
+                                           SentOnce{"cw_collision",
+                                                    {"cw", "CQ"},
+                                                    civsim::Fault::Collision,
+                                                    "FEFE94E0174351FD",
+                                                    "CW text not confirmed: " + kBrokenOff + kMayHaveDone},
+                                           SentOnce{"cw_late",
+                                                    {"cw", "CQ"},
+                                                    civsim::Fault::LateReply,
+                                                    "FEFE94E0174351FD",
+                                                    "CW text not confirmed: " + kNoneInTime + kMayHaveDone},
+                                           SentOnce{"send_collision",
+                                                    {"send", "FEFE94E007B0FD", "6"},
+                                                    civsim::Fault::Collision,
+                                                    "FEFE94E007B0FD",
+                                                    "Frame FEFE94E007B0FD not confirmed: " + kBrokenOff + kMayHaveDone},
+                                           SentOnce{"send_late",
+                                                    {"send", "fefe94e007b0fd", "6"},
+                                                    civsim::Fault::LateReply,
+                                                    "FEFE94E007B0FD",
+                                                    "Frame FEFE94E007B0FD not confirmed: " + kNoneInTime +
+                                                        kMayHaveDone}),
+                         RowName{});
+
+// civctl cw returns once the text is taken, long before the keyer is done with it; the
+// end stops nothing, and the transceiver goes on sending what the operator asked for.
+TEST_F(CivCtlTest, AtANormalEndTheKeyerGoesOnSendingTheText)
+{
+    sim->setMode(0x03, 0x01);
+    const QString text = QStringLiteral("CQ CQ CQ DE DL1ABC DL1ABC K");
+    const Result r = run({"cw", text});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString());
+    EXPECT_EQ(sim->frameLog(), (QStringList{QStringLiteral("FEFE94E0140CFD"),
+                                            QStringLiteral("FEFE94E017") +
+                                                QString::fromLatin1(text.toLatin1().toHex().toUpper()) + "FD"}));
+    EXPECT_EQ(sim->cwText(), text);
+    // Some twenty seconds of keying at 20 words a minute.
+    EXPECT_TRUE(sim->sendingCW());
+}
+
+// ---- a stop signal while civctl runs ------------------------------------------------
+
+struct Stopped {
+    const char* name;
+    QStringList args;
+    QString stopAt;      // the stop comes once the transceiver has received this frame
+    QStringList frames;  // every frame the transceiver received
+};
+void PrintTo(const Stopped& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CivCtlStopped : public CivCtlTest, public ::testing::WithParamInterface<Stopped> {};
+
+// Stopped before it returned, civctl stops CW text the keyer may be sending and releases
+// the transmitter; what keyed nothing ends with nothing more sent.
+TEST_P(CivCtlStopped, CWTextIsStoppedAndNothingElseIsSent)
+{
+    const Stopped& c = GetParam();
+    sim->setMode(0x03, 0x01);
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    civctl::Environment env;
+    env.registry = std::make_shared<ListPortRegistry>(QStringList{sim->portPath()});
+    civsim::SimulatedTransceiver* transceiver = sim.get();
+    env.stopRequested = [transceiver, at = c.stopAt] { return transceiver->frameLog().contains(at); };
+    civctl::Run(QStringList{QStringLiteral("--port"), sim->portPath()} + c.args, o, e, env);
+    e.flush();
+    EXPECT_EQ(sim->frameLog(), c.frames) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("may still be keyed"))) << err.toStdString();
+    EXPECT_FALSE(sim->sendingCW());
+}
+
+const QString kFirstFrame = QStringLiteral("FEFE94E017") + QStringLiteral("4351").repeated(15) + "FD";
+
+INSTANTIATE_TEST_SUITE_P(Signals, CivCtlStopped,
+                         ::testing::Values(
+                             // The second frame never goes out; the first is stopped in the keyer.
+                             Stopped{"cw_between_frames",
+                                     {"cw", QStringLiteral("CQ").repeated(20)},
+                                     kFirstFrame,
+                                     {"FEFE94E0140CFD", kFirstFrame, "FEFE94E017FFFD", "FEFE94E01C0000FD"}},
+                             // Taken whole, but civctl had not returned yet: stopped all the same.
+                             Stopped{"cw_taken",
+                                     {"cw", "CQ"},
+                                     "FEFE94E0174351FD",
+                                     {"FEFE94E0140CFD", "FEFE94E0174351FD", "FEFE94E017FFFD", "FEFE94E01C0000FD"}},
+                             Stopped{"freq", {"freq"}, "FEFE94E003FD", {"FEFE94E003FD"}}),
+                         RowName{});
+
+// ---- the port as the shell gave it ---------------------------------------------------
+
+struct RelativePort {
+    const char* name;
+    QString port;  // from the working folder, which holds dev/A, a link to the port; %1 is its name
+    int status;
+    QString out;
+    QString err;  // part of what standard error says
+};
+void PrintTo(const RelativePort& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CivCtlRelativePort : public CivCtlTest, public ::testing::WithParamInterface<RelativePort> {};
+
+TEST_P(CivCtlRelativePort, OpensFromTheWorkingFolder)
+{
+    const RelativePort& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("dev")));
+    ASSERT_TRUE(QFile::link(sim->portPath(), dir.filePath(QStringLiteral("dev/A"))));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QString port = QString(c.port).replace(QStringLiteral("%1"), QFileInfo(dir.path()).fileName());
+    const Result r = run({"--port", port, "freq"}, false);
+    QDir::setCurrent(before);
+    EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
+    EXPECT_EQ(sim->frameLog(), c.status == 0 ? QStringList{QStringLiteral("FEFE94E003FD")} : QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, CivCtlRelativePort,
+                         ::testing::Values(RelativePort{"dot_slash", "./dev/A", 0, "14.074.00\n", ""},
+                                           RelativePort{"bare", "dev/A", 0, "14.074.00\n", ""},
+                                           RelativePort{"through_the_parent", "../%1/dev/A", 0, "14.074.00\n", ""},
+                                           // Said as it was given, not as the absolute path.
+                                           RelativePort{"missing", "./dev/B", 2, "",
+                                                        "Com File Open Error: ./dev/B: no such device"}),
+                         RowName{});
+
 TEST_F(CivCtlTest, SwitchOffThenOn)
 {
     ASSERT_EQ(run({"off"}).status, 0);
@@ -381,6 +576,9 @@ TEST_F(CivCtlTest, SwitchOffThenOn)
 // ---- outcomes a set leaves open, over a scripted line --------------------------------
 
 const QString kFA = QStringLiteral("FEFEE094FAFD");
+// The keyer's speed, read before CW text so that its keying time is known: 20 wpm.
+const QString kKeyerRead = QStringLiteral("FEFE94E0140CFD");
+const QString kKeyer20 = QStringLiteral("FEFEE094140C0085FD");
 const QString kFB = QStringLiteral("FEFEE094FBFD");
 const QString kDataOff = QStringLiteral("FEFEE0941A060000FD");
 const QString kBroken = QStringLiteral("FEFEE094FBFEFEFE");  // jam bytes break it off
@@ -472,10 +670,10 @@ INSTANTIATE_TEST_SUITE_P(
         Outcome{"vfo_refused", {"vfo", "swap"}, {kFA}, "VFO did not change", true},
         Outcome{"txfreq_refused", {"txfreq", "7074001"}, {kFA}, "Frequency of the unselected VFO did not set", true},
         Outcome{"data_refused", {"data", "off"}, {kFA}, "Data mode did not set", true},
-        Outcome{"cw_refused", {"cw", "CQ"}, {kFA}, "The transceiver did not take the CW text", true},
+        Outcome{"cw_refused", {"cw", "CQ"}, {kKeyer20, kFA}, "The transceiver did not take the CW text", true},
         Outcome{"cw_second_frame_lost",
                 {"cw", QStringLiteral("CQ").repeated(20)},
-                {kFB, kCutOff, kCutOff, kCutOff},
+                {kKeyer20, kFB, kCutOff, kCutOff, kCutOff},
                 "CW text " + kBrokenWhy,
                 false},
         Outcome{"wpm_refused", {"wpm", "20"}, {kFA}, "Keyer speed did not set", true}),
@@ -559,7 +757,14 @@ INSTANTIATE_TEST_SUITE_P(
         Scripted{"split_off", {"split", "off"}, {kFB}, 0, "", {"FEFE94E00F00FD"}},
         Scripted{"vfo_a", {"vfo", "a"}, {kFB}, 0, "", {"FEFE94E00700FD"}},
         Scripted{"vfo_b", {"vfo", "b"}, {kFB}, 0, "", {"FEFE94E00701FD"}},
-        Scripted{"vfo_swap", {"vfo", "swap"}, {kFB}, 0, "", {"FEFE94E007B0FD"}},
+        // Sent once, then both VFOs read back as they are now.
+        Scripted{
+            "vfo_swap",
+            {"vfo", "swap"},
+            {kFB, "FEFEE094030040071400FD", "FEFEE0942600010001FD", "FEFEE09425010150070700FD", "FEFEE0942601030001FD"},
+            0,
+            "",
+            {"FEFE94E007B0FD", "FEFE94E003FD", "FEFE94E02600FD", "FEFE94E02501FD", "FEFE94E02601FD"}},
         Scripted{
             "vfo_read",
             {"vfo"},
@@ -571,7 +776,13 @@ INSTANTIATE_TEST_SUITE_P(
         Scripted{"txfreq_set_hertz", {"txfreq", "7074001"}, {kFB}, 0, "", {"FEFE94E025010140070700FD"}},
         Scripted{"txfreq_set_as_shown", {"txfreq", "7.074.50"}, {kFB}, 0, "", {"FEFE94E025010045070700FD"}},
         Scripted{"hz_not_a_frequency", {"hz"}, {"FEFEE0940300400714A0FD"}, 1, "", {"FEFE94E003FD"}},
-        Scripted{"cw_words", {"cw", "cq", "de", "dl1abc"}, {kFB}, 0, "", {"FEFE94E017435120444520444C31414243FD"}},
+        // Nothing stops the keyer at the end: it goes on sending the text.
+        Scripted{"cw_words",
+                 {"cw", "cq", "de", "dl1abc"},
+                 {kKeyer20, kFB},
+                 0,
+                 "",
+                 {kKeyerRead, "FEFE94E017435120444520444C31414243FD"}},
         // The filter in use is not known: nothing is switched.
         Scripted{"data_on_without_the_mode", {"data", "on"}, {}, 1, "", QStringList(3, "FEFE94E004FD")},
         Scripted{"wpm_read", {"wpm"}, {"FEFEE094140C0128FD"}, 0, "27\n", {"FEFE94E0140CFD"}},

@@ -36,6 +36,16 @@ out=$("$civctl" --port "$port" freq 2>&1); st=$?
 check "freq read" 0 $st "" ""
 [ "$out" = "7.023.50" ] || { echo "FAIL freq read printed '$out'"; fail=1; }
 
+# A port named from the working folder, as the shell gave it.
+workdir=$(mktemp -d)
+mkdir "$workdir/dev" && ln -s "$port" "$workdir/dev/A"
+out=$(cd "$workdir" && "$civctl" --port ./dev/A freq 2>&1); st=$?
+check "relative port" 0 $st "" ""
+[ "$out" = "7.023.50" ] || { echo "FAIL relative port printed '$out'"; fail=1; }
+err=$(cd "$workdir" && "$civctl" --port ./dev/B freq 2>&1 >/dev/null); st=$?
+check "relative port missing" 2 $st "Com File Open Error: ./dev/B: no such device" "$err"
+rm -rf "$workdir"
+
 err=$("$civctl" --port /dev/civctl-missing freq 2>&1 >/dev/null); st=$?
 check "missing port" 2 $st "Com File Open Error" "$err"
 
