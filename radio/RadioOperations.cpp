@@ -674,3 +674,21 @@ void TRadio::ForgetKeyer()
 {
     Submit([](TQVCIVPort& port) { port.ForgetCW(); });
 }
+
+// ---- For the network server, added with its move onto the typed operations ----
+
+TRadioFailure RadioFailureOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ENotOpen&) {
+        return TRadioFailure::NotConnected;
+    } catch (...) {
+        return TRadioFailure::NoAnswer;
+    }
+}
+
+bool IsRadioCWText(const QString& text)
+{
+    return TQVCIVPort::IsCWText(text);
+}

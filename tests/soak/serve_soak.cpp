@@ -3,7 +3,6 @@
 // serial device goes away and comes back every few seconds. Some clients key the
 // transmitter and leave while it is keyed, some while the device is gone. It must not
 // crash, every request must be answered, and at the end the transmitter must be released.
-#include "link/CIVPort.h"
 #include "radio/Radio.h"
 #include "server/PortKeeper.h"
 #include "server/RigServer.h"
@@ -98,14 +97,6 @@ private:
     bool fStopped = false;
 };
 
-QString openPort(TQVCIVPort& port, const QString& path)
-{
-    port.SetupDefaults(QStringLiteral("COM3;9600;8;0;0;25"));
-    if (!port.OpenComFile(path))
-        return QStringLiteral("not opened");
-    return port.SetupSerialPort() ? QString() : QStringLiteral("not set up");
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -122,7 +113,7 @@ int main(int argc, char** argv)
     }
     const QString path = sim.portPath();
     TRadio radio;
-    TPortKeeper keeper(radio, [path](TQVCIVPort& p) { return openPort(p, path); });
+    TPortKeeper keeper(radio, path, QStringLiteral("COM3;9600;8;0;0;25"));
     if (const QString why = keeper.OpenNow(); !why.isEmpty()) {
         std::fprintf(stderr, "open: %s\n", qPrintable(why));
         return 1;
