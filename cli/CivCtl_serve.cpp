@@ -3,7 +3,6 @@
 // the shack with no screen. It owns the port for as long as it runs.
 #include "cli/CivCtl.h"
 
-#include "link/CIVPort.h"
 #include "platform/os/StopSignals.h"
 #include "platform/rtl/Exception.h"
 #include "radio/Radio.h"
@@ -16,25 +15,6 @@
 #include <QCoreApplication>
 
 namespace civctl {
-
-namespace {
-
-// Opens and sets up the port on the radio's thread; "" when it is ready, else why not.
-QString openPort(TQVCIVPort& port, const QString& settings, const QString& path)
-{
-    port.SetupDefaults(settings);
-    const QString p = path.isEmpty() ? port.DefaultComPort() : path;
-    if (!port.OpenComFile(p))
-        return QStringLiteral("Com File Open Error: %1: %2")
-            .arg(p, OpenFailureCause(port.Line().lastOpenFailure(), port.Line().lastErrorText()));
-    if (!port.SetupSerialPort()) {
-        port.CloseComFile();
-        return QStringLiteral("Serial Port Setup Error: %1").arg(p);
-    }
-    return QString();
-}
-
-}  // namespace
 
 int Serve(const QStringList& args, const QString& settings, const QString& path, QTextStream& err,
           const Environment& env)
@@ -86,7 +66,7 @@ int Serve(const QStringList& args, const QString& settings, const QString& path,
 
     StopSignals quitSignals;
     TRadio radio(nullptr, env.makeLine, env.registry);
-    TPortKeeper keeper(radio, [settings, path](TQVCIVPort& port) { return openPort(port, settings, path); });
+    TPortKeeper keeper(radio, path, settings);
     error = keeper.OpenNow();
     if (!error.isEmpty()) {
         err << error << Qt::endl;

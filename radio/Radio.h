@@ -386,3 +386,11 @@ auto TRadio::SubmitAfter(int pauseMs, F job) -> TRadioFuture<std::invoke_result_
         pauseMs);
     return future;
 }
+
+// ---- For the network server, added with its move onto the typed operations ----
+// The failure an exception out of a radio job stands for: no port open is NotConnected,
+// anything else (a dropped job, a fault of the job) NoAnswer.
+TRadioFailure RadioFailureOf(const std::exception_ptr& error);
+// Text the keyer has a sign for (letters, digits, blank and the usual signs): what CW
+// text must be before it is sent.
+bool IsRadioCWText(const QString& text);

@@ -720,3 +720,21 @@ TRadioFuture<TRadioResult<TConnectResult>> TRadio::Open(const QString& path)
     return Run<TRadioResult<TConnectResult>>(
         Op::Open, [this, path](TQVCIVPort& port, bool) { return result(ConnectPort(port, path, {})); });
 }
+
+// ---- For the network server, added with its move onto the typed operations ----
+
+TRadioFailure RadioFailureOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ENotOpen&) {
+        return TRadioFailure::NotConnected;
+    } catch (...) {
+        return TRadioFailure::NoAnswer;
+    }
+}
+
+bool IsRadioCWText(const QString& text)
+{
+    return TQVCIVPort::IsCWText(text);
+}

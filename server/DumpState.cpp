@@ -4,38 +4,75 @@
 #include "server/RigLevels.h"
 #include "server/RigModes.h"
 
+#include "rig/Capabilities.h"
+
+namespace {
+
+QString maskText(quint64 mask)
+{
+    return QStringLiteral("0x") + QString::number(mask, 16);
+}
+
+QString hzText(qint64 hz)
+{
+    return QStringLiteral("%1.000000").arg(hz);
+}
+
+// A range line: from, to, its modes, the lowest and the highest power in milliwatts (-1
+// for a receive range), its VFOs (VFO A's bit) and antennas.
+QString rangeLine(qint64 lowHz, qint64 highHz, int lowMw, int highMw)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 0x1 0x0")
+        .arg(hzText(lowHz), hzText(highHz), maskText(rigmodes::Mask()))
+        .arg(lowMw)
+        .arg(highMw);
+}
+
+// The filters, a line a width: the modes that share their widths together, each
+// group's normal filter first, in the order of the table.
+QStringList filterLines()
+{
+    const rig::Capabilities& caps = rig::Transceiver();
+    QStringList lines;
+    for (size_t i = 0; i < caps.modes.size(); ++i) {
+        bool told = false;
+        for (size_t j = 0; j < i; ++j)
+            told = told || caps.modes[j].filterHz == caps.modes[i].filterHz;
+        if (told)
+            continue;
+        quint64 mask = 0;
+        for (const rig::ModeRow& row : caps.modes)
+            if (row.filterHz == caps.modes[i].filterHz)
+                mask |= rigmodes::MaskOf(row.code);
+        for (int f = 1; f <= caps.filters; ++f)
+            lines
+                << QStringLiteral("%1 %2").arg(maskText(mask)).arg(caps.modes[i].filterHz[static_cast<size_t>(f - 1)]);
+    }
+    return lines;
+}
+
+}  // namespace
+
 QStringList DumpStateLines()
 {
-    return {
+    const rig::Capabilities& caps = rig::Transceiver();
+    QStringList lines{
         // protocol version, the model number of a network server, the ITU region
         QStringLiteral("0"),
         QStringLiteral("2"),
         QStringLiteral("1"),
         // receive range, then its end
-        QStringLiteral("30000.000000 74800000.000000 0xdbf -1 -1 0x1 0x0"),
+        rangeLine(caps.lowestHz, caps.highestHz, -1, -1),
         QStringLiteral("0 0 0 0 0 0 0"),
         // transmit range (milliwatts), then its end
-        QStringLiteral("1800000.000000 54000000.000000 0xdbf 2000 100000 0x1 0x0"),
+        rangeLine(caps.txLowestHz, caps.txHighestHz, caps.lowestWatts * 1000, caps.fullWatts * 1000),
         QStringLiteral("0 0 0 0 0 0 0"),
         // tuning steps
-        QStringLiteral("0xdbf 10"),
+        QStringLiteral("%1 %2").arg(maskText(rigmodes::Mask())).arg(caps.tuningStepHz),
         QStringLiteral("0 0"),
-        // filters, each mode's normal filter first: FIL1, FIL2, FIL3
-        QStringLiteral("0xc0c 3000"),
-        QStringLiteral("0xc0c 2400"),
-        QStringLiteral("0xc0c 1800"),
-        QStringLiteral("0x82 1200"),
-        QStringLiteral("0x82 500"),
-        QStringLiteral("0x82 250"),
-        QStringLiteral("0x110 2400"),
-        QStringLiteral("0x110 500"),
-        QStringLiteral("0x110 250"),
-        QStringLiteral("0x1 9000"),
-        QStringLiteral("0x1 6000"),
-        QStringLiteral("0x1 3000"),
-        QStringLiteral("0x20 15000"),
-        QStringLiteral("0x20 10000"),
-        QStringLiteral("0x20 7000"),
+    };
+    lines << filterLines();
+    lines << QStringList{
         QStringLiteral("0 0"),
         // max RIT, max XIT, max IF shift, announcements, preamplifiers, attenuators
         QStringLiteral("0"),
@@ -52,14 +89,17 @@ QStringList DumpStateLines()
         QStringLiteral("0x0"),
         QStringLiteral("0x0"),
     };
+    return lines;
 }
 
 QStringList DumpCapsLines()
 {
     const QString yes = QStringLiteral("Y");
     const QString no = QStringLiteral("N");
+    const rig::Capabilities& caps = rig::Transceiver();
     QStringList lines{
-        QStringLiteral("Model name: CI-V transceiver"),
+        QStringLiteral("Model name: ") +
+            QString::fromLatin1(caps.name.data(), static_cast<qsizetype>(caps.name.size())),
         QStringLiteral("Mfg name: civctl"),
         QStringLiteral("Rig type: Transceiver"),
         QStringLiteral("PTT type: Rig capable"),
@@ -74,9 +114,13 @@ QStringList DumpCapsLines()
         QStringLiteral("Get parameters:"),
         QStringLiteral("Set parameters:"),
         // As \dump_state gives them.
-        QStringLiteral("RX range: 30000 Hz - 74800000 Hz"),
-        QStringLiteral("TX range: 1800000 Hz - 54000000 Hz, 2 W - 100 W"),
-        QStringLiteral("Tuning steps: 10 Hz"),
+        QStringLiteral("RX range: %1 Hz - %2 Hz").arg(caps.lowestHz).arg(caps.highestHz),
+        QStringLiteral("TX range: %1 Hz - %2 Hz, %3 W - %4 W")
+            .arg(caps.txLowestHz)
+            .arg(caps.txHighestHz)
+            .arg(caps.lowestWatts)
+            .arg(caps.fullWatts),
+        QStringLiteral("Tuning steps: %1 Hz").arg(caps.tuningStepHz),
         QStringLiteral("Satellite mode: N"),
     };
     // What a client can do here, named as clients look for it.

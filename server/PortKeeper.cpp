@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/PortKeeper.h"
 
-#include "platform/rtl/Exception.h"
 #include "radio/Radio.h"
 
-TPortKeeper::TPortKeeper(TRadio& radio, Opener open, QObject* parent)
-    : QObject(parent), fRadio(radio), fOpen(std::move(open))
+TPortKeeper::TPortKeeper(TRadio& radio, const QString& path, const QString& settingsText, QObject* parent)
+    : QObject(parent), fRadio(radio), fPath(path), fSettings(settingsText)
 {
     fRetry.setInterval(kRetryMs);
     connect(&fRetry, &QTimer::timeout, this, &TPortKeeper::Retry);
@@ -15,12 +14,25 @@ TPortKeeper::TPortKeeper(TRadio& radio, Opener open, QObject* parent)
     });
 }
 
+QString TPortKeeper::Message(const TConnectResult& result)
+{
+    switch (result.stage) {
+    case TConnectResult::Stage::Open: return QString();
+    case TConnectResult::Stage::NotOpened:
+        return QStringLiteral("Com File Open Error: %1: %2").arg(result.device, result.cause);
+    case TConnectResult::Stage::NotSetUp: return QStringLiteral("Serial Port Setup Error: %1").arg(result.device);
+    case TConnectResult::Stage::BadSettings: return result.cause;
+    }
+    return QStringLiteral("not opened");
+}
+
 QString TPortKeeper::OpenNow()
 {
     try {
-        return fRadio.Submit(fOpen).result();
-    } catch (const Exception& e) {
-        return e.Message;  // a settings text that does not parse
+        const TRadioResult<TConnectResult> r = fRadio.Connect(fPath, fSettings).result();
+        return r.ok() ? Message(r.value) : RadioFailureText(r.failure);
+    } catch (...) {
+        return RadioFailureText(RadioFailureOf(std::current_exception()));
     }
 }
 
@@ -29,15 +41,16 @@ void TPortKeeper::Retry()
     if (fTrying)
         return;
     fTrying = true;
-    fRadio.Submit(fOpen).OnFinished(this, [this](const QFuture<QString>& done) {
+    fRadio.Connect(fPath, fSettings).OnFinished(this, [this](const QFuture<TRadioResult<TConnectResult>>& done) {
         fTrying = false;
-        QString why = QStringLiteral("not opened");
+        bool open = false;
         try {
-            why = done.result();
+            const TRadioResult<TConnectResult> r = done.result();
+            open = r.ok() && r.value.stage == TConnectResult::Stage::Open;
         } catch (...) {
             // Tried again at the next tick.
         }
-        if (why.isEmpty() && fRetry.isActive()) {
+        if (open && fRetry.isActive()) {
             fRetry.stop();
             emit Reopened();
         }

@@ -6,23 +6,24 @@
 #include <QString>
 #include <QTimer>
 
-#include <functional>
-
 class TRadio;
-class TQVCIVPort;
+struct TConnectResult;
 
 class TPortKeeper : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int kRetryMs = 1000;
-    // Opens and sets up the port, on the radio's thread; "" when it is ready, else why not.
-    using Opener = std::function<QString(TQVCIVPort&)>;
 
-    TPortKeeper(TRadio& radio, Opener open, QObject* parent = nullptr);
+    // Opens `path` (the settings' own port when empty) with the settings text applied
+    // first (none when empty), as the radio's Connect does.
+    TPortKeeper(TRadio& radio, const QString& path, const QString& settingsText, QObject* parent = nullptr);
 
-    // Opens the port now and waits; "" when it is ready.
+    // Opens the port now and waits; "" when it is ready, else what went wrong
+    // ("Com File Open Error: PATH: CAUSE", "Serial Port Setup Error: PATH", the settings' error).
     QString OpenNow();
+    // What a Connect's result says to the user: "" when the port is open.
+    static QString Message(const TConnectResult& result);
 
 signals:
     void Lost(const QString& device);
@@ -32,7 +33,8 @@ private:
     void Retry();
 
     TRadio& fRadio;
-    Opener fOpen;
+    QString fPath;
+    QString fSettings;
     QTimer fRetry;
     bool fTrying = false;
 };

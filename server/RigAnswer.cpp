@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/RigAnswer.h"
 
-#include "link/CIVPort.h"
+#include "radio/Radio.h"
 
 namespace {
 
@@ -14,14 +14,8 @@ QByteArray rprt(int code)
 
 int rigerr::OfException(const std::exception_ptr& e)
 {
-    try {
-        std::rethrow_exception(e);
-    } catch (const ENotOpen&) {
-        // The window is not connected, or the device went away.
-        return NotConnected;
-    } catch (...) {
-        return NoAnswer;
-    }
+    // No port: the window is not connected, or the device went away.
+    return RadioFailureOf(e) == TRadioFailure::NotConnected ? NotConnected : NoAnswer;
 }
 
 int rigerr::OfOutcome(const TRadioOutcome& outcome)

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/RigCommands.h"
 
-#include "link/CIVPort.h"
 #include "server/DumpState.h"
 #include "server/RigCommandsDetail.h"
 #include "server/RigLevels.h"
@@ -15,7 +14,6 @@ namespace {
 
 using rigcmd::error;
 using rigcmd::one;
-using rigcmd::setOutcome;
 using rigcmd::whenDone;
 
 qint64 steadyMs()
@@ -147,17 +145,10 @@ void TRigCommands::StartRead(Value which, Waiter done)
     });
 }
 
-template <class Job>
-void TRigCommands::RunSet(std::initializer_list<Value> values, Job job, Reply reply)
+void TRigCommands::RunSet(const TRadioFuture<TRadioOutcome>& set, Reply reply)
 {
     ++fExchanges;
-    whenDone(fRadio.SubmitSet(values, std::move(job)), this,
-             [this, reply](int result, int code) { reply(error(Unanswered(code == rigerr::Ok ? result : code))); });
-}
-
-void TRigCommands::RunSetJob(std::initializer_list<Value> values, std::function<int(TQVCIVPort&)> job, Reply reply)
-{
-    RunSet(values, std::move(job), std::move(reply));
+    rigcmd::whenTyped(set, this, [this, reply](const TRadioOutcome&, int code) { reply(error(Unanswered(code))); });
 }
 
 int TRigCommands::Unanswered(int code) const
@@ -199,7 +190,7 @@ void TRigCommands::Execute(const TRigRequest& request, QObject* client, Reply re
     case TRigCommand::SetSplitFreq: return SetSplitFreq(vfo, args, reply);
     case TRigCommand::GetSplitMode: return GetSplitMode(vfo, reply);
     case TRigCommand::SetSplitMode: return SetSplitMode(vfo, args, reply);
-    case TRigCommand::SendMorse: return SendMorse(request.rest, reply);
+    case TRigCommand::SendMorse: return SendMorse(request.rest, client, reply);
     case TRigCommand::StopMorse: return StopMorse(reply);
     case TRigCommand::GetVfoInfo: return GetVfoInfo(vfo, reply);
     case TRigCommand::GetRigInfo: return GetRigInfo(reply);
@@ -218,10 +209,10 @@ void TRigCommands::Execute(const TRigRequest& request, QObject* client, Reply re
 
 void TRigCommands::GetFreq(TRigVfo vfo, Reply reply)
 {
-    Resolve(vfo, false, [this, reply](int code, bool unselected) {
+    Resolve(vfo, false, [this, reply](int code, TVfoRef ref) {
         if (code != rigerr::Ok)
             return reply(error(code));
-        ReadVfoFrequency(unselected, [reply](int c, qint64 hz) {
+        ReadVfoFrequency(ref, [reply](int c, qint64 hz) {
             reply(c == rigerr::Ok ? one(QStringLiteral("Frequency"), QString::number(hz)) : error(c));
         });
     });
@@ -230,19 +221,21 @@ void TRigCommands::GetFreq(TRigVfo vfo, Reply reply)
 void TRigCommands::SetFreq(TRigVfo vfo, const QStringList& args, Reply reply)
 {
     const QString hzText = args.first();
-    Resolve(vfo, false, [this, hzText, reply](int code, bool unselected) {
+    if (const int code = rigcmd::FrequencyCode(hzText); code != rigerr::Ok)
+        return reply(error(code));
+    Resolve(vfo, false, [this, hzText, reply](int code, TVfoRef ref) {
         if (code != rigerr::Ok)
             return reply(error(code));
-        SetVfoFrequency(unselected, hzText, reply);
+        SetVfoFrequency(ref, hzText, reply);
     });
 }
 
 void TRigCommands::GetMode(TRigVfo vfo, Reply reply)
 {
-    Resolve(vfo, false, [this, reply](int code, bool unselected) {
+    Resolve(vfo, false, [this, reply](int code, TVfoRef ref) {
         if (code != rigerr::Ok)
             return reply(error(code));
-        ReadVfoMode(unselected, [reply](int c, const VfoState& m) {
+        ReadVfoMode(ref, [reply](int c, const VfoState& m) {
             if (c != rigerr::Ok)
                 return reply(error(c));
             TRigAnswer a;
@@ -255,33 +248,19 @@ void TRigCommands::GetMode(TRigVfo vfo, Reply reply)
 
 void TRigCommands::SetMode(TRigVfo vfo, const QStringList& args, Reply reply)
 {
-    Resolve(vfo, false, [this, args, reply](int code, bool unselected) {
+    Resolve(vfo, false, [this, args, reply](int code, TVfoRef ref) {
         if (code != rigerr::Ok)
             return reply(error(code));
-        SetVfoMode(unselected, args, reply);
+        SetVfoMode(ref, args, reply);
     });
-}
-
-int rigcmd::SetSelectedMode(TQVCIVPort& port, TRigMode m, int w)
-{
-    int filter = w == 0 ? 1 : rigmodes::NearestFilter(m.code, w);
-    if (w < 0) {
-        const auto now = rigmodes::ParseModeText(port.GetCurrentMode());
-        if (!now)
-            return port.LastReplyRefused() ? rigerr::Refused : rigerr::NoAnswer;
-        filter = now->second;
-    }
-    if (!port.SetCurrentMode(rigmodes::ModeText(m.code, filter)))
-        return setOutcome(port, false);
-    if (m.data)
-        return setOutcome(port, port.SetDataMode(QStringLiteral("01") + rigmodes::ModeText(0, filter).mid(2)));
-    // Leave the data mode where a mode that has one is asked for without it.
-    const bool hasData = m.code == 0 || m.code == 1 || m.code == 2 || m.code == 5;
-    return hasData ? setOutcome(port, port.SetDataMode(QStringLiteral("0000"))) : rigerr::Ok;
 }
 
 void TRigCommands::GetPtt(const QStringList&, Reply reply)
 {
+    // CW text is on the air until its keying time is over, whatever a read finds between
+    // its characters.
+    if (fGuard.SendingCW())
+        return reply(one(QStringLiteral("PTT"), QStringLiteral("1")));
     Read(Value::Transmit, [reply](const Result& r) {
         if (r.code != rigerr::Ok)
             return reply(error(r.code));
@@ -343,9 +322,7 @@ void TRigCommands::SetLevel(const QStringList& args, Reply reply)
     const auto power = rigvalues::PowerTextFromLevel(args.at(1));
     if (!power)
         return reply(error(rigerr::BadArgument));
-    const QString text = *power;
-    RunSet(
-        {Value::Power}, [text](TQVCIVPort& port) { return setOutcome(port, port.SetPower(text)); }, reply);
+    RunSet(fRadio.SetPower(*power), reply);
 }
 
 void TRigCommands::GetPowerStat(const QStringList&, Reply reply)
@@ -362,11 +339,7 @@ void TRigCommands::SetPowerStat(const QStringList& args, Reply reply)
     const auto on = rigvalues::ParseInt(args.first(), 0, 1);
     if (!on)
         return reply(error(rigerr::BadArgument));
-    const bool wantOn = *on == 1;
-    RunSet(
-        {Value::Frequency, Value::Mode, Value::DataMode, Value::Power, Value::Transmit, Value::SMeter,
-         Value::FrequencyHz, Value::Split, Value::TxFrequencyHz, Value::TxMode},
-        [wantOn](TQVCIVPort& port) { return setOutcome(port, wantOn ? port.RigON() : port.RigOFF()); }, reply);
+    RunSet(*on == 1 ? fRadio.RigOn() : fRadio.RigOff(), reply);
 }
 
 void TRigCommands::ChkVfo(QObject* client, Reply reply)

@@ -5,14 +5,16 @@
 // last set of it, when one is there, and gets of one value that are waiting together
 // share one exchange; sets always go to the transceiver, as sets of the radio. A polled
 // value is read again shortly before it expires (TRigRefresh), as an ordinary radio job.
-// The transmitter's safety is its guard's (TTransmitGuard), whose sets run through here.
+// The transmitter's safety is the radio's guard's (TTransmitGuard): T and CW go through it.
+// A VFO named A or B is reached by the radio against the selection it tracks, in the one
+// job of the operation, so clients and the window that select meanwhile cannot misdirect it.
 // The handlers are in RigCommands.cpp and, by subject, RigCommands_split.cpp (the two
 // VFOs and split), RigCommands_levels.cpp (meters, keyer, CW) and RigCommands_info.cpp.
 #include "radio/Radio.h"
+#include "radio/TransmitGuard.h"
 #include "server/RigAnswer.h"
 #include "server/RigRefresh.h"
 #include "server/RigRequest.h"
-#include "radio/TransmitGuard.h"
 
 #include <QObject>
 #include <QPointer>
@@ -40,7 +42,8 @@ public:
     // is called on this object's thread, at once or when the transceiver has answered.
     void Execute(const TRigRequest& request, QObject* client, Reply reply);
 
-    // The client went away: if it keyed the transmitter, the transmitter is released.
+    // The client went away: if it keyed the transmitter (PTT or CW), the transmitter is
+    // released, unless the guard keeps it for the time limit (TPttRelease::Timeout).
     void ClientGone(QObject* client)
     {
         fVfoMode.remove(client);
@@ -84,11 +87,8 @@ private:
     std::optional<Result> Fresh(Value which) const;
     // A job's code as the client hears it: unanswered because the port went away is not connected.
     int Unanswered(int code) const;
-    // A set of `values`, run as one job; the reply is its answer.
-    template <class Job>
-    void RunSet(std::initializer_list<Value> values, Job job, Reply reply);
-    // RunSet for the handlers of the other files.
-    void RunSetJob(std::initializer_list<Value> values, std::function<int(TQVCIVPort&)> job, Reply reply);
+    // A set by a typed operation of the radio; the reply is its outcome.
+    void RunSet(const TRadioFuture<TRadioOutcome>& set, Reply reply);
 
     // The handlers, one a command; `args` are checked against the command's row already,
     // and hold no VFO word: that is `vfo`, one this server serves (rigvalues::IsServedVfo).
@@ -118,7 +118,7 @@ private:
     void GetMeterLevel(Value meter, const QString& level, Reply reply);
     void GetKeyerSpeed(Reply reply);
     void SetKeyerSpeed(const QString& wpm, Reply reply);
-    void SendMorse(const QString& text, Reply reply);
+    void SendMorse(const QString& text, QObject* client, Reply reply);
     void StopMorse(Reply reply);
     // What the server and the transceiver can do, and both VFOs (RigCommands_info.cpp).
     void GetVfoInfo(TRigVfo vfo, Reply reply);
@@ -131,25 +131,23 @@ private:
         QString mode;  // the protocol's name ("PKTUSB")
         int width = 0;
     };
-    // Which of the transceiver's VFOs `vfo` reaches: done(code, unselected). TX is the
-    // unselected VFO while split is on, so it asks the transceiver; the others do not.
-    // `txFirst`: currVFO and no VFO word mean the transmit VFO too (i, I, x, X).
-    void Resolve(TRigVfo vfo, bool txFirst, std::function<void(int code, bool unselected)> done);
-    // The frequency and the mode of the selected or the unselected VFO.
-    void ReadVfoFrequency(bool unselected, std::function<void(int code, qint64 hz)> done);
-    void ReadVfoMode(bool unselected, std::function<void(int code, const VfoState& mode)> done);
-    void ReadVfo(bool unselected, std::function<void(int code, const VfoState& state)> done);
-    void SetVfoFrequency(bool unselected, const QString& hzText, Reply reply);
-    void SetVfoMode(bool unselected, const QStringList& modeAndWidth, Reply reply);
-    // A job of the link that reads a number (-1 when it failed), answered as a read is.
-    void ReadNumber(std::function<int(TQVCIVPort&)> job, Waiter done);
+    // Which of the transceiver's VFOs `vfo` reaches: done(code, ref). A or B by name, for
+    // the radio to find against its selection; TX is the unselected VFO while split is on,
+    // so it asks the transceiver; the others do not. `txFirst`: currVFO and no VFO word
+    // mean the transmit VFO too (i, I, x, X).
+    void Resolve(TRigVfo vfo, bool txFirst, std::function<void(int code, TVfoRef ref)> done);
+    // The frequency and the mode of a VFO: the selected or the unselected one from a fresh
+    // reading when there is one, a VFO by name read in one job of the radio.
+    void ReadVfoFrequency(TVfoRef vfo, std::function<void(int code, qint64 hz)> done);
+    void ReadVfoMode(TVfoRef vfo, std::function<void(int code, const VfoState& mode)> done);
+    void ReadVfo(TVfoRef vfo, std::function<void(int code, const VfoState& state)> done);
+    void SetVfoFrequency(TVfoRef vfo, const QString& hzText, Reply reply);
+    void SetVfoMode(TVfoRef vfo, const QStringList& modeAndWidth, Reply reply);
 
     TRadio& fRadio;
     std::array<std::shared_ptr<Batch>, TRadio::kValueCount> fJoinable;  // the read new gets may join
     TRigRefresh fRefresh{TRadio::kValueCount, kFreshMs};
     qint64 fExchanges = 0;
     QSet<const QObject*> fVfoMode;  // the clients in VFO mode
-    // VFO B selected, as this server's last V left it: the transceiver does not tell.
-    bool fVfoB = false;
-    TTransmitGuard& fGuard;  // the radio's
+    TTransmitGuard& fGuard;         // the radio's
 };

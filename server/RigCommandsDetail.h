@@ -2,15 +2,16 @@
 #pragma once
 // What the files of TRigCommands' handlers share: the wait for a radio job and the
 // answers' small forms. Not for use outside server/RigCommands*.cpp.
-#include "link/CIVPort.h"
 #include "radio/Radio.h"
 #include "server/RigAnswer.h"
 #include "server/RigModes.h"
+#include "server/RigValues.h"
 
 #include <QFuture>
 #include <QObject>
 
 #include <exception>
+#include <optional>
 
 namespace rigcmd {
 
@@ -33,12 +34,12 @@ void whenDone(const TRadioFuture<R>& future, QObject* context, F done)
     });
 }
 
-// A set's code: done, refused (FA) or unanswered.
-inline int setOutcome(TQVCIVPort& port, bool accepted)
+// As whenDone, for a typed operation: done(result, code), the code its failure's.
+template <class R, class F>
+void whenTyped(const TRadioFuture<R>& future, QObject* context, F done)
 {
-    if (accepted)
-        return rigerr::Ok;
-    return port.LastReplyRefused() ? rigerr::Refused : rigerr::NoAnswer;
+    whenDone(future, context,
+             [done](const R& r, int code) { done(r, code != rigerr::Ok ? code : rigerr::OfOutcome(r)); });
 }
 
 inline TRigAnswer one(const QString& name, const QString& value)
@@ -58,8 +59,24 @@ inline QString vfoName(bool vfoB)
     return vfoB ? QStringLiteral("VFOB") : QStringLiteral("VFOA");
 }
 
-// On the radio's thread: the selected VFO's mode set as M sets it; width 0 the mode's
-// normal filter, -1 the filter it has, else the nearest.
-int SetSelectedMode(TQVCIVPort& port, TRigMode mode, int width);
+// VFO B selected, as the radio tracks it: every client's V and the window's panel. Before
+// any selection the server takes VFO A for the selected one, as `v` tells.
+inline bool selectedIsB(const TRadio& radio)
+{
+    return radio.SelectedVfo() == TVfoSelection::B;
+}
+
+// The transceiver's VFO a client's word names, VFO A or B; nothing for the others.
+inline std::optional<TVfoRef> namedVfo(TRigVfo vfo)
+{
+    const auto b = rigvalues::NamesVfoB(vfo);
+    if (!b)
+        return std::nullopt;
+    return *b ? TVfoRef::B : TVfoRef::A;
+}
+
+// Whether a frequency a client sends may go to the transceiver: Ok; a bad argument; or
+// refused, outside the range the transceiver tunes, and then nothing is sent.
+int FrequencyCode(const QString& hzText);
 
 }  // namespace rigcmd

@@ -10,10 +10,10 @@ using rigcmd::vfoName;
 
 void TRigCommands::GetVfoInfo(TRigVfo vfo, Reply reply)
 {
-    Resolve(vfo, false, [this, reply](int code, bool unselected) {
+    Resolve(vfo, false, [this, reply](int code, TVfoRef ref) {
         if (code != rigerr::Ok)
             return reply(error(code));
-        ReadVfo(unselected, [this, reply](int c, const VfoState& state) {
+        ReadVfo(ref, [this, reply](int c, const VfoState& state) {
             if (c != rigerr::Ok)
                 return reply(error(c));
             Read(Value::Split, [state, reply](const Result& split) {
@@ -34,35 +34,39 @@ void TRigCommands::GetVfoInfo(TRigVfo vfo, Reply reply)
 void TRigCommands::GetRigInfo(Reply reply)
 {
     // VFO A's fields, then VFO B's, then the transceiver's: one line, as clients split it
-    // at the blanks. RX=1 marks the VFO received on, TX=1 the one transmitted on.
-    ReadVfo(false, [this, reply](int code, const VfoState& selected) {
+    // at the blanks. RX=1 marks the VFO received on, TX=1 the one transmitted on. Each VFO
+    // is read by its name, so a selection made meanwhile cannot swap their fields.
+    ReadVfo(TVfoRef::A, [this, reply](int code, const VfoState& vfoA) {
         if (code != rigerr::Ok)
             return reply(error(code));
-        ReadVfo(true, [this, reply, selected](int c, const VfoState& unselected) {
+        ReadVfo(TVfoRef::B, [this, reply, vfoA](int c, const VfoState& vfoB) {
             if (c != rigerr::Ok)
                 return reply(error(c));
-            Read(Value::Split, [this, reply, selected, unselected](const Result& split) {
+            Read(Value::Split, [this, reply, vfoA, vfoB](const Result& split) {
                 if (split.code != rigerr::Ok)
                     return reply(error(split.code));
-                Read(Value::Transmit, [this, reply, selected, unselected, split](const Result& ptt) {
+                Read(Value::Transmit, [this, reply, vfoA, vfoB, split](const Result& ptt) {
                     if (ptt.code != rigerr::Ok)
                         return reply(error(ptt.code));
                     const bool on = split.text == u"01";
-                    auto fields = [](bool vfoB, const VfoState& s, bool rx, bool tx) {
+                    const bool b = rigcmd::selectedIsB(fRadio);
+                    auto fields = [](bool isB, const VfoState& s, bool rx, bool tx) {
                         return QStringLiteral("VFO=%1 Freq=%2 Mode=%3 Width=%4 RX=%5 TX=%6")
-                            .arg(vfoName(vfoB))
+                            .arg(vfoName(isB))
                             .arg(s.hz)
                             .arg(s.mode)
                             .arg(s.width)
                             .arg(rx ? 1 : 0)
                             .arg(tx ? 1 : 0);
                     };
-                    const QString a = fVfoB ? fields(false, unselected, false, on) : fields(false, selected, true, !on);
-                    const QString b = fVfoB ? fields(true, selected, true, !on) : fields(true, unselected, false, on);
+                    // With split on the unselected VFO transmits, else the selected one.
+                    const QString a = fields(false, vfoA, !b, b == on);
+                    const QString bText = fields(true, vfoB, b, b != on);
+                    const bool keyed = ptt.text != u"00" || fGuard.SendingCW();
                     TRigAnswer answer;
                     answer.add(QString(), QStringLiteral("%1 %2 Split=%3 SatMode=0 PTT=%4 CRC=0x00000000")
-                                              .arg(a, b, on ? QStringLiteral("1") : QStringLiteral("0"),
-                                                   ptt.text == u"00" ? QStringLiteral("0") : QStringLiteral("1")));
+                                              .arg(a, bText, on ? QStringLiteral("1") : QStringLiteral("0"),
+                                                   keyed ? QStringLiteral("1") : QStringLiteral("0")));
                     reply(answer);
                 });
             });

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The meters a client reads while transmitting, the keyer's speed and CW.
+#include "rig/Capabilities.h"
 #include "rig/MeterScale.h"
 #include "server/RigCommands.h"
 #include "server/RigCommandsDetail.h"
@@ -10,32 +11,26 @@
 
 using rigcmd::error;
 using rigcmd::one;
-using rigcmd::setOutcome;
 
 namespace {
 
-// The watts at full power: the levels are for a 100 W transceiver.
-constexpr double kFullPowerWatts = 100.0;
+// The guard's answer to a client. The guard is the radio's and may answer after this
+// server has gone, so the answer holds the radio, never the server.
+TTransmitGuard::Done guardAnswer(const TRadio& radio, TRigCommands::Reply reply)
+{
+    return [radio = &radio, reply = std::move(reply)](TRadioOutcome o) {
+        const int code = rigerr::OfOutcome(o);
+        // The exchange found the device gone, and the port is closed now.
+        reply(error(code == rigerr::NoAnswer && !radio->PortOpen() ? rigerr::NotConnected : code));
+    };
+}
 
 }  // namespace
 
-void TRigCommands::ReadNumber(std::function<int(TQVCIVPort&)> job, Waiter done)
-{
-    ++fExchanges;
-    auto read = fRadio.Submit([job = std::move(job)](TQVCIVPort& port) {
-        const int n = job(port);
-        if (n >= 0)
-            return Result{QString::number(n), rigerr::Ok};
-        return Result{QString(), port.LastReplyRefused() ? rigerr::Refused : rigerr::NoAnswer};
-    });
-    rigcmd::whenDone(read, this, [this, done](const Result& r, int code) {
-        const int c = code != rigerr::Ok ? code : r.code;
-        done(Result{r.text, Unanswered(c)});
-    });
-}
-
 void TRigCommands::GetMeterLevel(Value meter, const QString& level, Reply reply)
 {
+    // Read after a key change (T, CW, a release): the radio tells the meters stale from its
+    // asking to its end, so no reading from before it is served.
     Read(meter, [meter, level, reply](const Result& r) {
         if (r.code != rigerr::Ok)
             return reply(error(r.code));
@@ -44,12 +39,12 @@ void TRigCommands::GetMeterLevel(Value meter, const QString& level, Reply reply)
             return reply(error(rigerr::Refused));
         double value = 0;
         switch (meter) {
-        case Value::SwrMeter: value = meter::SwrRatio(*reading); break;
-        case Value::AlcMeter: value = meter::AlcFraction(*reading); break;
+        case Value::SwrMeter: value = riglevels::MeterValue(rig::Meter::Swr, *reading); break;
+        case Value::AlcMeter: value = riglevels::MeterValue(rig::Meter::Alc, *reading); break;
         default: {
             // Past full power the scale goes on; a fraction of it stops at 1.
-            const double fraction = std::min(meter::PoPercent(*reading) / 100.0, 1.0);
-            value = level == u"RFPOWER_METER_WATTS" ? fraction * kFullPowerWatts : fraction;
+            const double fraction = std::min(riglevels::MeterValue(rig::Meter::Po, *reading) / 100.0, 1.0);
+            value = level == u"RFPOWER_METER_WATTS" ? fraction * rig::Transceiver().fullWatts : fraction;
             break;
         }
         }
@@ -59,34 +54,34 @@ void TRigCommands::GetMeterLevel(Value meter, const QString& level, Reply reply)
 
 void TRigCommands::GetKeyerSpeed(Reply reply)
 {
-    ReadNumber([](TQVCIVPort& port) { return port.GetKeyerSpeed(); },
-               [reply](const Result& r) {
-                   reply(r.code == rigerr::Ok ? one(QStringLiteral("KEYSPD"), r.text) : error(r.code));
-               });
+    ++fExchanges;
+    rigcmd::whenTyped(fRadio.ReadKeyerSpeed(), this, [this, reply](const TRadioResult<int>& r, int code) {
+        const int c = Unanswered(code);
+        reply(c == rigerr::Ok ? one(QStringLiteral("KEYSPD"), QString::number(r.value)) : error(c));
+    });
 }
 
 void TRigCommands::SetKeyerSpeed(const QString& wpm, Reply reply)
 {
-    const auto speed = rigvalues::ParseInt(wpm, TQVCIVPort::kMinKeyerWpm, TQVCIVPort::kMaxKeyerWpm);
+    const auto speed = rigvalues::ParseInt(wpm, rig::Transceiver().lowestWpm, rig::Transceiver().highestWpm);
     if (!speed)
         return reply(error(rigerr::BadArgument));
-    const int w = *speed;
-    RunSetJob(
-        {}, [w](TQVCIVPort& port) { return setOutcome(port, port.SetKeyerSpeed(w)); }, reply);
+    RunSet(fRadio.SetKeyerSpeed(*speed), reply);
 }
 
-void TRigCommands::SendMorse(const QString& text, Reply reply)
+void TRigCommands::SendMorse(const QString& text, QObject* client, Reply reply)
 {
     // Text the keyer has no sign for goes nowhere.
-    if (!TQVCIVPort::IsCWText(text))
+    if (!IsRadioCWText(text))
         return reply(error(rigerr::BadArgument));
-    // Outside CW the transceiver refuses it (FA): -9, as any refusal.
-    RunSetJob(
-        {Value::Transmit}, [text](TQVCIVPort& port) { return setOutcome(port, port.SendCW(text)); }, reply);
+    // Under the guard: keyed until the keyer is done, released on every way out. Each frame
+    // goes once; a broken or late reply is unanswered (-5), outside CW a refusal (-9).
+    ++fExchanges;
+    fGuard.SendCW(client, text, guardAnswer(fRadio, reply));
 }
 
 void TRigCommands::StopMorse(Reply reply)
 {
-    RunSetJob(
-        {Value::Transmit}, [](TQVCIVPort& port) { return setOutcome(port, port.StopCW()); }, reply);
+    ++fExchanges;
+    fGuard.StopCW(guardAnswer(fRadio, reply));
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The two VFOs, split and the transmit VFO: which VFO a word reaches, and the reads and
 // sets of either VFO's frequency and mode.
+#include "rig/Capabilities.h"
 #include "server/RigCommands.h"
 #include "server/RigCommandsDetail.h"
 #include "server/RigModes.h"
@@ -8,39 +9,54 @@
 
 using rigcmd::error;
 using rigcmd::one;
-using rigcmd::setOutcome;
+using rigcmd::selectedIsB;
 using rigcmd::vfoName;
 
 namespace {
 
-// Selecting a VFO changes what the selected and the unselected VFO hold.
-constexpr auto kVfoValues = {TRadio::Value::Frequency, TRadio::Value::FrequencyHz,   TRadio::Value::Mode,
-                             TRadio::Value::DataMode,  TRadio::Value::TxFrequencyHz, TRadio::Value::TxMode};
-
+// A frequency as a client may write it: 1 Hz up to what the five-byte field holds.
 std::optional<qint64> settableHz(const QString& text)
 {
     const auto hz = rigvalues::ParseHz(text);
-    if (!hz || *hz < 1 || *hz > TQVCIVPort::kMaxFrequencyHz)
+    if (!hz || *hz < 1 || *hz >= rigvalues::kMaxSettableHz)
         return std::nullopt;
     return hz;
 }
 
 }  // namespace
 
-void TRigCommands::Resolve(TRigVfo vfo, bool txFirst, std::function<void(int code, bool unselected)> done)
+int rigcmd::FrequencyCode(const QString& hzText)
 {
-    if (const auto b = rigvalues::NamesVfoB(vfo))
-        return done(rigerr::Ok, *b != fVfoB);
-    if (vfo == TRigVfo::Tx || (txFirst && vfo == TRigVfo::Current))
-        return Read(Value::Split, [done](const Result& r) { done(r.code, r.code == rigerr::Ok && r.text == u"01"); });
-    if (vfo == TRigVfo::Current || vfo == TRigVfo::Rx)
-        return done(rigerr::Ok, false);
-    done(rigerr::NotAvailable, false);
+    const auto hz = settableHz(hzText);
+    if (!hz)
+        return rigerr::BadArgument;
+    // Outside what the transceiver tunes it would refuse it: refused here, nothing sent.
+    return rig::InRange(*hz) ? rigerr::Ok : rigerr::Refused;
 }
 
-void TRigCommands::ReadVfoFrequency(bool unselected, std::function<void(int code, qint64 hz)> done)
+void TRigCommands::Resolve(TRigVfo vfo, bool txFirst, std::function<void(int code, TVfoRef ref)> done)
 {
-    Read(unselected ? Value::TxFrequencyHz : Value::FrequencyHz, [done](const Result& r) {
+    if (const auto named = rigcmd::namedVfo(vfo))
+        return done(rigerr::Ok, *named);
+    if (vfo == TRigVfo::Tx || (txFirst && vfo == TRigVfo::Current))
+        return Read(Value::Split, [done](const Result& r) {
+            done(r.code, r.code == rigerr::Ok && r.text == u"01" ? TVfoRef::Unselected : TVfoRef::Selected);
+        });
+    if (vfo == TRigVfo::Current || vfo == TRigVfo::Rx)
+        return done(rigerr::Ok, TVfoRef::Selected);
+    done(rigerr::NotAvailable, TVfoRef::Selected);
+}
+
+void TRigCommands::ReadVfoFrequency(TVfoRef vfo, std::function<void(int code, qint64 hz)> done)
+{
+    if (vfo == TVfoRef::A || vfo == TVfoRef::B) {
+        // Against the radio's selection at its turn, which a reading kept from before it may not match.
+        ++fExchanges;
+        return rigcmd::whenTyped(
+            fRadio.ReadVfoFrequencyHz(vfo), this,
+            [this, done](const TRadioResult<qint64>& r, int code) { done(Unanswered(code), r.value); });
+    }
+    Read(vfo == TVfoRef::Unselected ? Value::TxFrequencyHz : Value::FrequencyHz, [done](const Result& r) {
         if (r.code != rigerr::Ok)
             return done(r.code, 0);
         bool ok = false;
@@ -49,7 +65,7 @@ void TRigCommands::ReadVfoFrequency(bool unselected, std::function<void(int code
     });
 }
 
-void TRigCommands::ReadVfoMode(bool unselected, std::function<void(int code, const VfoState& mode)> done)
+void TRigCommands::ReadVfoMode(TVfoRef vfo, std::function<void(int code, const VfoState& mode)> done)
 {
     auto answer = [done](TRigMode mode, int filter) {
         VfoState m;
@@ -57,7 +73,16 @@ void TRigCommands::ReadVfoMode(bool unselected, std::function<void(int code, con
         m.width = rigmodes::Passband(mode.code, filter);
         done(m.mode.isEmpty() ? rigerr::NotAvailable : rigerr::Ok, m);
     };
-    if (unselected)
+    if (vfo == TVfoRef::A || vfo == TVfoRef::B) {
+        ++fExchanges;
+        return rigcmd::whenTyped(fRadio.ReadVfoMode(vfo), this,
+                                 [this, done, answer](const TRadioResult<TVfoMode>& r, int code) {
+                                     if (code != rigerr::Ok)
+                                         return done(Unanswered(code), VfoState{});
+                                     answer(TRigMode{r.value.code, r.value.data}, r.value.filter);
+                                 });
+    }
+    if (vfo == TVfoRef::Unselected)
         return Read(Value::TxMode, [done, answer](const Result& r) {
             if (r.code != rigerr::Ok)
                 return done(r.code, VfoState{});
@@ -90,12 +115,12 @@ void TRigCommands::ReadVfoMode(bool unselected, std::function<void(int code, con
     });
 }
 
-void TRigCommands::ReadVfo(bool unselected, std::function<void(int code, const VfoState& state)> done)
+void TRigCommands::ReadVfo(TVfoRef vfo, std::function<void(int code, const VfoState& state)> done)
 {
-    ReadVfoFrequency(unselected, [this, unselected, done](int code, qint64 hz) {
+    ReadVfoFrequency(vfo, [this, vfo, done](int code, qint64 hz) {
         if (code != rigerr::Ok)
             return done(code, VfoState{});
-        ReadVfoMode(unselected, [hz, done](int c, const VfoState& mode) {
+        ReadVfoMode(vfo, [hz, done](int c, const VfoState& mode) {
             VfoState state = mode;
             state.hz = hz;
             done(c, state);
@@ -103,53 +128,28 @@ void TRigCommands::ReadVfo(bool unselected, std::function<void(int code, const V
     });
 }
 
-void TRigCommands::SetVfoFrequency(bool unselected, const QString& hzText, Reply reply)
+void TRigCommands::SetVfoFrequency(TVfoRef vfo, const QString& hzText, Reply reply)
 {
-    const auto hz = settableHz(hzText);
-    if (!hz)
-        return reply(error(rigerr::BadArgument));
-    const qint64 h = *hz;
-    // Sent once: a frequency the transceiver refuses (FA) is refused to the client.
-    if (unselected)
-        return RunSetJob(
-            {Value::TxFrequencyHz}, [h](TQVCIVPort& port) { return setOutcome(port, port.SetVFOFrequencyHz(true, h)); },
-            reply);
-    RunSetJob(
-        {Value::Frequency, Value::FrequencyHz},
-        [h](TQVCIVPort& port) { return setOutcome(port, port.SetFrequencyHz(h)); }, reply);
+    if (const int code = rigcmd::FrequencyCode(hzText); code != rigerr::Ok)
+        return reply(error(code));
+    RunSet(fRadio.SetVfoFrequencyHz(vfo, *settableHz(hzText)), reply);
 }
 
-void TRigCommands::SetVfoMode(bool unselected, const QStringList& modeAndWidth, Reply reply)
+void TRigCommands::SetVfoMode(TVfoRef vfo, const QStringList& modeAndWidth, Reply reply)
 {
     const auto mode = rigmodes::FromName(modeAndWidth.at(0));
     const auto width = rigvalues::ParseInt(modeAndWidth.at(1), -1, 1'000'000);
     if (!mode || !width)
         return reply(error(rigerr::BadArgument));
-    const TRigMode m = *mode;
-    const int w = *width;
-    // The steps run as one job, so no other request comes between them.
-    if (!unselected)
-        return RunSetJob(
-            {Value::Mode, Value::DataMode}, [m, w](TQVCIVPort& port) { return rigcmd::SetSelectedMode(port, m, w); },
-            reply);
-    RunSetJob(
-        {Value::TxMode},
-        [m, w](TQVCIVPort& port) {
-            int filter = w == 0 ? 1 : rigmodes::NearestFilter(m.code, w);
-            if (w < 0) {
-                const auto now = rigmodes::ParseVfoModeText(port.GetVFOMode(true));
-                if (!now)
-                    return port.LastReplyRefused() ? rigerr::Refused : rigerr::NoAnswer;
-                filter = now->second;
-            }
-            return setOutcome(port, port.SetVFOMode(true, rigmodes::VfoModeText(m, filter)));
-        },
-        reply);
+    // Width 0: the mode's normal filter (FIL1); -1: the filter the VFO has, read in the
+    // same job; else the nearest.
+    const int filter = *width == 0 ? 1 : *width < 0 ? 0 : rigmodes::NearestFilter(mode->code, *width);
+    RunSet(fRadio.SetVfoMode(vfo, TVfoMode{mode->code, mode->data, filter}), reply);
 }
 
 void TRigCommands::GetVfo(Reply reply)
 {
-    reply(one(QStringLiteral("VFO"), vfoName(fVfoB)));
+    reply(one(QStringLiteral("VFO"), vfoName(selectedIsB(fRadio))));
 }
 
 void TRigCommands::SetVfo(const QStringList& args, Reply reply)
@@ -162,15 +162,8 @@ void TRigCommands::SetVfo(const QStringList& args, Reply reply)
     const auto b = rigvalues::NamesVfoB(*vfo);
     if (!b)
         return reply(error(rigerr::NotAvailable));
-    const bool toB = *b;
-    // Sent even when it is the one we selected last: the front panel may have changed it.
-    RunSetJob(
-        kVfoValues, [toB](TQVCIVPort& port) { return setOutcome(port, toB ? port.SelectVFOB() : port.SelectVFOA()); },
-        [this, toB, reply](const TRigAnswer& a) {
-            if (a.code == rigerr::Ok)
-                fVfoB = toB;
-            reply(a);
-        });
+    // Sent even when it is the one selected last: the front panel may have changed it.
+    RunSet(fRadio.SelectVfo(*b ? TVfoRef::B : TVfoRef::A), reply);
 }
 
 void TRigCommands::GetSplitVfo(Reply reply)
@@ -182,7 +175,7 @@ void TRigCommands::GetSplitVfo(Reply reply)
         TRigAnswer a;
         a.add(QStringLiteral("Split"), on ? QStringLiteral("1") : QStringLiteral("0"));
         // The transceiver transmits on the unselected VFO while split is on.
-        a.add(QStringLiteral("TX VFO"), vfoName(on != fVfoB));
+        a.add(QStringLiteral("TX VFO"), vfoName(on != selectedIsB(fRadio)));
         reply(a);
     });
 }
@@ -198,18 +191,17 @@ void TRigCommands::SetSplitVfo(const QStringList& args, Reply reply)
     const bool on = *split == 1;
     // With split on the transmitter takes the unselected VFO: no other can be asked for.
     const auto b = rigvalues::NamesVfoB(*tx);
-    if (on && ((b && *b == fVfoB) || *tx == TRigVfo::Current || *tx == TRigVfo::Rx))
+    if (on && ((b && *b == selectedIsB(fRadio)) || *tx == TRigVfo::Current || *tx == TRigVfo::Rx))
         return reply(error(rigerr::NotAvailable));
-    RunSetJob(
-        {Value::Split}, [on](TQVCIVPort& port) { return setOutcome(port, port.SetSplit(on)); }, reply);
+    RunSet(fRadio.SetSplit(on), reply);
 }
 
 void TRigCommands::GetSplitFreq(TRigVfo vfo, Reply reply)
 {
-    Resolve(vfo, true, [this, reply](int code, bool unselected) {
+    Resolve(vfo, true, [this, reply](int code, TVfoRef ref) {
         if (code != rigerr::Ok)
             return reply(error(code));
-        ReadVfoFrequency(unselected, [reply](int c, qint64 hz) {
+        ReadVfoFrequency(ref, [reply](int c, qint64 hz) {
             reply(c == rigerr::Ok ? one(QStringLiteral("TX Frequency"), QString::number(hz)) : error(c));
         });
     });
@@ -218,21 +210,21 @@ void TRigCommands::GetSplitFreq(TRigVfo vfo, Reply reply)
 void TRigCommands::SetSplitFreq(TRigVfo vfo, const QStringList& args, Reply reply)
 {
     const QString hzText = args.first();
-    if (!settableHz(hzText))
-        return reply(error(rigerr::BadArgument));
-    Resolve(vfo, true, [this, hzText, reply](int code, bool unselected) {
+    if (const int code = rigcmd::FrequencyCode(hzText); code != rigerr::Ok)
+        return reply(error(code));
+    Resolve(vfo, true, [this, hzText, reply](int code, TVfoRef ref) {
         if (code != rigerr::Ok)
             return reply(error(code));
-        SetVfoFrequency(unselected, hzText, reply);
+        SetVfoFrequency(ref, hzText, reply);
     });
 }
 
 void TRigCommands::GetSplitMode(TRigVfo vfo, Reply reply)
 {
-    Resolve(vfo, true, [this, reply](int code, bool unselected) {
+    Resolve(vfo, true, [this, reply](int code, TVfoRef ref) {
         if (code != rigerr::Ok)
             return reply(error(code));
-        ReadVfoMode(unselected, [reply](int c, const VfoState& m) {
+        ReadVfoMode(ref, [reply](int c, const VfoState& m) {
             if (c != rigerr::Ok)
                 return reply(error(c));
             TRigAnswer a;
@@ -247,9 +239,9 @@ void TRigCommands::SetSplitMode(TRigVfo vfo, const QStringList& args, Reply repl
 {
     if (!rigmodes::FromName(args.at(0)) || !rigvalues::ParseInt(args.at(1), -1, 1'000'000))
         return reply(error(rigerr::BadArgument));
-    Resolve(vfo, true, [this, args, reply](int code, bool unselected) {
+    Resolve(vfo, true, [this, args, reply](int code, TVfoRef ref) {
         if (code != rigerr::Ok)
             return reply(error(code));
-        SetVfoMode(unselected, args, reply);
+        SetVfoMode(ref, args, reply);
     });
 }

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -43,6 +44,23 @@ QString MaskText(bool settable)
         if (level.settable || !settable)
             mask |= quint64{1} << level.bit;
     return QStringLiteral("0x") + QString::number(mask, 16);
+}
+
+double MeterValue(rig::Meter meter, int level)
+{
+    const rig::MeterRow& row = rig::MeterOf(meter);
+    const auto& points = row.points;
+    if (points.size() < 2)
+        return 0.0;
+    double at = std::max(level, 0);
+    if (row.clampHigh)
+        at = std::min(at, points.back().level);
+    size_t i = 0;
+    while (i + 2 < points.size() && at > points[i + 1].level)
+        ++i;
+    const rig::ScalePoint& a = points[i];
+    const rig::ScalePoint& b = points[i + 1];
+    return a.value + (at - a.level) * (b.value - a.value) / (b.level - a.level);
 }
 
 QString MeterText(double value)

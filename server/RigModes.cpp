@@ -2,46 +2,46 @@
 #include "server/RigModes.h"
 
 #include "platform/rtl/Rtl.h"
+#include "rig/Capabilities.h"
 
 #include <QStringList>
 
-#include <array>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
-struct ModeRow {
-    const char* name;
-    quint8 code;
-    bool data;
-    std::array<int, rigmodes::kFilters> widths;
+// Each name's bit in the protocol's mode masks.
+struct ModeBit {
+    std::string_view name;
+    int bit;
+};
+constexpr ModeBit kBits[]{
+    {"AM", 0},  {"CW", 1},    {"USB", 2},     {"LSB", 3},     {"RTTY", 4},   {"FM", 5},
+    {"CWR", 7}, {"RTTYR", 8}, {"PKTLSB", 10}, {"PKTUSB", 11}, {"PKTFM", 12}, {"PKTAM", 22},
 };
 
-constexpr std::array<int, 3> kSsb{3000, 2400, 1800};
-constexpr std::array<int, 3> kCw{1200, 500, 250};
-constexpr std::array<int, 3> kRtty{2400, 500, 250};
-constexpr std::array<int, 3> kAm{9000, 6000, 3000};
-constexpr std::array<int, 3> kFm{15000, 10000, 7000};
-
-constexpr std::array<ModeRow, 10> kModes{{
-    {"LSB", 0, false, kSsb},
-    {"USB", 1, false, kSsb},
-    {"AM", 2, false, kAm},
-    {"CW", 3, false, kCw},
-    {"RTTY", 4, false, kRtty},
-    {"FM", 5, false, kFm},
-    {"CWR", 7, false, kCw},
-    {"RTTYR", 8, false, kRtty},
-    {"PKTLSB", 0, true, kSsb},
-    {"PKTUSB", 1, true, kSsb},
-}};
-
-const ModeRow* rowFor(quint8 code)
+quint64 bitOf(std::string_view name)
 {
-    for (const ModeRow& row : kModes)
-        if (row.code == code)
-            return &row;
-    return nullptr;
+    for (const ModeBit& b : kBits)
+        if (b.name == name)
+            return quint64{1} << b.bit;
+    return 0;
+}
+
+QString text(std::string_view name)
+{
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+bool is(const QString& name, std::string_view tableName)
+{
+    return !tableName.empty() && name == QLatin1String(tableName.data(), static_cast<qsizetype>(tableName.size()));
+}
+
+const rig::ModeRow* rowFor(quint8 code)
+{
+    return rig::ModeByCode(code);
 }
 
 }  // namespace
@@ -51,48 +51,68 @@ namespace rigmodes {
 QString Names()
 {
     QStringList names;
-    for (const ModeRow& row : kModes)
-        names << QLatin1String(row.name);
+    for (const rig::ModeRow& row : rig::Transceiver().modes)
+        names << text(row.serverName);
+    for (const rig::ModeRow& row : rig::Transceiver().modes)
+        if (!row.serverData.empty())
+            names << text(row.serverData);
     return names.join(u' ');
 }
 
 std::optional<TRigMode> FromName(const QString& name)
 {
-    for (const ModeRow& row : kModes)
-        if (name == QLatin1String(row.name))
-            return TRigMode{row.code, row.data};
+    for (const rig::ModeRow& row : rig::Transceiver().modes) {
+        if (is(name, row.serverName))
+            return TRigMode{row.code, false};
+        if (is(name, row.serverData))
+            return TRigMode{row.code, true};
+    }
     return std::nullopt;
 }
 
 QString Name(TRigMode mode)
 {
-    for (const ModeRow& row : kModes)
-        if (row.code == mode.code && row.data == mode.data)
-            return QString::fromLatin1(row.name);
-    // Data mode in a mode that has no data name of ours: say the mode itself.
-    if (mode.data)
-        return Name(TRigMode{mode.code, false});
-    return {};
+    const rig::ModeRow* row = rowFor(mode.code);
+    if (!row)
+        return {};
+    // Data mode in a mode that has no data name: say the mode itself.
+    return text(mode.data && !row->serverData.empty() ? row->serverData : row->serverName);
 }
 
 int Passband(quint8 code, int filter)
 {
-    const ModeRow* row = rowFor(code);
-    if (!row || filter < 1 || filter > kFilters)
+    const rig::ModeRow* row = rowFor(code);
+    if (!row || !rig::IsFilter(filter))
         return 0;
-    return row->widths[filter - 1];
+    return row->filterHz[static_cast<size_t>(filter - 1)];
 }
 
 int NearestFilter(quint8 code, int width)
 {
-    const ModeRow* row = rowFor(code);
+    const rig::ModeRow* row = rowFor(code);
     if (!row)
         return 1;
     int best = 1;
-    for (int f = 2; f <= kFilters; ++f)
-        if (std::abs(row->widths[f - 1] - width) < std::abs(row->widths[best - 1] - width))
+    for (int f = 2; f <= rig::Transceiver().filters; ++f)
+        if (std::abs(Passband(code, f) - width) < std::abs(Passband(code, best) - width))
             best = f;
     return best;
+}
+
+quint64 Mask()
+{
+    quint64 mask = 0;
+    for (const rig::ModeRow& row : rig::Transceiver().modes)
+        mask |= MaskOf(row.code);
+    return mask;
+}
+
+quint64 MaskOf(quint8 code)
+{
+    const rig::ModeRow* row = rowFor(code);
+    if (!row)
+        return 0;
+    return bitOf(row->serverName) | (row->serverData.empty() ? 0 : bitOf(row->serverData));
 }
 
 std::optional<std::pair<quint8, int>> ParseModeText(const QString& text)
@@ -114,7 +134,7 @@ std::optional<std::pair<TRigMode, int>> ParseVfoModeText(const QString& text)
         return std::nullopt;
     const int data = text.mid(2, 2).toInt();
     const int filter = text.mid(4, 2).toInt();
-    if (data > 1 || filter < 1 || filter > kFilters)
+    if (data > 1 || !rig::IsFilter(filter))
         return std::nullopt;
     return std::pair<TRigMode, int>{TRigMode{static_cast<quint8>(text.left(2).toInt()), data == 1}, filter};
 }

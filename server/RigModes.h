@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The protocol's mode names and the transceiver's mode codes, data mode and filters.
-// Each mode has three filters, FIL1 (its normal one) to FIL3, of fixed widths.
+// The protocol's mode names over the transceiver's modes (rig/Capabilities.h): each mode
+// by its server name, and with the data mode on by its data name (PKTUSB, PKTFM, ...),
+// its filters FIL1 (its normal one) to FIL3 of the table's widths. Only the protocol's
+// own facts, the bit of each name in its mode masks, are kept here.
 #include <QString>
 
 #include <optional>
@@ -9,16 +11,14 @@
 
 struct TRigMode {
     quint8 code = 0;    // the transceiver's mode code
-    bool data = false;  // the data mode on (PKTUSB, PKTLSB)
+    bool data = false;  // the data mode on (PKTUSB, PKTLSB, PKTAM, PKTFM)
 };
 
 namespace rigmodes {
 
-constexpr int kFilters = 3;
-
 // "USB" -> {01, false}, "PKTUSB" -> {01, true}; nothing for a name we do not serve.
 std::optional<TRigMode> FromName(const QString& name);
-// Every name we serve, blank-separated ("LSB USB ...").
+// Every name we serve, blank-separated: the modes, then their data names ("LSB USB ...").
 QString Names();
 // The name for a mode code, with the data mode; "" for a code we do not know.
 QString Name(TRigMode mode);
@@ -26,6 +26,9 @@ QString Name(TRigMode mode);
 int Passband(quint8 code, int filter);
 // The filter (1..3) whose width is nearest `width`; the wider one on a tie.
 int NearestFilter(quint8 code, int width);
+// The protocol's mask of every name we serve, and of those of one mode code.
+quint64 Mask();
+quint64 MaskOf(quint8 code);
 // A four-digit mode text from a mode text read back ("0102"): its code and filter.
 std::optional<std::pair<quint8, int>> ParseModeText(const QString& text);
 // The mode text a set sends: code and filter, two digits each.

@@ -2,6 +2,7 @@
 #include "server/RigValues.h"
 
 #include "platform/rtl/Rtl.h"
+#include "server/RigLevels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,10 +84,7 @@ Vfo ClassifyVfo(const QString& word)
 
 int StrengthDb(int meter)
 {
-    meter = std::clamp(meter, 0, 241);
-    if (meter <= 120)
-        return static_cast<int>(std::lround(-54.0 + meter * 54.0 / 120.0));
-    return static_cast<int>(std::lround((meter - 120) * 60.0 / 121.0));
+    return static_cast<int>(std::lround(riglevels::MeterValue(rig::Meter::S, meter)));
 }
 
 std::optional<QString> PowerLevel(const QString& powerText)

@@ -810,6 +810,12 @@ qint64 SimulatedTransceiver::unselectedFrequencyHz() const
     return locked(*d, [&](const Impl& s) { return s.state.other().frequencyHz; });
 }
 
+qint64 SimulatedTransceiver::vfoFrequencyHz(bool vfoB) const
+{
+    return locked(*d,
+                  [&](const Impl& s) { return s.state.vfo[static_cast<size_t>(vfoB ? kVfoB : kVfoA)].frequencyHz; });
+}
+
 void SimulatedTransceiver::setUnselectedFrequencyHz(qint64 hz)
 {
     locked(*d, [&](Impl& s) { s.state.other().frequencyHz = hz; });

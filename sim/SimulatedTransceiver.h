@@ -195,6 +195,8 @@ public:
     qint64 transmitFrequencyHz() const;
     qint64 unselectedFrequencyHz() const;
     void setUnselectedFrequencyHz(qint64 hz);
+    // VFO A's or B's frequency by name, whichever is selected: one look, under the lock.
+    qint64 vfoFrequencyHz(bool vfoB) const;
     quint8 unselectedMode() const;
     quint8 unselectedFilter() const;
     quint8 unselectedDataMode() const;

@@ -57,14 +57,19 @@ INSTANTIATE_TEST_SUITE_P(Modes, ModeTest,
                                            ModeCase{"RTTYR", "RTTYR", 8, false, {2400, 500, 250}},
                                            ModeCase{"PKTUSB", "PKTUSB", 1, true, {3000, 2400, 1800}},
                                            ModeCase{"PKTLSB", "PKTLSB", 0, true, {3000, 2400, 1800}},
+                                           ModeCase{"PKTAM", "PKTAM", 2, true, {9000, 6000, 3000}},
+                                           ModeCase{"PKTFM", "PKTFM", 5, true, {15000, 10000, 7000}},
+                                           ModeCase{"no data name for CW", "PKTCW", -1, false, {}},
                                            ModeCase{"lower case is not a mode", "usb", -1, false, {}},
                                            ModeCase{"a mode we do not serve", "WFM", -1, false, {}},
                                            ModeCase{"empty", "", -1, false, {}}),
                          RowName());
 
-TEST(ModeNameTest, DataModeOutsideSidebandSaysTheModeAndUnknownCodesSayNothing)
+TEST(ModeNameTest, DataModeWithoutADataNameSaysTheModeAndUnknownCodesSayNothing)
 {
-    EXPECT_EQ(rigmodes::Name(TRigMode{5, true}), QStringLiteral("FM"));
+    EXPECT_EQ(rigmodes::Name(TRigMode{5, true}), QStringLiteral("PKTFM"));
+    EXPECT_EQ(rigmodes::Name(TRigMode{2, true}), QStringLiteral("PKTAM"));
+    EXPECT_EQ(rigmodes::Name(TRigMode{3, true}), QStringLiteral("CW"));
     EXPECT_EQ(rigmodes::Name(TRigMode{6, false}), QString());
     EXPECT_EQ(rigmodes::Passband(6, 1), 0);
     EXPECT_EQ(rigmodes::Passband(1, 4), 0);
@@ -301,10 +306,11 @@ TEST(DumpCapsTest, NamesWhatIsServedAndNoMaker)
     const QStringList caps = DumpCapsLines();
     for (const char* line :
          {"Model name: CI-V transceiver", "Can set Split: Y", "Can get Split Freq: Y", "Can send Morse: Y",
-          "Can get Func: N", "RX range: 30000 Hz - 74800000 Hz", "Set level: RFPOWER KEYSPD", "VFO list: VFOA VFOB"})
+          "Can get Func: N", "RX range: 30000 Hz - 74800000 Hz", "TX range: 1800000 Hz - 54000000 Hz, 2 W - 100 W",
+          "Tuning steps: 10 Hz", "Set level: RFPOWER KEYSPD", "VFO list: VFOA VFOB"})
         EXPECT_TRUE(caps.contains(QLatin1String(line))) << line;
     EXPECT_TRUE(caps.contains(QStringLiteral("Get level: ") + riglevels::Names(false)));
-    EXPECT_TRUE(caps.contains(QStringLiteral("Mode list: LSB USB AM CW RTTY FM CWR RTTYR PKTLSB PKTUSB")));
+    EXPECT_TRUE(caps.contains(QStringLiteral("Mode list: LSB USB AM CW RTTY FM CWR RTTYR PKTLSB PKTUSB PKTAM PKTFM")));
     for (const QString& line : caps)
         EXPECT_TRUE(line.contains(QStringLiteral(": ")) || line.endsWith(u':')) << line.toStdString();
 }

@@ -13,12 +13,7 @@ namespace {
 TEST_F(ServerTest, ThePortIsOpenedAgainWhenTheDeviceIsBack)
 {
     const QString path = sim->portPath();
-    TPortKeeper keeper(*radio, [path](TQVCIVPort& p) {
-        p.SetupDefaults(QStringLiteral("COM3;9600;8;0;0;25"));
-        if (!p.OpenComFile(path) || !p.SetupSerialPort())
-            return QStringLiteral("not yet");
-        return QString();
-    });
+    TPortKeeper keeper(*radio, path, QStringLiteral("COM3;9600;8;0;0;25"));
     int lost = 0, reopened = 0;
     QObject::connect(&keeper, &TPortKeeper::Lost, [&](const QString&) { ++lost; });
     QObject::connect(&keeper, &TPortKeeper::Reopened, [&] { ++reopened; });
@@ -64,14 +59,44 @@ TEST_F(ServerTest, ThePortGoneDuringAnExchangeIsNotConnected)
     down.join();
 }
 
-TEST_F(ServerTest, OpenNowSaysWhyNot)
+// What OpenNow says, as civctl serve prints it.
+struct OpenCase {
+    const char* name;
+    const char* path;  // "SIM": the simulator's port
+    const char* settings;
+    const char* message;  // "SIM" stands for the simulator's port; "" when it opened
+    bool startsWith;
+};
+
+class OpenNowTest : public ServerTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenNowTest, SaysWhyNot)
 {
-    TPortKeeper keeper(*radio, [](TQVCIVPort& p) {
-        p.SetupDefaults(QStringLiteral("not;a;settings;text"));
-        return QString();
-    });
-    EXPECT_FALSE(keeper.OpenNow().isEmpty());
+    const OpenCase& c = GetParam();
+    const QString simPath = sim->portPath();
+    const QString path = QString::fromLatin1(c.path).replace(QStringLiteral("SIM"), simPath);
+    const QString message = QString::fromLatin1(c.message).replace(QStringLiteral("SIM"), simPath);
+    closePort();
+    TPortKeeper keeper(*radio, path, QString::fromLatin1(c.settings).replace(QStringLiteral("SIM"), simPath));
+    const QString got = keeper.OpenNow();
+    if (c.startsWith)
+        EXPECT_TRUE(got.startsWith(message)) << got.toStdString();
+    else
+        EXPECT_EQ(got, message);
+    EXPECT_EQ(radio->PortOpen(), message.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Open, OpenNowTest,
+                         ::testing::Values(OpenCase{"opened", "SIM", "COM3;9600;8;0;0;25", "", false},
+                                           OpenCase{"the_settings_port", "", "SIM;9600;8;0;0;25", "", false},
+                                           OpenCase{"no_such_device", "/dev/civ-no-such-port", "COM3;9600;8;0;0;25",
+                                                    "Com File Open Error: /dev/civ-no-such-port: no such device",
+                                                    false},
+                                           OpenCase{"not_a_serial_device", "/dev/null", "COM3;9600;8;0;0;25",
+                                                    "Com File Open Error: /dev/null: ", true},
+                                           OpenCase{"bad_settings", "SIM", "not;a;settings;text",
+                                                    "'a' is not a valid integer value", false}),
+                         [](const ::testing::TestParamInfo<OpenCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace civtest

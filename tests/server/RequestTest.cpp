@@ -298,17 +298,19 @@ TEST(ExceptionCodeTest, OnlyENotOpenIsNotConnected)
 TEST(DumpStateTest, IsTheCapabilityBlockLineForLine)
 {
     const char* expected = "0\n2\n1\n"
-                           "30000.000000 74800000.000000 0xdbf -1 -1 0x1 0x0\n"
+                           // The modes: AM CW USB LSB RTTY FM CWR RTTYR PKTLSB PKTUSB PKTFM PKTAM.
+                           "30000.000000 74800000.000000 0x401dbf -1 -1 0x1 0x0\n"
                            "0 0 0 0 0 0 0\n"
-                           "1800000.000000 54000000.000000 0xdbf 2000 100000 0x1 0x0\n"
+                           "1800000.000000 54000000.000000 0x401dbf 2000 100000 0x1 0x0\n"
                            "0 0 0 0 0 0 0\n"
-                           "0xdbf 10\n"
+                           "0x401dbf 10\n"
                            "0 0\n"
+                           // The filters, in the order of the modes: sideband, AM, CW, RTTY, FM.
                            "0xc0c 3000\n0xc0c 2400\n0xc0c 1800\n"
+                           "0x400001 9000\n0x400001 6000\n0x400001 3000\n"
                            "0x82 1200\n0x82 500\n0x82 250\n"
                            "0x110 2400\n0x110 500\n0x110 250\n"
-                           "0x1 9000\n0x1 6000\n0x1 3000\n"
-                           "0x20 15000\n0x20 10000\n0x20 7000\n"
+                           "0x1020 15000\n0x1020 10000\n0x1020 7000\n"
                            "0 0\n"
                            "0\n0\n0\n0\n0\n0\n"
                            // The levels: STRENGTH RFPOWER KEYSPD SWR ALC RFPOWER_METER(_WATTS); RFPOWER KEYSPD

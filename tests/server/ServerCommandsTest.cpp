@@ -113,20 +113,29 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                                       EXPECT_EQ(s.unselectedFrequencyHz(), 7074001);
                                       EXPECT_EQ(s.frequencyHz(), 14074000);
                                   }},
-                             // Outside 30 kHz to 74.8 MHz the transceiver refuses it, and it is sent once.
+                             // Outside 30 kHz to 74.8 MHz the transceiver would refuse it: refused, nothing sent.
                              Case{"set_freq outside the range", nothing, "F 144174000", {"RPRT -9"},
                                   [](Sim& s) {
-                                      EXPECT_EQ(sent(s, "05"), 1);
+                                      EXPECT_EQ(sent(s, "05"), 0);
                                       EXPECT_EQ(s.frequencyHz(), 14074000);
                                   }},
                              Case{"set_freq of VFO B outside the range", nothing, "F VFOB 20000", {"RPRT -9"},
-                                  [](Sim& s) { EXPECT_EQ(s.unselectedFrequencyHz(), 14074000); }},
+                                  [](Sim& s) {
+                                      EXPECT_EQ(s.unselectedFrequencyHz(), 14074000);
+                                      unchanged(s);
+                                  }},
+                             Case{"set_freq just below the range", nothing, "F 29999", {"RPRT -9"}, unchanged},
+                             Case{"set_freq just above the range", nothing, "F 74800001", {"RPRT -9"}, unchanged},
+                             Case{"set_freq at the range's ends", nothing, "F 30000 F 74800000", {"RPRT 0", "RPRT 0"},
+                                  frequencyIs(74800000)},
+                             Case{"set_split_freq outside the range", [](Sim& s) { s.setSplit(true); }, "I 80000000",
+                                  {"RPRT -9"}, unchanged},
                              Case{"set_freq not a number", nothing, "F 7.074.000", Bad, unchanged},
                              Case{"set_freq negative", nothing, "F -7074000", Bad, unchanged},
                              Case{"set_freq zero", nothing, "F 0", Bad, unchanged},
-                             Case{"set_freq 144 MHz, all five bytes", wholeField, "F 144174000", R0,
-                                  frequencyIs(144174000)},
-                             Case{"set_freq 1296 MHz", wholeField, "F 1296000000", R0, frequencyIs(1296000000)},
+                             // A simulator kinder than the transceiver changes nothing: the table's range holds.
+                             Case{"set_freq 144 MHz, all five bytes", wholeField, "F 144174000", {"RPRT -9"}, unchanged},
+                             Case{"set_freq 1296 MHz", wholeField, "F 1296000000", {"RPRT -9"}, unchanged},
                              Case{"set_freq past ten digits", nothing, "F 10000000000", Bad, unchanged},
                              Case{"set_freq without a frequency", nothing, "F", Bad, unchanged},
                              Case{"set_freq refused",
@@ -167,6 +176,41 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                              Case{"set_mode PKTLSB nearest", nothing, "M PKTLSB 2400", R0, modeIs(0, 2, 1)},
                              Case{"set_mode USB ends the data mode", [](Sim& s) { s.setDataMode(1, 1); }, "M USB 0",
                                   R0, modeIs(1, 1, 0)},
+                             // The data mode of FM and AM, by the names of the table.
+                             Case{"set_mode PKTFM, then read", nothing, "M PKTFM 0 m", {"RPRT 0", "PKTFM", "15000"},
+                                  modeIs(5, 1, 1)},
+                             Case{"set_mode PKTAM nearest, then read", nothing, "M PKTAM 6000 m",
+                                  {"RPRT 0", "PKTAM", "6000"}, modeIs(2, 2, 1)},
+                             Case{"set_mode FM ends the data mode", [](Sim& s) { s.setDataMode(1, 1); }, "M FM 0", R0,
+                                  modeIs(5, 1, 0)},
+                             Case{"get_mode data on FM",
+                                  [](Sim& s) {
+                                      s.setMode(5, 2);
+                                      s.setDataMode(1, 2);
+                                  },
+                                  "m",
+                                  {"PKTFM", "10000"},
+                                  nothing},
+                             Case{"get_mode data on AM",
+                                  [](Sim& s) {
+                                      s.setMode(2, 3);
+                                      s.setDataMode(1, 3);
+                                  },
+                                  "m",
+                                  {"PKTAM", "3000"},
+                                  nothing},
+                             Case{"set_mode PKTFM of VFO B, then read", nothing, "M VFOB PKTFM 10000 m VFOB",
+                                  {"RPRT 0", "PKTFM", "10000"},
+                                  [](Sim& s) {
+                                      EXPECT_EQ(s.unselectedMode(), 5);
+                                      EXPECT_EQ(s.unselectedDataMode(), 1);
+                                      modeIs(1, 1, 0)(s);
+                                  }},
+                             Case{"get_vfo_info with PKTFM", nothing, "M PKTFM 0 \\get_vfo_info VFOA \\get_vfo_info",
+                                  {"RPRT 0", "14074000", "PKTFM", "15000", "0", "0", "14074000", "PKTFM", "15000", "0", "0"},
+                                  nothing},
+                             Case{"set_split_mode PKTAM, split on", [](Sim& s) { s.setSplit(true); }, "X PKTAM 0 x",
+                                  {"RPRT 0", "PKTAM", "9000"}, nothing},
                              Case{"set_mode unknown mode", nothing, "M WFM 0", Bad, unchanged},
                              Case{"set_mode lower case", nothing, "M usb 0", Bad, unchanged},
                              Case{"set_mode without width", nothing, "M USB", Bad, unchanged},
@@ -367,6 +411,26 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                                   "T 1 l SWR l ALC l RFPOWER_METER l RFPOWER_METER_WATTS T 0",
                                   {"RPRT 0", "1.5", "0.5", "1.0", "100.0", "RPRT 0"},
                                   [](Sim& s) { EXPECT_FALSE(s.isTransmitting()); }},
+                             // Right after a key change the meters are read again, never told from before it.
+                             Case{"meters right after T 1 and T 0",
+                                  [](Sim& s) {
+                                      s.setSwrReading(48);
+                                      s.setAlcReading(60);
+                                  },
+                                  "l SWR l ALC l STRENGTH l RFPOWER_METER_WATTS T 1 l SWR l ALC l STRENGTH "
+                                  "l RFPOWER_METER_WATTS T 0 l SWR l ALC l STRENGTH l RFPOWER_METER_WATTS",
+                                  {"1.0", "0.0", "0", "0.0", "RPRT 0", "1.5", "0.5", "-54", "100.0", "RPRT 0", "1.0",
+                                   "0.0", "0", "0.0"},
+                                  [](Sim& s) { EXPECT_FALSE(s.isTransmitting()); }},
+                             Case{"meters right after CW and its stop",
+                                  [](Sim& s) {
+                                      s.setMode(3, 1);
+                                      s.setSwrReading(48);
+                                  },
+                                  // b takes the rest of its line: each on a line of its own.
+                                  "l SWR l STRENGTH\nb CQ CQ CQ TEST\nl SWR l STRENGTH \\stop_morse l SWR l STRENGTH",
+                                  {"1.0", "0", "RPRT 0", "1.5", "-54", "RPRT 0", "1.0", "0"},
+                                  [](Sim& s) { EXPECT_FALSE(s.isTransmitting()); }},
                              Case{"SWR of 2 while transmitting",
                                   [](Sim& s) {
                                       s.setSwrReading(80);
@@ -436,7 +500,31 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                              Case{"send_morse without text", mode(3, 1), "b", Bad, unchanged},
                              Case{"stop_morse", mode(3, 1), "\\stop_morse", R0,
                                   [](Sim& s) { EXPECT_FALSE(s.sendingCW()); }},
-                             Case{"send_morse unanswered", fault(civsim::Fault::Silence), "b CQ", {"RPRT -5"}, nothing},
+                             // CW goes once: a broken, late or missing reply is unanswered, never sent again.
+                             Case{"send_morse unanswered", fault(civsim::Fault::Silence), "b CQ", {"RPRT -5"},
+                                  [](Sim& s) { EXPECT_EQ(sent(s, "17"), 1); }},
+                             Case{"send_morse broken off on the bus",
+                                  [](Sim& s) {
+                                      s.setMode(3, 1);
+                                      s.setFault(civsim::Fault::Collision, true);
+                                  },
+                                  "b CQ",
+                                  {"RPRT -5"},
+                                  [](Sim& s) { EXPECT_EQ(sent(s, "17"), 1); }},
+                             Case{"send_morse replied late",
+                                  [](Sim& s) {
+                                      s.setMode(3, 1);
+                                      s.setFault(civsim::Fault::LateReply, true);
+                                  },
+                                  "b CQ",
+                                  {"RPRT -5"},
+                                  [](Sim& s) { EXPECT_EQ(sent(s, "17"), 1); }},
+                             // The guard counts CW text keyed until its keying time is over.
+                             Case{"get_ptt while CW is sent", mode(3, 1), "b CQ CQ CQ TEST\nt\n+\\get_ptt",
+                                  {"RPRT 0", "1", "get_ptt:", "PTT: 1", "RPRT 0"},
+                                  [](Sim& s) { EXPECT_TRUE(s.sendingCW()); }},
+                             Case{"get_ptt after stop_morse", mode(3, 1), "b CQ CQ CQ TEST\n\\stop_morse t",
+                                  {"RPRT 0", "RPRT 0", "0"}, [](Sim& s) { EXPECT_FALSE(s.sendingCW()); }},
                              // What clients ask to learn.
                              Case{"get_vfo_info", nothing, "\\get_vfo_info VFOA", {"14074000", "USB", "3000", "0", "0"},
                                   nothing},
@@ -501,10 +589,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                                   "\\get_powerstat",
                                   {"1"},
                                   nothing},
-                             // Below 10 Hz the field is all zeros: a bad argument, and nothing goes out.
-                             Case{"set_freq 1 Hz", wholeField, "F 1", R0, frequencyIs(1)},
-                             Case{"set_freq 9 Hz outside the range", nothing, "F 9", {"RPRT -9"}, frequencyIs(14074000)},
-                             Case{"set_freq 10 Hz", wholeField, "F 10", R0, frequencyIs(10)},
+                             // Below the range: refused, and nothing goes out.
+                             Case{"set_freq 1 Hz", wholeField, "F 1", {"RPRT -9"}, unchanged},
+                             Case{"set_freq 9 Hz outside the range", nothing, "F 9", {"RPRT -9"}, unchanged},
+                             Case{"set_freq 10 Hz", wholeField, "F 10", {"RPRT -9"}, unchanged},
                              // Several commands a line, each answered as it would be alone, in order.
                              Case{"a logger's poll", nothing, "fmv", {"14074000", "USB", "3000", "VFOA"}, nothing},
                              Case{
@@ -756,8 +844,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, TableTest,
 // next get reads the transceiver instead of answering from what was read before it.
 struct RadioSet {
     std::string name;
-    TRadio::Value value;
-    std::function<bool(TQVCIVPort&)> set;
+    std::function<TRadioFuture<TRadioOutcome>(TRadio&)> set;
     QByteArray get;
     QStringList before, after;
 };
@@ -774,35 +861,104 @@ TEST_P(RadioSetTest, TheNextGetReadsTheTransceiver)
     auto cl = client();
     ASSERT_EQ(cl->ask(c.get, static_cast<int>(c.before.size())), c.before);
     // Within the fresh time, the get would be answered from that reading but for the set.
-    auto set = radio->SubmitSet({c.value}, c.set);
+    auto set = c.set(*radio);
     ASSERT_TRUE(waitUntil([&] { return set.isFinished(); }));
-    ASSERT_TRUE(set.result());
+    ASSERT_TRUE(set.result().ok());
     sim->clearLog();
     EXPECT_EQ(cl->ask(c.get, static_cast<int>(c.after.size())), c.after);
     EXPECT_FALSE(sim->frameLog().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sets, RadioSetTest,
-    ::testing::Values(RadioSet{"frequency",
-                               TRadio::Value::Frequency,
-                               [](TQVCIVPort& p) { return p.SetFrequency(QStringLiteral("707400")); },
-                               "f",
-                               {"14074000"},
-                               {"7074000"}},
-                      RadioSet{"power",
-                               TRadio::Value::Power,
-                               [](TQVCIVPort& p) { return p.SetPower(QStringLiteral("0128")); },
-                               "l RFPOWER",
-                               {"1.000000"},
-                               {"0.501961"}},
-                      RadioSet{"mode",
-                               TRadio::Value::Mode,
-                               [](TQVCIVPort& p) { return p.SetCurrentMode(QStringLiteral("0302")); },
-                               "m",
-                               {"USB", "3000"},
-                               {"CW", "500"}}),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(Sets, RadioSetTest,
+                         ::testing::Values(RadioSet{"frequency",
+                                                    [](TRadio& r) { return r.SetFrequency(QStringLiteral("707400")); },
+                                                    "f",
+                                                    {"14074000"},
+                                                    {"7074000"}},
+                                           RadioSet{"power",
+                                                    [](TRadio& r) { return r.SetPower(QStringLiteral("0128")); },
+                                                    "l RFPOWER",
+                                                    {"1.000000"},
+                                                    {"0.501961"}},
+                                           RadioSet{"mode",
+                                                    [](TRadio& r) { return r.SetMode(QStringLiteral("0302")); },
+                                                    "m",
+                                                    {"USB", "3000"},
+                                                    {"CW", "500"}},
+                                           // The window's panel selects VFO B: a VFO by name follows it.
+                                           RadioSet{"selection",
+                                                    [](TRadio& r) { return r.SelectVfo(TVfoRef::B); },
+                                                    "v f VFOA",
+                                                    {"VFOA", "14074000"},
+                                                    {"VFOB", "14074000"}}),
+                         RowName());
+
+// Before any selection (the port just opened) v says VFO A; a VFO named is reached by
+// selecting it first, in the same job, so nothing answers for the wrong one.
+class UnknownSelectionTest : public ServerTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override
+    {
+        selectAtStart = false;
+        start(180);
+    }
+};
+
+TEST_P(UnknownSelectionTest, AnswersTheseLines)
+{
+    const Case& c = GetParam();
+    ASSERT_EQ(radio->SelectedVfo(), TVfoSelection::Unknown);
+    if (c.before)
+        c.before(*sim);
+    auto cl = client();
+    EXPECT_EQ(cl->ask(c.line, static_cast<int>(c.answer.size())), c.answer);
+    EXPECT_EQ(cl->leftOver(), QByteArray());
+    if (c.after)
+        c.after(*sim);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selection, UnknownSelectionTest,
+                         ::testing::Values(Case{"get_vfo", nothing, "v", {"VFOA"}, unchanged},
+                                           Case{"get_split_vfo", nothing, "s", {"0", "VFOA"}, nothing},
+                                           Case{"get_freq of VFO B selects it",
+                                                [](Sim& s) { s.setUnselectedFrequencyHz(7074123); },
+                                                "f VFOB v",
+                                                {"7074123", "VFOB"},
+                                                [](Sim& s) { EXPECT_TRUE(s.vfoBSelected()); }},
+                                           Case{"set_freq of VFO A selects it",
+                                                nothing,
+                                                "F VFOA 7074000 v f VFOB",
+                                                {"RPRT 0", "VFOA", "14074000"},
+                                                [](Sim& s) {
+                                                    EXPECT_FALSE(s.vfoBSelected());
+                                                    EXPECT_EQ(s.vfoFrequencyHz(false), 7074000);
+                                                }}),
+                         RowName());
+
+// Two clients: one selects VFO B and A in turn while the other sets each VFO by name. In
+// one job against the radio's selection, every frequency ends on the VFO it was meant for.
+TEST_F(ServerTest, TwoClientsRacingTheSelectionSetEachVfoByName)
+{
+    constexpr int kRounds = 100;
+    auto selector = client();
+    auto setter = client();
+    QByteArray selections;
+    for (int i = 0; i < kRounds; ++i)
+        selections += i % 2 ? "V VFOA\n" : "V VFOB\n";
+    selector->send(selections);
+    for (int i = 0; i < kRounds; ++i) {
+        const qint64 a = 7000000 + 10 * i;
+        const qint64 b = 7100000 + 10 * i;
+        ASSERT_EQ(setter->ask(QStringLiteral("F VFOA %1 F VFOB %2").arg(a).arg(b).toLatin1(), 2),
+                  (QStringList{"RPRT 0", "RPRT 0"}))
+            << "round " << i;
+        EXPECT_EQ(sim->vfoFrequencyHz(false), a) << "round " << i;
+        EXPECT_EQ(sim->vfoFrequencyHz(true), b) << "round " << i;
+    }
+    EXPECT_EQ(selector->lines(kRounds, 30000).count(QStringLiteral("RPRT 0")), kRounds);
+    // v tells the selection the radio made last.
+    EXPECT_EQ(setter->ask("v", 1), QStringList{sim->vfoBSelected() ? "VFOB" : "VFOA"});
+}
 
 }  // namespace
 }  // namespace civtest

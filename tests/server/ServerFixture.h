@@ -191,6 +191,22 @@ protected:
         ASSERT_TRUE(opened.result());
         server = std::make_unique<TRigServer>(*radio, maxTxSeconds, limits);
         ASSERT_TRUE(server->Listen(QHostAddress::LocalHost, 0)) << server->ErrorString().toStdString();
+        // VFO A selected, as a client's V or the window's panel leaves it (UnknownSelection
+        // tests the start before any selection).
+        if (selectAtStart) {
+            auto selected = radio->SelectVfo(TVfoRef::A);
+            ASSERT_TRUE(waitUntil([&] { return selected.isFinished(); }));
+            ASSERT_TRUE(selected.result().ok());
+        }
+        settle();
+    }
+    // Lets what the port's opening started (the guard's look at the transmit state) end,
+    // and forgets the frames so far: a test sees only what its requests sent.
+    void settle()
+    {
+        waitUntil([] { return false; }, 50);
+        waitUntil([&] { return !radio->Busy(); });
+        sim->clearLog();
     }
     std::unique_ptr<Client> client() { return std::make_unique<Client>(server->Port()); }
     // Closes the port, as a window that is not connected has it.
@@ -203,6 +219,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return closed.isFinished(); }));
     }
 
+    bool selectAtStart = true;
     std::unique_ptr<civsim::SimulatedTransceiver> sim;
     std::unique_ptr<TRadio> radio;
     std::unique_ptr<TRigServer> server;

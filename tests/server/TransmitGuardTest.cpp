@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The transmitter released on every way out, also once the port went away: a release
+// The server's use of the radio's guard (tests/radio has the guard's ways out against the
+// simulator): the transmitter released on every way out, also once the port went away: a release
 // owed until the port opens again, the time limit going on meanwhile, the end that says
 // when it could not release, and a transmitter found keyed when the port opens. Also
 // many clients against a closed port, where every job ends at once.
@@ -277,21 +278,6 @@ TEST_F(GuardTest, TwoShortLivedConnectionsKeyAndRelease)
     // The key, t's read of the transmit state, the release.
     EXPECT_EQ(sim->frameLog(), (QStringList{QString::fromLatin1(kKey), QStringLiteral("FEFE94E01C00FD"),
                                             QString::fromLatin1(kRelease)}));
-}
-
-TEST(PttReleaseArgumentTest, ParsedAndRefusedWithoutATimeLimit)
-{
-    TPttRelease r = TPttRelease::Timeout;
-    QString error;
-    ASSERT_TRUE(ParsePttRelease(QStringLiteral("client"), &r, &error));
-    EXPECT_EQ(r, TPttRelease::Client);
-    ASSERT_TRUE(ParsePttRelease(QStringLiteral("timeout"), &r, &error));
-    EXPECT_EQ(r, TPttRelease::Timeout);
-    EXPECT_FALSE(ParsePttRelease(QStringLiteral("Timeout"), &r, &error));
-    EXPECT_EQ(error, QStringLiteral("'Timeout' is neither client nor timeout"));
-    EXPECT_EQ(PttReleaseConflict(TPttRelease::Client, 0), QString());
-    EXPECT_EQ(PttReleaseConflict(TPttRelease::Timeout, 1), QString());
-    EXPECT_TRUE(PttReleaseConflict(TPttRelease::Timeout, 0).contains(QStringLiteral("--max-tx 0")));
 }
 
 }  // namespace

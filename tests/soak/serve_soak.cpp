@@ -5,7 +5,6 @@
 // text, one switches the selected VFO while two others set and read VFO A and VFO B by
 // name. It must not crash, every request must be answered, no frequency may land on the
 // other VFO, and at the end the transmitter must be released and the keyer quiet.
-#include "link/CIVPort.h"
 #include "radio/Radio.h"
 #include "server/PortKeeper.h"
 #include "server/RigServer.h"
@@ -136,14 +135,6 @@ private:
     bool fReadingVfo = false;  // the answer awaited is a VFO's frequency
 };
 
-QString openPort(TQVCIVPort& port, const QString& path)
-{
-    port.SetupDefaults(QStringLiteral("COM3;9600;8;0;0;25"));
-    if (!port.OpenComFile(path))
-        return QStringLiteral("not opened");
-    return port.SetupSerialPort() ? QString() : QStringLiteral("not set up");
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -162,7 +153,7 @@ int main(int argc, char** argv)
     sim.setMode(0x03, 0x01);
     const QString path = sim.portPath();
     TRadio radio;
-    TPortKeeper keeper(radio, [path](TQVCIVPort& p) { return openPort(p, path); });
+    TPortKeeper keeper(radio, path, QStringLiteral("COM3;9600;8;0;0;25"));
     if (const QString why = keeper.OpenNow(); !why.isEmpty()) {
         std::fprintf(stderr, "open: %s\n", qPrintable(why));
         return 1;
