@@ -94,6 +94,7 @@ constexpr OpRow kOps[] = {
     {TRadio::Op::StoreBand, 0},
     {TRadio::Op::SelectVfo, kVfos},
     {TRadio::Op::SwapVfos, kVfos},
+    // A read by name that must select first counts as a selection (SelectVfo's row).
     {TRadio::Op::ReadVfoFrequency, 0},
     // Either VFO's: a VFO by name is the selected one or the other as the job finds it.
     {TRadio::Op::SetVfoFrequency, kFrequency | mask(Value::TxFrequencyHz)},
@@ -504,7 +505,8 @@ static bool reachVfo(TQVCIVPort& port, TVfoRef vfo, TVfoSelection selection, boo
 
 TRadioFuture<TRadioResult<qint64>> TRadio::ReadVfoFrequencyHz(TVfoRef vfo)
 {
-    return Run<TRadioResult<qint64>>(Op::ReadVfoFrequency, [this, vfo](TQVCIVPort& port, bool wasOpen) {
+    const Op op = unselectedOf(vfo, SelectedVfo()) ? Op::ReadVfoFrequency : Op::SelectVfo;
+    return Run<TRadioResult<qint64>>(op, [this, vfo](TQVCIVPort& port, bool wasOpen) {
         bool unselected = false;
         TVfoSelection now = SelectedVfo();
         const bool reached = reachVfo(port, vfo, now, &unselected, &now);
@@ -540,7 +542,8 @@ TRadioFuture<TRadioOutcome> TRadio::SetVfoFrequencyHz(TVfoRef vfo, qint64 hz)
 
 TRadioFuture<TRadioResult<TVfoMode>> TRadio::ReadVfoMode(TVfoRef vfo)
 {
-    return Run<TRadioResult<TVfoMode>>(Op::ReadVfoMode, [this, vfo](TQVCIVPort& port, bool wasOpen) {
+    const Op op = unselectedOf(vfo, SelectedVfo()) ? Op::ReadVfoMode : Op::SelectVfo;
+    return Run<TRadioResult<TVfoMode>>(op, [this, vfo](TQVCIVPort& port, bool wasOpen) {
         bool unselected = false;
         TVfoSelection now = SelectedVfo();
         const bool reached = reachVfo(port, vfo, now, &unselected, &now);

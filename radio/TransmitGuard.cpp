@@ -113,6 +113,12 @@ void TTransmitGuard::Key(QObject* client, Done done)
     fRadio.KeyDown().OnFinished(this, [this, who, done = std::move(done)](const QFuture<TRadioOutcome>& f) {
         --fKeysInFlight;
         const TRadioOutcome outcome = f.resultCount() > 0 ? f.result() : TRadioOutcome{TRadioFailure::NotConnected};
+        // No port: nothing went out, so nothing keys for it.
+        if (outcome.failure == TRadioFailure::NotConnected && fKeyers.contains(who)) {
+            fKeyers.remove(who);
+            if (!KeyedBySomeone() && fKeysInFlight == 0 && !fOwed)
+                Released();
+        }
         if (outcome.ok() && fMayTransmit) {
             if (who && fKeyers.contains(who))
                 emit TransmitChanged(true, who);
@@ -264,9 +270,10 @@ void TTransmitGuard::ReleaseFailed()
 
 void TTransmitGuard::OnPortOpened()
 {
-    if (fMayTransmit)
+    // A key asked for since the port opened goes out on it now: that is no release owed.
+    if (fMayTransmit && fKeysInFlight == 0)
         Release();
-    else if (fCheckWhenOpened)
+    else if (!fMayTransmit && fCheckWhenOpened)
         CheckAtStart();
 }
 

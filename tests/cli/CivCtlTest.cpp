@@ -387,7 +387,8 @@ void PrintTo(const SentOnce& c, std::ostream* os)
 class CivCtlSentOnce : public CivCtlTest, public ::testing::WithParamInterface<SentOnce> {};
 
 // A broken or late reply leaves it open whether the transceiver did it: another try
-// could do it twice (swap back, send the text twice), so it says so instead.
+// could do it twice (swap back, send the text twice), so it says so instead. Sent once,
+// a reply still missing at the time-out may be on its way: it counts as late.
 TEST_P(CivCtlSentOnce, ALostReplyIsNotConfirmedAndTheFrameGoesOnce)
 {
     const SentOnce& c = GetParam();
@@ -427,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, CivCtlSentOnce,
                                                     {"vfo", "swap"},
                                                     civsim::Fault::LateReply,
                                                     "FEFE94E007B0FD",
-                                                    "VFO change not confirmed: " + kNoneInTime + kMayHaveDone},
+                                                    "VFO change not confirmed: " + kBrokenOff + kMayHaveDone},
                                            SentOnce{"cw_collision",
                                                     {"cw", "CQ"},
                                                     civsim::Fault::Collision,
@@ -437,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, CivCtlSentOnce,
                                                     {"cw", "CQ"},
                                                     civsim::Fault::LateReply,
                                                     "FEFE94E0174351FD",
-                                                    "CW text not confirmed: " + kNoneInTime + kMayHaveDone},
+                                                    "CW text not confirmed: " + kBrokenOff + kMayHaveDone},
                                            SentOnce{"send_collision",
                                                     {"send", "FEFE94E007B0FD", "6"},
                                                     civsim::Fault::Collision,
@@ -447,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, CivCtlSentOnce,
                                                     {"send", "fefe94e007b0fd", "6"},
                                                     civsim::Fault::LateReply,
                                                     "FEFE94E007B0FD",
-                                                    "Frame FEFE94E007B0FD not confirmed: " + kNoneInTime +
+                                                    "Frame FEFE94E007B0FD not confirmed: " + kBrokenOff +
                                                         kMayHaveDone}),
                          RowName{});
 

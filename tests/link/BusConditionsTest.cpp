@@ -116,10 +116,10 @@ const std::vector<Command> kCommands = {
 struct Condition {
     std::string name;
     std::function<std::vector<QString>(const Command&)> attempts;
-    bool answered;             // the command gets its reply (else its failure value)
-    int writes;                // attempts made
-    bool unclear;              // LastReplyUnclear: no answer, but one may have been lost
-    bool refused = false;      // LastReplyRefused: the transceiver said FA
+    bool answered;         // the command gets its reply (else its failure value)
+    int writes;            // attempts made
+    bool unclear;          // LastReplyUnclear: no answer, but one may have been lost
+    bool refused = false;  // LastReplyRefused: the transceiver said FA
 };
 
 // The reply with its sender changed, as another device on the bus would send it.
@@ -170,7 +170,8 @@ const std::vector<Condition> kConditions = {
      [](const Command& c) { return std::vector<QString>(3, c.reply.left(10) + QStringLiteral("FEFEFE")); }, false, 3,
      true},
     {"collision_then_silence",
-     [](const Command& c) { return std::vector<QString>{c.reply.left(10) + QStringLiteral("FEFEFE")}; }, false, 3, true},
+     [](const Command& c) { return std::vector<QString>{c.reply.left(10) + QStringLiteral("FEFEFE")}; }, false, 3,
+     true},
     // Still coming in when the time ran out: a late reply.
     {"cut_off_by_the_time_out", [](const Command& c) { return std::vector<QString>(3, c.reply.left(10)); }, false, 3,
      true},
