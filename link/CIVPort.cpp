@@ -221,7 +221,9 @@ bool TQVCIVPort::SetupSerialPort()
 {
     if (!fLine->setQueueSizes(kQueueSize, kQueueSize))
         return false;
-    if (!fLine->getState(fDCB))
+    // Read only to learn that the device answers before it is set; the block is then
+    // built whole, so nothing the device was left in carries over.
+    if (DeviceControlBlock current; !fLine->getState(current))
         return false;
     fDCB = DeviceControlBlock{};
     fDCB.length = sizeof(DeviceControlBlock);
@@ -254,6 +256,7 @@ void TQVCIVPort::CloseComFile()
 QStringList TQVCIVPort::ListComLines() const
 {
     auto line = [](const char* label, qint64 v) { return QString::fromLatin1(label) + QString::number(v); };
+    // clang-format off
     return {
         line("Length ", fDCB.length),
         line("Baud Rate ", fDCB.BaudRate),
@@ -269,6 +272,6 @@ QStringList TQVCIVPort::ListComLines() const
         line("EofChar ", fDCB.EofChar),
         line("EvtChar ", fDCB.EvtChar),
         line("wReserved1 ", fDCB.wReserved1),
-        QStringLiteral("Address ") + rtl::IntToHex(RadioAddress(), 2),
     };
+    // clang-format on
 }

@@ -144,15 +144,7 @@ public:
     bool OpenComFile(const QString& aPort);
     bool SetupSerialPort();
     void CloseComFile();
-    // Appends the line settings to any list box with addItems(QStringList), so the
-    // link needs no widget library of its own.
-    template <class List>
-    void ListCom(List* pList) const
-    {
-        if (pList)
-            pList->addItems(ListComLines());
-    }
-    // The lines ListCom appends, for callers without a list box.
+    // The device control block as last applied, one field a line, for the window's list.
     QStringList ListComLines() const;
     bool IsOpen() const { return fComFile != INVALID_HANDLE_VALUE; }
     QString DeviceName() const;

@@ -200,8 +200,6 @@ TEST_P(AddressFieldTest, IsTwoHexDigitsNamingOneDevice)
     EXPECT_EQ(messageOf([&] { port->SetupDefaults(c.text); }), c.error);
     EXPECT_EQ(TQVCIVPort::SettingsError(c.text), c.error);
     EXPECT_EQ(port->RadioAddress(), c.address);
-    EXPECT_EQ(port->ListComLines().last(),
-              QStringLiteral("Address ") + QString::number(c.address, 16).rightJustified(2, u'0').toUpper());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -371,7 +369,7 @@ TEST_F(LinkTest, SetupSerialPortAppliesOnlyItsOwnSettings)
                            QStringLiteral("XonLim 512"), QStringLiteral("XOffLim 768"), QStringLiteral("ByteSize 8"),
                            QStringLiteral("Parity 0"), QStringLiteral("StopBits 0"), QStringLiteral("XonChar 17"),
                            QStringLiteral("XOffChar 19"), QStringLiteral("ErrorChar 0"), QStringLiteral("EofChar 0"),
-                           QStringLiteral("EvtChar 0"), QStringLiteral("wReserved1 0"), QStringLiteral("Address 94")}));
+                           QStringLiteral("EvtChar 0"), QStringLiteral("wReserved1 0")}));
 }
 
 TEST_F(LinkTest, SetupSerialPortUsesTheSettingsText)
@@ -390,7 +388,7 @@ TEST_F(LinkTest, SetupSerialPortUsesTheSettingsText)
 TEST_F(LinkTest, ListComBeforeAnySetupShowsZeros)
 {
     const QStringList lines = port->ListComLines();
-    ASSERT_EQ(lines.size(), 15);
+    ASSERT_EQ(lines.size(), 14);
     EXPECT_EQ(lines.at(0), QStringLiteral("Length 0"));
     EXPECT_EQ(lines.at(1), QStringLiteral("Baud Rate 0"));
 }
