@@ -547,7 +547,16 @@ void TRadio::ReadQuicklyAndRemember(TQVCIVPort& port, Value v)
         if (const QString t = port.ReadTransmit(); !t.isEmpty())
             Remember(v, t);
         return;
-    default: ReadAndRemember(port, v); return;
+    case Value::Frequency:
+    case Value::Power:
+    case Value::FrequencyHz:
+    case Value::Split:
+    case Value::TxFrequencyHz:
+    case Value::TxMode:
+    case Value::PoMeter:
+    case Value::SwrMeter:
+    case Value::AlcMeter:
+    case Value::Count: ReadAndRemember(port, v); return;
     }
 }
 

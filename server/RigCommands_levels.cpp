@@ -38,15 +38,14 @@ void TRigCommands::GetMeterLevel(Value meter, const QString& level, Reply reply)
         if (!reading)
             return reply(error(rigerr::Refused));
         double value = 0;
-        switch (meter) {
-        case Value::SwrMeter: value = riglevels::MeterValue(rig::Meter::Swr, *reading); break;
-        case Value::AlcMeter: value = riglevels::MeterValue(rig::Meter::Alc, *reading); break;
-        default: {
-            // Past full power the scale goes on; a fraction of it stops at 1.
+        if (meter == Value::SwrMeter) {
+            value = riglevels::MeterValue(rig::Meter::Swr, *reading);
+        } else if (meter == Value::AlcMeter) {
+            value = riglevels::MeterValue(rig::Meter::Alc, *reading);
+        } else {
+            // The power meter. Past full power the scale goes on; a fraction of it stops at 1.
             const double fraction = std::min(riglevels::MeterValue(rig::Meter::Po, *reading) / 100.0, 1.0);
             value = level == u"RFPOWER_METER_WATTS" ? fraction * rig::Transceiver().fullWatts : fraction;
-            break;
-        }
         }
         reply(one(level, riglevels::MeterText(value)));
     });

@@ -65,8 +65,17 @@ std::optional<bool> NamesVfoB(TRigVfo vfo)
     case V::B:
     case V::Sub:
     case V::MainB: return true;
-    default: return std::nullopt;
+    case V::Current:
+    case V::C:
+    case V::MainC:
+    case V::SubA:
+    case V::SubB:
+    case V::SubC:
+    case V::Memory:
+    case V::Tx:
+    case V::Rx: return std::nullopt;
     }
+    return std::nullopt;
 }
 
 bool IsServedVfo(TRigVfo vfo)

@@ -137,7 +137,11 @@ void TCIVControl::OnValueSeen(TRadio::Value v, const QString& value)
     case V::AlcMeter: fPanel->setAlcMeter(LevelOf(value)); break;
     case V::Split: fPanel->setSplit(value == QLatin1String("01")); break;
     case V::TxFrequencyHz: fPanel->setTxFrequencyHz(value.toLongLong()); break;
-    default: break;
+    // Not on the panel.
+    case V::Power:
+    case V::FrequencyHz:
+    case V::TxMode:
+    case V::Count: break;
     }
 }
 
