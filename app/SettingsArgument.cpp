@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/SettingsArgument.h"
 
-#include "radio/Radio.h"
+#include "rig/SettingsText.h"
 
 bool ParseSettingsArgument(const QStringList& arguments, QString* text, QString* error)
 {
@@ -19,7 +19,7 @@ bool ParseSettingsArgument(const QStringList& arguments, QString* text, QString*
             *error = QStringLiteral("--settings needs a value");
             return false;
         }
-        if (const QString refused = TRadio::SettingsError(value); !refused.isEmpty()) {
+        if (const QString refused = rig::SettingsTextError(value); !refused.isEmpty()) {
             *error = QStringLiteral("--settings: ") + refused;
             return false;
         }

@@ -5,6 +5,7 @@
 #include "link/ScopeAssembler.h"
 #include "platform/rtl/Exception.h"
 #include "platform/serial/SerialLine.h"
+#include "rig/SettingsText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -67,90 +68,7 @@ QString TQVCIVPort::GetPort(int Pnumber) const
     return fPortList.Strings(Pnumber);
 }
 
-namespace {
-
 using rig::kBitRates;
-const char* const kBitRatesAllowed = "50 to 2000000, a standard rate such as 9600";
-// The fields every text has; the address after them may be left out.
-constexpr int kFieldCount = 6;
-constexpr int kAddressField = 6;
-const char* const kFieldNames[kFieldCount] = {"port", "bit rate", "data bits", "parity", "stop bits", "read wait"};
-
-// Field `index` of the settings text as a number within what the line can do.
-int settingsNumber(const TStringList& fields, int index, int min, int max, const QString& allowed)
-{
-    if (index >= fields.Count())
-        throw Exception(QStringLiteral("Settings text has no %1 (field %2 of %3)")
-                            .arg(QLatin1String(kFieldNames[index]))
-                            .arg(index + 1)
-                            .arg(kFieldCount));
-    const QString text = fields.Strings(index);
-    const int v = rtl::StrToInt(text);
-    if (v < min || v > max)
-        throw Exception(QStringLiteral("Settings text: %1 '%2' out of range (%3)")
-                            .arg(QLatin1String(kFieldNames[index]), text, allowed));
-    return v;
-}
-
-// The transceiver's address: two hex digits naming one device on the bus, so neither
-// 00 (every device) nor the controller's E0 or above.
-quint8 settingsAddress(const TStringList& fields)
-{
-    if (fields.Count() <= kAddressField || fields.Strings(kAddressField).isEmpty())
-        return TQVCIVPort::kDefaultAddress;
-    const QString text = fields.Strings(kAddressField);
-    const auto hexDigit = [](QChar c) { return c.isDigit() || (c.toUpper() >= u'A' && c.toUpper() <= u'F'); };
-    bool ok = text.size() == 2 && hexDigit(text[0]) && hexDigit(text[1]);
-    const int v = ok ? text.toInt(&ok, 16) : 0;
-    if (!ok)
-        throw Exception(QStringLiteral("Settings text: address '%1' is not two hex digits (01 to DF)").arg(text));
-    if (v < TQVCIVPort::kLowestAddress || v > TQVCIVPort::kHighestAddress)
-        throw Exception(
-            QStringLiteral("Settings text: address '%1' out of range (01 to DF; 00 is every device, E0 the controller)")
-                .arg(text));
-    return static_cast<quint8>(v);
-}
-
-// A settings text's fields, read in order; `read` counts those read before a bad one.
-struct ParsedSettings {
-    int read = 0;
-    QString port;
-    int rate = 0;
-    quint8 byteSize = 0;
-    quint8 parity = 0;
-    quint8 stopBits = 0;
-    int waitMs = 0;
-    quint8 address = TQVCIVPort::kDefaultAddress;
-};
-
-void parseSettings(const QString& text, ParsedSettings& s)
-{
-    TStringList fields;
-    fields.SetDelimitedText(text, u';');
-    if (fields.Count() == 0)
-        throw Exception(QStringLiteral("Settings text has no port (field 1 of %1)").arg(kFieldCount));
-    s.port = fields.Strings(0);
-    s.read = 1;
-    const int rate = settingsNumber(fields, 1, 0, INT_MAX, QLatin1String(kBitRatesAllowed));
-    if (std::find(std::begin(kBitRates), std::end(kBitRates), rate) == std::end(kBitRates))
-        throw Exception(QStringLiteral("Settings text: bit rate '%1' is not one the line supports (%2)")
-                            .arg(fields.Strings(1), QLatin1String(kBitRatesAllowed)));
-    s.rate = rate;
-    s.read = 2;
-    s.byteSize = static_cast<quint8>(settingsNumber(fields, 2, 5, 8, QStringLiteral("5 to 8")));
-    s.read = 3;
-    s.parity = static_cast<quint8>(settingsNumber(fields, 3, 0, 4, QStringLiteral("0 to 4")));
-    s.read = 4;
-    s.stopBits = static_cast<quint8>(settingsNumber(fields, 4, 0, 2, QStringLiteral("0 to 2")));
-    s.read = 5;
-    s.waitMs = settingsNumber(fields, 5, 0, TQVCIVPort::kMaxReadWaitMs,
-                              QStringLiteral("0 to %1 ms").arg(TQVCIVPort::kMaxReadWaitMs));
-    s.read = 6;
-    s.address = settingsAddress(fields);
-    s.read = 7;
-}
-
-}  // namespace
 
 QList<int> TQVCIVPort::BitRates()
 {
@@ -159,42 +77,30 @@ QList<int> TQVCIVPort::BitRates()
 
 QString TQVCIVPort::SettingsError(const QString& text)
 {
-    ParsedSettings s;
-    try {
-        parseSettings(text, s);
-    } catch (const Exception& e) {
-        return e.Message;
-    }
-    return {};
+    return rig::ReadSettingsText(text).error;
 }
 
 void TQVCIVPort::SetupDefaults(const QString& aDefault)
 {
-    ParsedSettings s;
+    const rig::TSettingsRead r = rig::ReadSettingsText(aDefault);
+    const rig::TSettingsValues& v = r.values;
     // The fields before a bad one still apply, as they always have.
-    const auto apply = [this, &s] {
-        if (s.read >= 1)
-            fDefComPort = s.port;
-        if (s.read >= 2)
-            fBaudRate = s.rate;
-        if (s.read >= 3)
-            fByteSize = s.byteSize;
-        if (s.read >= 4)
-            fParity = s.parity;
-        if (s.read >= 5)
-            fStopBits = s.stopBits;
-        if (s.read >= 6)
-            setReadWaitTime(s.waitMs);
-        if (s.read >= 7)
-            fPreamble = QStringLiteral("FEFE") + rtl::IntToHex(s.address, 2) + QStringLiteral("E0");
-    };
-    try {
-        parseSettings(aDefault, s);
-    } catch (...) {
-        apply();
-        throw;
-    }
-    apply();
+    if (r.read >= 1)
+        fDefComPort = v.port;
+    if (r.read >= 2)
+        fBaudRate = v.bitRate;
+    if (r.read >= 3)
+        fByteSize = v.dataBits;
+    if (r.read >= 4)
+        fParity = v.parity;
+    if (r.read >= 5)
+        fStopBits = v.stopBits;
+    if (r.read >= 6)
+        setReadWaitTime(v.readWaitMs);
+    if (r.read >= 7)
+        fPreamble = QStringLiteral("FEFE") + rtl::IntToHex(v.address, 2) + QStringLiteral("E0");
+    if (!r.error.isEmpty())
+        throw Exception(r.error);
 }
 
 bool TQVCIVPort::OpenComFile(const QString& aPort)

@@ -18,6 +18,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 // A remembered place counts when this much of the window's top edge, where its title
@@ -25,12 +26,19 @@ namespace {
 constexpr int kGraspWidth = 100;
 constexpr int kGraspHeight = 20;
 
-bool OnSomeScreen(const QRect& frame)
+// In 64 bits: a place near the integer limit has edges past it.
+bool OnSomeScreen(const QPoint& place, const QSize& size)
 {
-    const QRect top(frame.topLeft(), QSize(frame.width(), kGraspHeight));
+    const qint64 left = place.x();
+    const qint64 top = place.y();
+    const qint64 right = left + size.width();
+    const qint64 bottom = top + kGraspHeight;
     for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect seen = screen->availableGeometry().intersected(top);
-        if (seen.width() >= std::min(kGraspWidth, frame.width()) && seen.height() >= kGraspHeight)
+        const QRect g = screen->availableGeometry();
+        const qint64 seenWidth = std::min(right, qint64(g.left()) + g.width()) - std::max(left, qint64(g.left()));
+        const qint64 seenHeight = std::min(bottom, qint64(g.top()) + g.height()) - std::max(top, qint64(g.top()));
+        if (seenWidth >= std::min<qint64>(kGraspWidth, size.width()) && seenHeight >= kGraspHeight &&
+            right <= INT_MAX && top + size.height() <= INT_MAX)
             return true;
     }
     return false;
@@ -62,7 +70,7 @@ QString TCIVControl::StartSettingsText()
 {
     const QString builtIn = QString::fromLatin1(rig::kDefaultSettings);
     if (!fServices.settingsText.isEmpty()) {
-        const QString error = TRadio::SettingsError(fServices.settingsText);
+        const QString error = rig::SettingsTextError(fServices.settingsText);
         if (error.isEmpty())
             return fSettingsText = fServices.settingsText;
         ShowErrorBox(QStringLiteral("%1. The built-in settings are used.").arg(error));
@@ -70,7 +78,7 @@ QString TCIVControl::StartSettingsText()
     }
     const QString remembered = fServices.remembered ? fServices.remembered->SettingsText() : QString();
     if (!remembered.isEmpty()) {
-        const QString error = TRadio::SettingsError(remembered);
+        const QString error = rig::SettingsTextError(remembered);
         if (error.isEmpty())
             return fSettingsText = remembered;
         // A file edited by hand does not stop the window: it starts as on a first run.
@@ -90,7 +98,7 @@ void TCIVControl::ApplyRemembered()
         SetPanelOpen(true);
     if (const std::optional<QPoint> place = fServices.remembered->Position()) {
         // Only where it can be seen and taken hold of: a screen may be gone since.
-        if (OnSomeScreen(QRect(*place, frameGeometry().size())))
+        if (OnSomeScreen(*place, frameGeometry().size()))
             move(*place);
     }
 }
@@ -140,7 +148,7 @@ void TCIVControl::OpenSettingsDialog()
 QCoro::Task<> TCIVControl::ApplySettings(QString text)
 {
     // Checked before the link has any of it: a bad field would leave the ones before it set.
-    if (const QString error = TRadio::SettingsError(text); !error.isEmpty())
+    if (const QString error = rig::SettingsTextError(text); !error.isEmpty())
         throw Exception(error);
     // Applied, and an open line set up for it, in one job: a line that cannot take it is
     // closed, since half set up it would garble every frame.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/RememberedSettings.h"
 
+#include <QDebug>
 #include <QSettings>
 #include <QVariant>
 
@@ -79,4 +80,17 @@ void TRememberedSettings::Write(const char* key, const QVariant& value)
 {
     fStore->setValue(QLatin1String(key), value);
     fStore->sync();
+    // Told once: the window goes on without it, and every later change would fail alike.
+    if (fStore->status() != QSettings::NoError && !fSaveFailed) {
+        fSaveFailed = true;
+        const QString message = QStringLiteral("Settings not saved: %1 cannot be written").arg(fStore->fileName());
+        qWarning().noquote() << message;
+        if (fSaveFailure)
+            fSaveFailure(message);
+    }
+}
+
+void TRememberedSettings::SetSaveFailureNotice(std::function<void(const QString&)> notice)
+{
+    fSaveFailure = std::move(notice);
 }

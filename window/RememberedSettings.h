@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,9 +45,14 @@ public:
     std::optional<QPoint> Position() const;
     void SetPosition(const QPoint& topLeft);
 
+    // Called once, with what it says on standard error, when a change cannot be saved.
+    void SetSaveFailureNotice(std::function<void(const QString&)> notice);
+
 private:
     explicit TRememberedSettings(std::unique_ptr<QSettings> store);
     void Write(const char* key, const QVariant& value);
 
     std::unique_ptr<QSettings> fStore;
+    std::function<void(const QString&)> fSaveFailure;
+    bool fSaveFailed = false;
 };

@@ -2,7 +2,6 @@
 #include "window/SettingsDialog.h"
 
 #include "platform/rtl/Rtl.h"
-#include "radio/Radio.h"
 #include "rig/Capabilities.h"
 #include "rig/SettingsText.h"
 
@@ -17,8 +16,13 @@
 
 namespace {
 
-// The fields of a settings text, as many as there are.
-enum Field { kPortField, kRateField, kDataBitsField, kParityField, kStopBitsField, kReadWaitField, kAddressField };
+using rig::TSettingsFieldId;
+
+// A field's place in the text.
+int at(TSettingsFieldId id)
+{
+    return rig::SettingsField(id).position;
+}
 
 QString DefaultAddressText()
 {
@@ -167,14 +171,14 @@ void TSettingsDialog::setSettingsText(const QString& text)
 {
     QStringList fields = rtl::SplitDelimitedText(text, u';');
     const QStringList defaults = rtl::SplitDelimitedText(QString::fromLatin1(rig::kDefaultSettings), u';');
-    fHadAddress = fields.size() > kAddressField && !fields.at(kAddressField).isEmpty();
+    fHadAddress = fields.size() > at(TSettingsFieldId::Address) && !fields.at(at(TSettingsFieldId::Address)).isEmpty();
     for (int i = int(fields.size()); i < int(defaults.size()); ++i)
         fields.append(defaults.at(i));
 
     fFilling = true;
-    fPort->setCurrentText(fields.at(kPortField));
+    fPort->setCurrentText(fields.at(at(TSettingsFieldId::Port)));
 
-    fRateText = fields.at(kRateField);
+    fRateText = fields.at(at(TSettingsFieldId::BitRate));
     int rateIndex = fRate->findText(fRateText);
     if (rateIndex < 0) {
         // Shown as given: OK then says why the line cannot take it.
@@ -183,16 +187,16 @@ void TSettingsDialog::setSettingsText(const QString& text)
     }
     fRate->setCurrentIndex(rateIndex);
 
-    fDataBits = fields.at(kDataBitsField);
-    fParity = fields.at(kParityField);
-    fStopBits = fields.at(kStopBitsField);
+    fDataBits = fields.at(at(TSettingsFieldId::DataBits));
+    fParity = fields.at(at(TSettingsFieldId::Parity));
+    fStopBits = fields.at(at(TSettingsFieldId::StopBits));
 
-    fReadWaitText = fields.at(kReadWaitField);
+    fReadWaitText = fields.at(at(TSettingsFieldId::ReadWait));
     bool ok = false;
     const int ms = fReadWaitText.toInt(&ok);
     fReadWait->setValue(ok ? ms : 0);
 
-    fAddress->setText(fHadAddress ? fields.at(kAddressField) : DefaultAddressText());
+    fAddress->setText(fHadAddress ? fields.at(at(TSettingsFieldId::Address)) : DefaultAddressText());
     fFilling = false;
     ShowLineFormat();
     ShowError(QString());
@@ -215,7 +219,10 @@ QString TSettingsDialog::errorText() const
 
 void TSettingsDialog::accept()
 {
-    const QString error = TRadio::SettingsError(settingsText());
+    // Refused here in the words the link or the connection would refuse it with, so that
+    // nothing the operator took leaves a port that cannot open.
+    const rig::TSettingsRead read = rig::ReadSettingsText(settingsText());
+    const QString error = read.error.isEmpty() ? rig::ConnectRefusal(read.values) : read.error;
     if (!error.isEmpty()) {
         ShowError(error);
         return;

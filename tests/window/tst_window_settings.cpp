@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +125,8 @@ private slots:
     void dialogFieldsMakeTheText();
     void dialogRefusesWhatTheLinkRefuses_data();
     void dialogRefusesWhatTheLinkRefuses();
+    void dialogRefusesWhatConnectRefuses_data();
+    void dialogRefusesWhatConnectRefuses();
     void dialogFieldsAreNamedAndInOrder();
     void cancelChangesNothing();
     void theDialogShowsThePortChosenInTheList();
@@ -138,6 +141,7 @@ private slots:
     void aPlaceOffEveryScreenIsNotUsed_data();
     void aPlaceOffEveryScreenIsNotUsed();
     void aGoneRememberedPortLeavesTheFirst();
+    void aFailedSaveIsToldOnceAndTheWindowGoesOn();
     void theAddressReachesTheTransceiver();
     void aLineThatCannotTakeTheNewSettingsIsClosed();
 
@@ -315,6 +319,50 @@ void TestWindowSettings::dialogRefusesWhatTheLinkRefuses()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.settingsText(), QStringLiteral("COM3;9600;8;0;0;30;98"));
+}
+
+void TestWindowSettings::dialogRefusesWhatConnectRefuses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address");  // typed over the text's, unless empty
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("no port") << ";9600;8;0;0;25"
+                             << ""
+                             << "Com File Open Error";
+    QTest::newRow("a field after the address") << "COM3;9600;8;0;0;25"
+                                               << "98;1"
+                                               << "Settings text has fields after the address (7 at most)";
+    QTest::newRow("one and a half stop bits, eight data bits") << "COM3;9600;8;0;1;25"
+                                                               << ""
+                                                               << "Serial Port Setup Error";
+    QTest::newRow("two stop bits, five data bits") << "COM3;9600;5;0;2;25"
+                                                   << ""
+                                                   << "Serial Port Setup Error";
+}
+
+void TestWindowSettings::dialogRefusesWhatConnectRefuses()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, address);
+    QFETCH(QString, expected);
+
+    TSettingsDialog dialog;
+    dialog.setSettingsText(text);
+    if (!address.isEmpty())
+        Field<QLineEdit>(&dialog, "SettingsAddress")->setText(address);
+    dialog.show();
+    // The link takes every field: only the connection would refuse the text.
+    QCOMPARE(TQVCIVPort::SettingsError(dialog.settingsText()), QString());
+    OkButton(&dialog)->click();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(dialog.errorText(), expected);
+
+    dialog.setSettingsText(QStringLiteral("COM3;9600;5;0;1;25"));
+    OkButton(&dialog)->click();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
 }
 
 void TestWindowSettings::dialogFieldsAreNamedAndInOrder()
@@ -550,6 +598,8 @@ void TestWindowSettings::aPlaceOffEveryScreenIsNotUsed_data()
     QTest::newRow("past the right edge") << QPoint(screen.right() - 20, screen.top() + 10) << false;
     QTest::newRow("below the bottom") << QPoint(screen.left(), screen.bottom() + 1) << false;
     QTest::newRow("title bar above the top") << QPoint(screen.left(), screen.top() - 30) << false;
+    QTest::newRow("near the integer limit") << QPoint(2147483600, screen.top() + 10) << false;
+    QTest::newRow("below the integer limit") << QPoint(screen.left() + 10, 2147483600) << false;
 }
 
 void TestWindowSettings::aPlaceOffEveryScreenIsNotUsed()
@@ -560,6 +610,28 @@ void TestWindowSettings::aPlaceOffEveryScreenIsNotUsed()
     remembered->SetPosition(stored);
     auto w = makeWindow(std::make_shared<ListPortRegistry>(QStringList{QStringLiteral("COM1")}), remembered);
     QCOMPARE(w->pos(), used ? stored : Centred(*w));
+}
+
+void TestWindowSettings::aFailedSaveIsToldOnceAndTheWindowGoesOn()
+{
+    // A folder that cannot be made, whoever runs the test: a file stands where it would go.
+    const QString blocker = fDir->filePath(QStringLiteral("not-a-folder"));
+    {
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    auto remembered = std::make_shared<TRememberedSettings>(blocker + QStringLiteral("/civcontrol.conf"));
+    QStringList told;
+    remembered->SetSaveFailureNotice([&told](const QString& message) { told << message; });
+    const QString expected = QStringLiteral("Settings not saved: %1/civcontrol.conf cannot be written").arg(blocker);
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(expected));
+    remembered->SetPort(QStringLiteral("COM1"));
+    remembered->SetPanelOpen(true);
+    QCOMPARE(told, QStringList{expected});
+    // Still what this run was told.
+    QCOMPARE(remembered->Port(), QStringLiteral("COM1"));
+    auto w = makeWindow(std::make_shared<ListPortRegistry>(QStringList{QStringLiteral("COM1")}), remembered);
+    QVERIFY(w->isWindow());
 }
 
 void TestWindowSettings::aGoneRememberedPortLeavesTheFirst()
