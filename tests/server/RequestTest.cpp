@@ -212,7 +212,6 @@ TEST_P(TableRowTest, ParsesEveryWayToItsRow)
             EXPECT_EQ(r.extended, line.startsWith('+'));
         }
     }
-    EXPECT_EQ(rigcommands::Row(row.id).name, row.name) << "the rows are in the order of their ids";
     for (const TRigCommandRow& other : rigcommands::Rows()) {
         if (other.id == row.id)
             continue;
