@@ -2,7 +2,7 @@
 #include "sim/MemoryChannels.h"
 
 #include "sim/PackedDecimal.h"
-#include "sim/Radio.h"
+#include "sim/RadioState.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "sim/PackedDecimal.h"
 #include "sim/PacedOutput.h"
 #include "sim/PtyPort.h"
-#include "sim/Radio.h"
+#include "sim/RadioState.h"
 
 #include <QFile>
 

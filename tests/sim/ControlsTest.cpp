@@ -4,7 +4,7 @@
 // Most cases ask the radio's answering code directly, at moments of the test's choosing;
 // the rest go through the pseudo-terminal.
 #include "sim/Controls.h"
-#include "sim/Radio.h"
+#include "sim/RadioState.h"
 #include "tests/sim/SimFixture.h"
 #include "tests/support/TestPrinters.h"
 

@@ -3,7 +3,7 @@
 // broadcasts and the wake-up run of FE bytes, through a raw descriptor on its line.
 #include "tests/sim/SimFixture.h"
 #include "tests/support/TestPrinters.h"
-#include "sim/Radio.h"
+#include "sim/RadioState.h"
 
 #include <gtest/gtest.h>
 

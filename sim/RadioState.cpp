@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/Radio.h"
+#include "sim/RadioState.h"
 
 #include "sim/PackedDecimal.h"
 
