@@ -255,7 +255,8 @@ struct Session {
             return fail(QStringLiteral("No valid reply from the transceiver: %1").arg(RadioFailureText(failure)));
         case TRadioFailure::None:
         case TRadioFailure::NoAnswer:
-        case TRadioFailure::Invalid: break;
+        case TRadioFailure::Invalid:
+        case TRadioFailure::Mismatch: break;
         }
         return fail(QStringLiteral("No valid reply from the transceiver"));
     }
@@ -278,7 +279,11 @@ struct Session {
         case TRadioFailure::HungUp:
         case TRadioFailure::NotConnected: return noReply(outcome.failure);
         case TRadioFailure::Refused: return fail(refused);
-        case TRadioFailure::Invalid: say(RadioFailureText(outcome.failure)); return BadUsage;
+        case TRadioFailure::Invalid:
+            say(outcome.detail.isEmpty() ? RadioFailureText(outcome.failure) : outcome.detail);
+            return BadUsage;
+        case TRadioFailure::Mismatch:
+            return fail(outcome.detail.isEmpty() ? RadioFailureText(outcome.failure) : outcome.detail);
         case TRadioFailure::Unclear:
         case TRadioFailure::NoAnswer: break;
         }
@@ -564,7 +569,8 @@ int sendCommand(Session& s, const QStringList& args)
     case TRadioFailure::NoAnswer: return s.setResult(reply, QString(), QStringLiteral("Frame %1").arg(frame.toUpper()));
     case TRadioFailure::HungUp:
     case TRadioFailure::NotConnected:
-    case TRadioFailure::Refused: return s.noReply(reply.failure);
+    case TRadioFailure::Refused:
+    case TRadioFailure::Mismatch: return s.noReply(reply.failure);
     }
     if (length > 0)
         s.out << reply.value << Qt::endl;
