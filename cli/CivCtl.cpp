@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CivCtl.h"
+#include "cli/CivCtlMem.h"
 
 #include "cli/StoppableSerialLine.h"
 #include "cli/TracingSerialLine.h"
@@ -255,7 +256,8 @@ struct Session {
             return fail(QStringLiteral("No valid reply from the transceiver: %1").arg(RadioFailureText(failure)));
         case TRadioFailure::None:
         case TRadioFailure::NoAnswer:
-        case TRadioFailure::Invalid: break;
+        case TRadioFailure::Invalid:
+        case TRadioFailure::Mismatch: break;
         }
         return fail(QStringLiteral("No valid reply from the transceiver"));
     }
@@ -278,7 +280,11 @@ struct Session {
         case TRadioFailure::HungUp:
         case TRadioFailure::NotConnected: return noReply(outcome.failure);
         case TRadioFailure::Refused: return fail(refused);
-        case TRadioFailure::Invalid: say(RadioFailureText(outcome.failure)); return BadUsage;
+        case TRadioFailure::Invalid:
+            say(outcome.detail.isEmpty() ? RadioFailureText(outcome.failure) : outcome.detail);
+            return BadUsage;
+        case TRadioFailure::Mismatch:
+            return fail(outcome.detail.isEmpty() ? RadioFailureText(outcome.failure) : outcome.detail);
         case TRadioFailure::Unclear:
         case TRadioFailure::NoAnswer: break;
         }
@@ -564,7 +570,8 @@ int sendCommand(Session& s, const QStringList& args)
     case TRadioFailure::NoAnswer: return s.setResult(reply, QString(), QStringLiteral("Frame %1").arg(frame.toUpper()));
     case TRadioFailure::HungUp:
     case TRadioFailure::NotConnected:
-    case TRadioFailure::Refused: return s.noReply(reply.failure);
+    case TRadioFailure::Refused:
+    case TRadioFailure::Mismatch: return s.noReply(reply.failure);
     }
     if (length > 0)
         s.out << reply.value << Qt::endl;
@@ -678,6 +685,16 @@ void checkPorts(const QStringList& args)
 {
     needArgs(args, 0, QStringLiteral("ports"));
 }
+void checkMem(const QStringList& args)
+{
+    if (const QString error = MemUsageError(args); !error.isEmpty())
+        throw UsageError{error};
+}
+
+int memCommand(Session& s, const QStringList& args)
+{
+    return RunMem(s.radio, args, s.out, [&s](const QString& message) { s.say(message); });
+}
 
 // The one list of commands: dispatch, the port check and the help text all read it.
 struct Command {
@@ -741,6 +758,27 @@ const Command kCommands[] = {
      "one raw exchange: send the frame HEX, expect LENGTH bytes,\n"
      "print the reply as hex",
      sendCommand, checkSend},
+    {"mem", "mem list [FIRST-LAST]",
+     "the memory channels N (1 to 99, P1, P2), one line each:\n"
+     "number, name, frequency, mode, data, split, tones; blank ones as blank",
+     memCommand, checkMem},
+    {"mem show", "mem show N", "every field of channel N, one name: value a line", nullptr, nullptr},
+    {"mem recall", "mem recall N", "channel N into the VFO (memory to VFO), and what the VFO holds then", nullptr,
+     nullptr},
+    {"mem store", "mem store N", "the VFO into channel N, read back; memory mode stays on N", nullptr, nullptr},
+    {"mem set", "mem set N FREQ MODE [--name TEXT] [--filter 1-3] [--data on|off] [--tx FREQ MODE]",
+     "set channel N to FREQ (hertz) and MODE (LSB, USB, AM, CW, RTTY, FM,\n"
+     "CW-R, RTTY-R), changing only what is given; a blank channel starts\n"
+     "from what is given (filter 1, data off, no tone); --tx makes it\n"
+     "split; read back after writing",
+     nullptr, nullptr},
+    {"mem clear", "mem clear N", "clear channel N, read back", nullptr, nullptr},
+    {"mem export", "mem export FILE", "every channel to FILE as CSV", nullptr, nullptr},
+    {"mem import", "mem import FILE [--write]",
+     "the channels of the CSV FILE: what would change, channel by channel;\n"
+     "with --write it backs up the channels it changes (the path is shown),\n"
+     "writes them and tells what was written and what not",
+     nullptr, nullptr},
     // Opens and reopens its port itself (see Serve), so it has no run of its own here.
     {"serve", "serve [--listen [HOST:]PORT] [--max-tx SECONDS] [--idle SECONDS] [--ptt-release client|timeout]",
      "the network rig-control server (default 127.0.0.1:4532);\n"

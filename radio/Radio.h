@@ -21,6 +21,7 @@
 #include "radio/RadioFuture.h"
 #include "radio/RadioResult.h"
 #include "rig/Capabilities.h"
+#include "rig/MemoryChannel.h"
 
 #include <QDeadlineTimer>
 #include <QFuture>
@@ -254,6 +255,37 @@ public:
     // As Connect with no settings text, but marking no remembered value stale and counting
     // as no set (SetsAsked): the window's Connect, as those who share its radio know it.
     TRadioFuture<TRadioResult<TConnectResult>> Open(const QString& path);
+
+    // ---- Memory channels (radio/Radio_channels.cpp) ----
+    // Channels by number, 1..101 (rig::ChannelText: 1..99, P1, P2). A number that is no
+    // channel, or a channel rig::CheckChannel refuses, is Invalid with nothing sent, and
+    // the outcome's detail says why. Each is one job: reading many channels is many jobs,
+    // so other work goes between them and nothing holds the bus for long.
+    // The channel as the transceiver reports it (blank or filled). A record the table does
+    // not allow is NoAnswer, its detail naming the field.
+    TRadioFuture<TRadioResult<rig::TMemoryChannel>> ReadChannel(int number);
+    // Checks every field, writes (a blank channel is cleared), reads back and compares:
+    // a read-back that differs is Mismatch, its detail naming the channel and the fields
+    // ("channel 12: name differs after writing").
+    TRadioFuture<TRadioOutcome> WriteChannel(rig::TMemoryChannel channel);
+    // Reads the channel, lets edit change what it means to change, and writes the result
+    // as WriteChannel does, all in one job: the fields edit leaves are written back as
+    // they were read. A blank channel comes to edit blank, with the type's defaults in its
+    // other fields: an edit that fills it sets every field it writes. An edit that changes
+    // nothing writes nothing; one that changes the number is Invalid.
+    TRadioFuture<TRadioOutcome> EditChannel(int number, std::function<void(rig::TMemoryChannel&)> edit);
+    // Clears the channel and reads it back: not blank then is Mismatch.
+    TRadioFuture<TRadioOutcome> ClearChannel(int number);
+    // Memory mode on the channel; the VFO selection is then unknown to the radio, so the
+    // next VFO named by A or B is selected first.
+    TRadioFuture<TRadioOutcome> SelectChannel(int number);
+    TRadioFuture<TRadioOutcome> SelectMemoryMode();
+    // The selected channel into the VFO (the VFO's values are stale until read again).
+    TRadioFuture<TRadioOutcome> MemoryToVfo();
+    // The VFO into the selected channel.
+    TRadioFuture<TRadioOutcome> VfoToMemory();
+    TRadioFuture<TRadioOutcome> ClearSelectedChannel();
+    // ---- end of memory channels ----
 
 signals:
     // True once the radio has worked kLongWorkMs without a break, false when that stretch

@@ -4,6 +4,7 @@
 #include "link/CIVPort.h"
 #include "radio/Radio.h"
 #include "radio/RadioLine.h"
+#include "radio/RadioOps.h"
 #include "radio/RadioText.h"
 #include "radio/TransmitGuard.h"
 
@@ -14,40 +15,6 @@
 #include <atomic>
 
 using Value = TRadio::Value;
-
-enum class TRadio::Op {
-    Setup,
-    Connect,
-    Disconnect,
-    ApplySettings,
-    RigOn,
-    RigOff,
-    SetFrequency,
-    SetMode,
-    SetDataMode,
-    SetPower,
-    ReadMeter,
-    ReadTransmit,
-    ChangeBand,
-    StoreBand,
-    SelectVfo,
-    SwapVfos,
-    ReadVfoFrequency,
-    SetVfoFrequency,
-    ReadVfoMode,
-    SetVfoMode,
-    ReadSplit,
-    SetSplit,
-    ReadKeyerSpeed,
-    SetKeyerSpeed,
-    Exchange,
-    KeyChange,
-    // Added for the window.
-    ApplySettingsOrClose,
-    Open,
-    ReadValue,
-    Count
-};
 
 namespace {
 
@@ -112,10 +79,20 @@ constexpr OpRow kOps[] = {
     {TRadio::Op::ApplySettingsOrClose, kEverything},
     {TRadio::Op::Open, 0},
     {TRadio::Op::ReadValue, 0},
+    // Memory channels. What a channel holds is no remembered value. In memory mode the
+    // reads of "the VFO" tell the channel, split and all; memory to VFO changes the VFO.
+    {TRadio::Op::ReadChannel, 0},
+    {TRadio::Op::WriteChannel, 0},
+    {TRadio::Op::ClearChannel, 0},
+    {TRadio::Op::SelectChannel, kVfos | mask(Value::Split)},
+    {TRadio::Op::SelectMemoryMode, kVfos | mask(Value::Split)},
+    {TRadio::Op::MemoryToVfo, kVfos | mask(Value::Split)},
+    {TRadio::Op::VfoToMemory, 0},
+    {TRadio::Op::ClearSelectedChannel, 0},
 };
 static_assert(std::size(kOps) == static_cast<size_t>(TRadio::Op::Count));
 
-constexpr quint32 staleOf(TRadio::Op op)
+constexpr quint32 staleOfRow(TRadio::Op op)
 {
     for (const OpRow& row : kOps)
         if (row.op == op)
@@ -198,6 +175,7 @@ QString RadioFailureText(TRadioFailure failure)
     case TRadioFailure::Unclear: return QStringLiteral("the reply was broken off on the bus or came late");
     case TRadioFailure::Refused: return QStringLiteral("The transceiver refused the command");
     case TRadioFailure::Invalid: return QStringLiteral("Not a value the transceiver takes");
+    case TRadioFailure::Mismatch: return QStringLiteral("What was read back differs from what was written");
     }
     return QString();
 }
@@ -224,29 +202,14 @@ TRadioOutcome setOutcome(TQVCIVPort& port, bool wasOpen, bool accepted)
 
 }  // namespace
 
-template <class R, class F>
-TRadioFuture<R> TRadio::Run(Op op, F job)
+quint32 RadioStaleOf(TRadio::Op op)
 {
-    auto mark = std::make_shared<SetMark>(fState, staleOf(op));
-    return Submit([mark, work = std::move(job)](TQVCIVPort& port) mutable -> R {
-        struct Ender {
-            SetMark& mark;
-            ~Ender() { mark.End(); }
-        } ender{*mark};
-        const bool wasOpen = port.IsOpen();
-        try {
-            // A job that reads back what it changed ends its mark first, so that what it
-            // reads is fresh.
-            if constexpr (std::is_invocable_v<F&, TQVCIVPort&, bool, SetMark&>)
-                return work(port, wasOpen, *mark);
-            else
-                return work(port, wasOpen);
-        } catch (const ENotOpen&) {
-            R r{};
-            r.failure = wasOpen ? TRadioFailure::HungUp : TRadioFailure::NotConnected;
-            return r;
-        }
-    });
+    return staleOfRow(op);
+}
+
+TRadioFailure RadioPortFailure(TQVCIVPort& port, bool wasOpen)
+{
+    return FailureOf(port, wasOpen);
 }
 
 TRadioFuture<TRadioResult<TPortSetup>> TRadio::Setup(const QString& settingsText)

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <utility>
+
 enum class TRadioFailure {
     None,
     NotConnected,  // no port is open: nothing was sent
@@ -13,10 +15,17 @@ enum class TRadioFailure {
     Unclear,       // the reply was broken off on the bus or came late: it may have been done
     Refused,       // the transceiver refused it (FA)
     Invalid,       // outside what the transceiver takes: nothing was sent
+    Mismatch,      // written, but what was read back differs from what was written
 };
 
 struct TRadioOutcome {
+    TRadioOutcome() = default;
+    // Implicit, as a bare failure has always made an outcome ({TRadioFailure::Refused}).
+    TRadioOutcome(TRadioFailure f, QString why = {}) : failure(f), detail(std::move(why)) {}
     TRadioFailure failure = TRadioFailure::None;
+    // What exactly went wrong, where an operation can say more than its failure: for the
+    // memory channels the channel and the field ("channel 12: name differs after writing").
+    QString detail;
     bool ok() const { return failure == TRadioFailure::None; }
 };
 

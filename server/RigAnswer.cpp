@@ -25,7 +25,8 @@ int rigerr::OfOutcome(const TRadioOutcome& outcome)
     case TRadioFailure::NotConnected:
     case TRadioFailure::HungUp: return NotConnected;
     case TRadioFailure::NoAnswer:
-    case TRadioFailure::Unclear: return NoAnswer;
+    case TRadioFailure::Unclear:
+    case TRadioFailure::Mismatch: return NoAnswer;
     case TRadioFailure::Refused:
     case TRadioFailure::Invalid: return Refused;
     }
