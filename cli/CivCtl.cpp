@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace civctl {
@@ -578,6 +579,312 @@ int sendCommand(Session& s, const QStringList& args)
     return Ok;
 }
 
+// ---- The receive and transmit controls ----
+
+// A number lowest..highest, a sign allowed when lowest is below 0; else a usage error
+// naming the range.
+int numberIn(const QString& text, int lowest, int highest, const QString& what)
+{
+    const QString digits = lowest < 0 && (text.startsWith(u'-') || text.startsWith(u'+')) ? text.mid(1) : text;
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!rtl::IsDecimal(digits) || digits.isEmpty() || digits.size() > 5 || !ok || n < lowest || n > highest)
+        throw UsageError{QStringLiteral("%1 must be %2 to %3: '%4'").arg(what).arg(lowest).arg(highest).arg(text)};
+    return n;
+}
+
+const rig::ControlRow& controlRow(rig::TControl id)
+{
+    return *rig::Transceiver().controls.row(id);
+}
+
+int levelValue(rig::TControl id, const QString& text, const QString& what)
+{
+    const rig::ControlRow& row = controlRow(id);
+    return numberIn(text, row.lowest, row.highest, what);
+}
+
+// The levels `level NAME` reaches, by the names civctl gives them.
+struct LevelName {
+    const char* name;
+    rig::TControl control;
+};
+constexpr LevelName kLevels[] = {
+    {"rf", rig::TControl::RfGain},       {"af", rig::TControl::AfGain},        {"sql", rig::TControl::Squelch},
+    {"pbt-in", rig::TControl::PbtInner}, {"pbt-out", rig::TControl::PbtOuter}, {"mic", rig::TControl::MicGain},
+    {"comp", rig::TControl::CompLevel},  {"cw-pitch", rig::TControl::CwPitch},
+};
+
+QString levelNames()
+{
+    QStringList names;
+    for (const LevelName& l : kLevels)
+        names << QString::fromLatin1(l.name);
+    return names.join(QStringLiteral(", "));
+}
+
+// One change a control command makes, in order.
+struct ControlSet {
+    enum class Kind { Control, Filter, Width, Offset, Tune } kind;
+    rig::TControl control = rig::TControl::AfGain;
+    int value = 0;
+};
+
+// An on/off word or a level for a switch with a level of its own (nb, nr).
+std::vector<ControlSet> switchOrLevel(const QStringList& args, rig::TControl onOff, rig::TControl level)
+{
+    const QString usage = QStringLiteral("%1 [on|off|LEVEL]").arg(args[0]);
+    needArgs(args, 1, usage);
+    if (args[1] == u"on" || args[1] == u"off")
+        return {{ControlSet::Kind::Control, onOff, args[1] == u"on" ? 1 : 0}};
+    return {
+        {ControlSet::Kind::Control, level, levelValue(level, args[1], args[0].toUpper() + QStringLiteral(" level"))}};
+}
+
+std::vector<ControlSet> choiceSet(const QStringList& args, rig::TControl id, const QStringList& words,
+                                  const std::vector<int>& values, const QString& usage)
+{
+    needArgs(args, 1, usage);
+    const qsizetype at = words.indexOf(args[1]);
+    if (at < 0)
+        throw UsageError{QStringLiteral("'%1' is not one of %2: Usage: civctl %3")
+                             .arg(args[1], words.join(QStringLiteral(", ")), usage)};
+    return {{ControlSet::Kind::Control, id, values[static_cast<size_t>(at)]}};
+}
+
+std::vector<ControlSet> ritSets(const QStringList& args, rig::TControl onOff)
+{
+    const QString usage = QStringLiteral("%1 [on|off|OFFSET_HZ]").arg(args[0]);
+    needArgs(args, 1, usage);
+    if (args[1] == u"on" || args[1] == u"off")
+        return {{ControlSet::Kind::Control, onOff, args[1] == u"on" ? 1 : 0}};
+    const rig::OffsetRange r = rig::Transceiver().controls.ritOffset;
+    return {
+        {ControlSet::Kind::Offset, onOff, numberIn(args[1], r.lowestHz, r.highestHz, QStringLiteral("Offset in Hz"))}};
+}
+
+// What a control command sets; empty for a read. Usage errors for anything else.
+std::vector<ControlSet> controlSets(const QStringList& args)
+{
+    using rig::TControl;
+    const QString& cmd = args[0];
+    if (args.size() == 1 && cmd != u"level")
+        return {};
+    if (cmd == u"filter") {
+        const QString usage = QStringLiteral("filter [1|2|3] [WIDTH_HZ]");
+        if (args.size() > 3)
+            throw UsageError{QStringLiteral("Usage: civctl %1").arg(usage)};
+        std::vector<ControlSet> sets;
+        int at = 1;
+        // A filter is 1..3, a width 50 Hz or more: a lone number tells which it is.
+        bool isFilter = false;
+        const int first = args[1].toInt(&isFilter);
+        if (isFilter && rtl::IsDecimal(args[1]) && first >= 1 && first <= rig::Transceiver().filters) {
+            sets.push_back({ControlSet::Kind::Filter, TControl::AfGain, first});
+            at = 2;
+        } else if (args.size() == 3) {
+            throw UsageError{QStringLiteral("Filter must be %1: '%2'").arg(filterList(), args[1])};
+        }
+        if (at < args.size())
+            sets.push_back({ControlSet::Kind::Width, TControl::AfGain,
+                            numberIn(args[at], 50, 10000, QStringLiteral("Filter width in Hz"))});
+        return sets;
+    }
+    if (cmd == u"rit")
+        return ritSets(args, TControl::RitOn);
+    if (cmd == u"xit")
+        return ritSets(args, TControl::XitOn);
+    if (cmd == u"preamp")
+        return choiceSet(args, TControl::Preamp, {QStringLiteral("off"), QStringLiteral("1"), QStringLiteral("2")},
+                         {0, 1, 2}, QStringLiteral("preamp [off|1|2]"));
+    if (cmd == u"att")
+        return choiceSet(args, TControl::Attenuator, {QStringLiteral("off"), QStringLiteral("20")}, {0, 20},
+                         QStringLiteral("att [off|20]"));
+    if (cmd == u"agc")
+        return choiceSet(args, TControl::Agc, {QStringLiteral("fast"), QStringLiteral("mid"), QStringLiteral("slow")},
+                         {1, 2, 3}, QStringLiteral("agc [fast|mid|slow]"));
+    if (cmd == u"nb")
+        return switchOrLevel(args, TControl::NoiseBlanker, TControl::NbLevel);
+    if (cmd == u"nr")
+        return switchOrLevel(args, TControl::NoiseReduction, TControl::NrLevel);
+    if (cmd == u"notch") {
+        const QString usage = QStringLiteral("notch [auto|manual|off] [POSITION]");
+        if (args.size() > 3 || (args[1] != u"auto" && args[1] != u"manual" && args[1] != u"off"))
+            throw UsageError{QStringLiteral("Usage: civctl %1").arg(usage)};
+        if (args.size() == 3 && args[1] != u"manual")
+            throw UsageError{QStringLiteral("Only the manual notch takes a position: Usage: civctl %1").arg(usage)};
+        const bool manual = args[1] == u"manual";
+        std::vector<ControlSet> sets;
+        // The one in use goes off before the other comes on.
+        sets.push_back({ControlSet::Kind::Control, manual ? TControl::AutoNotch : TControl::ManualNotch, 0});
+        if (args[1] == u"off")
+            sets.push_back({ControlSet::Kind::Control, TControl::AutoNotch, 0});
+        else
+            sets.push_back({ControlSet::Kind::Control, manual ? TControl::ManualNotch : TControl::AutoNotch, 1});
+        if (args.size() == 3)
+            sets.push_back({ControlSet::Kind::Control, TControl::NotchPosition,
+                            levelValue(TControl::NotchPosition, args[2], QStringLiteral("Notch position"))});
+        return sets;
+    }
+    if (cmd == u"tuner") {
+        needArgs(args, 1, QStringLiteral("tuner [on|off|tune]"));
+        if (args[1] == u"tune")
+            return {{ControlSet::Kind::Tune, TControl::Tuner, 2}};
+        return choiceSet(args, TControl::Tuner, {QStringLiteral("off"), QStringLiteral("on"), QStringLiteral("tune")},
+                         {0, 1, 2}, QStringLiteral("tuner [on|off|tune]"));
+    }
+    // level NAME [VALUE]
+    const QString usage = QStringLiteral("level NAME [VALUE]");
+    if (args.size() < 2 || args.size() > 3)
+        throw UsageError{QStringLiteral("Usage: civctl %1 (NAME: %2)").arg(usage, levelNames())};
+    for (const LevelName& l : kLevels) {
+        if (args[1] != QLatin1String(l.name))
+            continue;
+        if (args.size() == 2)
+            return {};
+        return {{ControlSet::Kind::Control, l.control,
+                 levelValue(l.control, args[2], QStringLiteral("Level %1").arg(args[1]))}};
+    }
+    throw UsageError{QStringLiteral("'%1' is not a level: %2").arg(args[1], levelNames())};
+}
+
+void checkControl(const QStringList& args)
+{
+    controlSets(args);
+}
+
+// A control's value as the command takes it.
+QString controlWord(rig::TControl id, int value)
+{
+    switch (id) {
+    case rig::TControl::Preamp: return value == 0 ? QStringLiteral("off") : QString::number(value);
+    case rig::TControl::Attenuator: return value == 0 ? QStringLiteral("off") : QString::number(value);
+    case rig::TControl::Agc:
+    case rig::TControl::Tuner:
+    case rig::TControl::BreakIn: {
+        const rig::ControlChoice* c = controlRow(id).choice(value);
+        return c ? QString::fromLatin1(c->name.data(), static_cast<qsizetype>(c->name.size())) : QString::number(value);
+    }
+    default: break;
+    }
+    if (controlRow(id).kind == rig::ControlKind::OnOff)
+        return value ? QStringLiteral("on") : QStringLiteral("off");
+    return QString::number(value);
+}
+
+// The words a control command prints, read in order; nothing when a read failed (told).
+std::optional<int> readOne(Session& s, rig::TControl id, int* status)
+{
+    const TRadioResult<int> r = await(s.radio.ReadControl(id));
+    if (!r.ok()) {
+        *status = s.readFailed(r.failure);
+        return std::nullopt;
+    }
+    return r.value;
+}
+
+int readControls(Session& s, const QStringList& args)
+{
+    using rig::TControl;
+    const QString& cmd = args[0];
+    int status = Ok;
+    QStringList words;
+    const auto add = [&](TControl id) {
+        const std::optional<int> v = readOne(s, id, &status);
+        if (v)
+            words << controlWord(id, *v);
+        return v;
+    };
+    if (cmd == u"filter") {
+        const TRadioResult<QString> mode = s.read(TRadio::Value::Mode);
+        if (!mode.ok() || mode.value.size() != 4)
+            return s.readFailed(mode.failure);
+        words << QStringLiteral("FIL%1").arg(mode.value.right(2).toInt());
+        const TRadioResult<int> width = await(s.radio.ReadFilterWidthHz());
+        // A mode of fixed widths (FM) has none to tell.
+        if (width.ok())
+            words << QStringLiteral("%1 Hz").arg(width.value);
+        else if (width.failure != TRadioFailure::Invalid)
+            return s.readFailed(width.failure);
+    } else if (cmd == u"rit" || cmd == u"xit") {
+        if (!add(cmd == u"rit" ? TControl::RitOn : TControl::XitOn))
+            return status;
+        const TRadioResult<int> offset = await(s.radio.ReadRitOffsetHz());
+        if (!offset.ok())
+            return s.readFailed(offset.failure);
+        words << QStringLiteral("%1 Hz").arg(offset.value);
+    } else if (cmd == u"nb" || cmd == u"nr") {
+        if (!add(cmd == u"nb" ? TControl::NoiseBlanker : TControl::NoiseReduction) ||
+            !add(cmd == u"nb" ? TControl::NbLevel : TControl::NrLevel))
+            return status;
+    } else if (cmd == u"notch") {
+        const std::optional<int> automatic = readOne(s, TControl::AutoNotch, &status);
+        const std::optional<int> manual = automatic ? readOne(s, TControl::ManualNotch, &status) : std::nullopt;
+        if (!manual)
+            return status;
+        if (*manual) {
+            words << QStringLiteral("manual");
+            if (!add(TControl::NotchPosition))
+                return status;
+        } else {
+            words << (*automatic ? QStringLiteral("auto") : QStringLiteral("off"));
+        }
+    } else if (cmd == u"level") {
+        for (const LevelName& l : kLevels)
+            if (args[1] == QLatin1String(l.name) && !add(l.control))
+                return status;
+    } else {
+        const TControl id = cmd == u"preamp" ? TControl::Preamp
+                            : cmd == u"att"  ? TControl::Attenuator
+                            : cmd == u"agc"  ? TControl::Agc
+                                             : TControl::Tuner;
+        if (!add(id))
+            return status;
+    }
+    s.out << words.join(u' ') << Qt::endl;
+    return Ok;
+}
+
+int controlCommand(Session& s, const QStringList& args)
+{
+    const std::vector<ControlSet> sets = controlSets(args);
+    if (sets.empty())
+        return readControls(s, args);
+    const QString refused = QStringLiteral("The transceiver refused %1").arg(args.join(u' '));
+    const QString change = QStringLiteral("Change of %1").arg(args[0]);
+    for (const ControlSet& c : sets) {
+        TRadioOutcome o;
+        switch (c.kind) {
+        case ControlSet::Kind::Control: o = await(s.radio.SetControl(c.control, c.value)); break;
+        case ControlSet::Kind::Filter: o = await(s.radio.SetFilter(c.value)); break;
+        case ControlSet::Kind::Width:
+            o = await(s.radio.SetFilterWidthHz(c.value));
+            if (o.failure == TRadioFailure::Invalid) {
+                s.say(QStringLiteral("civctl: the mode in use has no filter width of %1 Hz").arg(c.value));
+                return BadUsage;
+            }
+            break;
+        case ControlSet::Kind::Offset: o = await(s.radio.SetRitOffsetHz(c.value)); break;
+        case ControlSet::Kind::Tune: {
+            // Keyed by this command until the tuning ends; the guard releases it else.
+            QEventLoop wait;
+            bool ended = false;
+            s.radio.Transmitter().StartTuning(s.keyer, [&](TRadioOutcome outcome) {
+                o = outcome;
+                ended = true;
+                wait.quit();
+            });
+            if (!ended)
+                wait.exec();
+            break;
+        }
+        }
+        if (const int status = s.setResult(o, refused, change); status != Ok)
+            return status;
+    }
+    return Ok;
+}
+
 // What each command's arguments must be, checked before any port is opened.
 void checkFreq(const QStringList& args)
 {
@@ -754,6 +1061,35 @@ const Command kCommands[] = {
      "digits, space and / ? . , - = + ' ( ) : \" @",
      cwCommand, checkCw},
     {"wpm", "wpm [N]", "read the keyer speed in words a minute, or set it, {wpm}", wpmCommand, checkWpm},
+    {"filter", "filter [1|2|3] [WIDTH_HZ]",
+     "read the filter and its width (FIL1 2400 Hz; no width in FM), or\n"
+     "set the filter of the mode in use, its width in hertz, or both\n"
+     "(50 to 3600 Hz in SSB, CW, RTTY; 200 to 10000 Hz in AM)",
+     controlCommand, checkControl},
+    {"rit", "rit [on|off|OFFSET_HZ]",
+     "read RIT and the offset (on -150 Hz), switch it, or set the\n"
+     "offset, {offset} Hz, which RIT and XIT share",
+     controlCommand, checkControl},
+    {"xit", "xit [on|off|OFFSET_HZ]", "the same for XIT (the transmit offset)", controlCommand, checkControl},
+    {"preamp", "preamp [off|1|2]", "read or set the preamp", controlCommand, checkControl},
+    {"att", "att [off|20]", "read or set the attenuator (20 dB)", controlCommand, checkControl},
+    {"agc", "agc [fast|mid|slow]", "read or set the AGC", controlCommand, checkControl},
+    {"nb", "nb [on|off|LEVEL]", "read the noise blanker and its level (on 128), switch it, or\nset its level, 0 to 255",
+     controlCommand, checkControl},
+    {"nr", "nr [on|off|LEVEL]", "the same for the noise reduction", controlCommand, checkControl},
+    {"notch", "notch [auto|manual|off] [POSITION]",
+     "read the notch (auto, manual 128, off), or set it; the manual\n"
+     "notch takes a position, 0 to 255",
+     controlCommand, checkControl},
+    {"tuner", "tuner [on|off|tune]",
+     "read the antenna tuner (off, on, tuning), switch it, or tune:\n"
+     "the transmitter is keyed until the tuning ends",
+     controlCommand, checkControl},
+    {"level", "level NAME [VALUE]",
+     "read or set a level, 0 to 255 as the transceiver takes it;\n"
+     "NAME one of rf, af, sql, pbt-in, pbt-out (128 the centre),\n"
+     "mic, comp, cw-pitch",
+     controlCommand, checkControl},
     {"send", "send HEX LENGTH",
      "one raw exchange: send the frame HEX, expect LENGTH bytes,\n"
      "print the reply as hex",
@@ -811,6 +1147,9 @@ QString helpText(const char* help)
         .replace(QStringLiteral("{power text}"),
                  QStringLiteral("%1 to %2").arg(level(caps.power.lowest), level(caps.power.highest)))
         .replace(QStringLiteral("{power}"), QStringLiteral("%1 to %2").arg(caps.power.lowest).arg(caps.power.highest))
+        .replace(
+            QStringLiteral("{offset}"),
+            QStringLiteral("%1 to %2").arg(caps.controls.ritOffset.lowestHz).arg(caps.controls.ritOffset.highestHz))
         .replace(QStringLiteral("{wpm}"), QStringLiteral("%1 to %2").arg(caps.lowestWpm).arg(caps.highestWpm));
 }
 

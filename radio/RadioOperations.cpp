@@ -3,8 +3,9 @@
 // values it makes stale said once, in the table below.
 #include "link/CIVPort.h"
 #include "radio/Radio.h"
+#include "radio/RadioJob.h"
 #include "radio/RadioLine.h"
-#include "radio/RadioOps.h"
+#include "radio/RadioJob.h"
 #include "radio/RadioText.h"
 #include "radio/TransmitGuard.h"
 
@@ -15,6 +16,7 @@
 #include <atomic>
 
 using Value = TRadio::Value;
+using namespace radiojob;
 
 namespace {
 
@@ -89,16 +91,18 @@ constexpr OpRow kOps[] = {
     {TRadio::Op::MemoryToVfo, kVfos | mask(Value::Split)},
     {TRadio::Op::VfoToMemory, 0},
     {TRadio::Op::ClearSelectedChannel, 0},
+    // The controls: the meter reads differently behind another gain; the filter is part of
+    // the mode's text.
+    {TRadio::Op::ReadControl, 0},
+    {TRadio::Op::SetGain, mask(Value::SMeter)},
+    {TRadio::Op::SetControl, 0},
+    {TRadio::Op::ReadFilterWidth, 0},
+    {TRadio::Op::SetFilterWidth, 0},
+    {TRadio::Op::SetFilter, kModes},
+    {TRadio::Op::ReadRitOffset, 0},
+    {TRadio::Op::SetRitOffset, 0},
 };
 static_assert(std::size(kOps) == static_cast<size_t>(TRadio::Op::Count));
-
-constexpr quint32 staleOfRow(TRadio::Op op)
-{
-    for (const OpRow& row : kOps)
-        if (row.op == op)
-            return row.stale;
-    return kEverything;
-}
 
 constexpr bool tableInOrder()
 {
@@ -109,26 +113,17 @@ constexpr bool tableInOrder()
 }
 static_assert(tableInOrder(), "one row per operation, in the order of TRadio::Op");
 
-TRadioOutcome outcome(TRadioFailure f)
+}  // namespace
+
+quint32 RadioStaleOf(TRadio::Op op)
 {
-    return TRadioOutcome{f};
+    for (const OpRow& row : kOps)
+        if (row.op == op)
+            return row.stale;
+    return kEverything;
 }
 
-template <class T>
-TRadioResult<T> result(T value)
-{
-    TRadioResult<T> r;
-    r.value = std::move(value);
-    return r;
-}
-
-template <class T>
-TRadioResult<T> failed(TRadioFailure f)
-{
-    TRadioResult<T> r;
-    r.failure = f;
-    return r;
-}
+namespace {
 
 QString modeDataFilterText(const TVfoMode& m)
 {
@@ -178,38 +173,6 @@ QString RadioFailureText(TRadioFailure failure)
     case TRadioFailure::Mismatch: return QStringLiteral("What was read back differs from what was written");
     }
     return QString();
-}
-
-namespace {
-
-// What the port's last exchange tells of its failure.
-TRadioFailure FailureOf(TQVCIVPort& port, bool wasOpen)
-{
-    if (!port.IsOpen() || !port.Line().isOpen())
-        return wasOpen ? TRadioFailure::HungUp : TRadioFailure::NotConnected;
-    if (port.LastReplyRefused())
-        return TRadioFailure::Refused;
-    if (port.LastReplyUnclear())
-        return TRadioFailure::Unclear;
-    return TRadioFailure::NoAnswer;
-}
-
-// A set's outcome from the link's Boolean.
-TRadioOutcome setOutcome(TQVCIVPort& port, bool wasOpen, bool accepted)
-{
-    return accepted ? TRadioOutcome{} : outcome(FailureOf(port, wasOpen));
-}
-
-}  // namespace
-
-quint32 RadioStaleOf(TRadio::Op op)
-{
-    return staleOfRow(op);
-}
-
-TRadioFailure RadioPortFailure(TQVCIVPort& port, bool wasOpen)
-{
-    return FailureOf(port, wasOpen);
 }
 
 TRadioFuture<TRadioResult<TPortSetup>> TRadio::Setup(const QString& settingsText)

@@ -3,7 +3,7 @@
 // the record is read again after every write and compared field by field, so a write the
 // transceiver kept differently is never taken for done.
 #include "radio/Radio.h"
-#include "radio/RadioOps.h"
+#include "radio/RadioJob.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ QString notAChannel(int number)
 // The link's word on a failed read or write, when it has one.
 TRadioOutcome portFailure(TQVCIVPort& port, bool wasOpen)
 {
-    return failedWith(RadioPortFailure(port, wasOpen), port.LastChannelError());
+    return failedWith(radiojob::FailureOf(port, wasOpen), port.LastChannelError());
 }
 
 // Reads the channel back and holds it against what was meant.

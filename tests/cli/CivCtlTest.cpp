@@ -121,6 +121,52 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << c.name;
 }
 
+// The receive and transmit controls: each set's frames, each read's words, and values
+// outside the table's ranges refused before anything is sent.
+INSTANTIATE_TEST_SUITE_P(
+    Controls, CivCtlCommands,
+    ::testing::Values(Case{"preamp_read", {"preamp"}, 0, "off\n", {"FEFE94E01602FD"}},
+                      Case{"preamp_set_2", {"preamp", "2"}, 0, "", {"FEFE94E0160202FD"}},
+                      Case{"att_set_20", {"att", "20"}, 0, "", {"FEFE94E01120FD"}},
+                      Case{"agc_set_slow", {"agc", "slow"}, 0, "", {"FEFE94E0161203FD"}},
+                      Case{"nb_on", {"nb", "on"}, 0, "", {"FEFE94E0162201FD"}},
+                      Case{"nb_level_128", {"nb", "128"}, 0, "", {"FEFE94E014120128FD"}},
+                      Case{"nr_off", {"nr", "off"}, 0, "", {"FEFE94E0164000FD"}},
+                      Case{"rit_on", {"rit", "on"}, 0, "", {"FEFE94E0210101FD"}},
+                      Case{"rit_offset_minus_150", {"rit", "-150"}, 0, "", {"FEFE94E02100500101FD"}},
+                      Case{"xit_offset_9999", {"xit", "9999"}, 0, "", {"FEFE94E02100999900FD"}},
+                      Case{"rit_read", {"rit"}, 0, "off 0 Hz\n", {"FEFE94E02101FD", "FEFE94E02100FD"}},
+                      Case{"filter_2_2400",
+                           {"filter", "2", "2400"},
+                           0,
+                           "",
+                           {"FEFE94E004FD", "FEFE94E0060102FD", "FEFE94E004FD", "FEFE94E01A0328FD"}},
+                      Case{"filter_width_alone", {"filter", "500"}, 0, "", {"FEFE94E004FD", "FEFE94E01A0309FD"}},
+                      Case{"notch_manual_at_128",
+                           {"notch", "manual", "128"},
+                           0,
+                           "",
+                           {"FEFE94E0164100FD", "FEFE94E0164801FD", "FEFE94E0140D0128FD"}},
+                      Case{"notch_off", {"notch", "off"}, 0, "", {"FEFE94E0164800FD", "FEFE94E0164100FD"}},
+                      Case{"level_rf_set", {"level", "rf", "100"}, 0, "", {"FEFE94E014020100FD"}},
+                      Case{"level_pbt_in_read", {"level", "pbt-in"}, 0, "128\n", {"FEFE94E01407FD"}},
+                      Case{"tuner_on", {"tuner", "on"}, 0, "", {"FEFE94E01C0101FD"}},
+                      // Sent once; the tuning keys the carrier until its FB.
+                      Case{"tuner_tune", {"tuner", "tune"}, 0, "", {"FEFE94E01C0102FD"}},
+                      Case{"preamp_3", {"preamp", "3"}, 2, "", {}}, Case{"att_10", {"att", "10"}, 2, "", {}},
+                      Case{"agc_medium", {"agc", "medium"}, 2, "", {}},
+                      Case{"level_rf_256", {"level", "rf", "256"}, 2, "", {}},
+                      Case{"level_unknown", {"level", "volume", "10"}, 2, "", {}},
+                      Case{"rit_past_9999", {"rit", "10000"}, 2, "", {}},
+                      Case{"xit_below", {"xit", "-10000"}, 2, "", {}}, Case{"nb_level_256", {"nb", "256"}, 2, "", {}},
+                      Case{"filter_4", {"filter", "4", "2400"}, 2, "", {}},
+                      Case{"filter_width_past_10000", {"filter", "1", "10050"}, 2, "", {}},
+                      // The mode in use is read: 2450 Hz is none of its widths.
+                      Case{"filter_width_off_its_step", {"filter", "2450"}, 2, "", {"FEFE94E004FD"}},
+                      Case{"notch_auto_with_a_position", {"notch", "auto", "10"}, 2, "", {}},
+                      Case{"notch_position_256", {"notch", "manual", "256"}, 2, "", {}}),
+    RowName{});
+
 TEST_F(CivCtlTest, SendPrintsTheReplyAsHex)
 {
     const Result r = run({"send", "FEFE94E003FD", "11"});
@@ -313,6 +359,10 @@ INSTANTIATE_TEST_SUITE_P(
         Checked{"store_filter_not_there", {"store", "05", "14.074.00", "0100"}, "Filter 00 in '0100' is not one"},
         Checked{"store_needs_the_filter", {"store", "05", "14.074.00", "01"}, "Mode must be four digits"},
         Checked{"mode_then_a_newline", {"mode", "01\n"}, "Mode must be two digits, or four with the filter"},
+        Checked{"level_range", {"level", "af", "300"}, "Level af must be 0 to 255: '300'"},
+        Checked{"rit_range", {"rit", "12000"}, "Offset in Hz must be -9999 to 9999: '12000'"},
+        Checked{"notch_position_range", {"notch", "manual", "999"}, "Notch position must be 0 to 255: '999'"},
+        Checked{"preamp_choice", {"preamp", "3"}, "'3' is not one of off, 1, 2"},
         Checked{"serve_max_tx_not_a_number",
                 {"serve", "--max-tx", "ten"},
                 "civctl: --max-tx: 'ten' is not a number of seconds (0 to 86400)"},

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Inside the radio layer: its operations, and the one way each runs (Run), shared by the
-// files that implement them. What each operation makes stale is the table's, in
-// radio/RadioOperations.cpp.
+// For the files of the radio's typed operations alone: the operations' names, how one is
+// run as a job, and the helpers that turn the link's answers into results.
 #include "link/CIVPort.h"
 #include "radio/Radio.h"
 
+#include <memory>
 #include <type_traits>
 
 enum class TRadio::Op {
@@ -48,13 +48,64 @@ enum class TRadio::Op {
     MemoryToVfo,
     VfoToMemory,
     ClearSelectedChannel,
+    // Receive and transmit controls (radio/Radio_controls.cpp).
+    ReadControl,
+    SetGain,
+    SetControl,
+    ReadFilterWidth,
+    SetFilterWidth,
+    SetFilter,
+    ReadRitOffset,
+    SetRitOffset,
     Count
 };
 
-// The remembered values op makes stale (the table's row).
+// The remembered values an operation makes stale (its row in the table of
+// radio/RadioOperations.cpp).
 quint32 RadioStaleOf(TRadio::Op op);
+
+namespace radiojob {
+
+inline TRadioOutcome outcome(TRadioFailure f)
+{
+    return TRadioOutcome{f};
+}
+
+template <class T>
+TRadioResult<T> result(T value)
+{
+    TRadioResult<T> r;
+    r.value = std::move(value);
+    return r;
+}
+
+template <class T>
+TRadioResult<T> failed(TRadioFailure f)
+{
+    TRadioResult<T> r;
+    r.failure = f;
+    return r;
+}
+
 // What the port's last exchange tells of its failure.
-TRadioFailure RadioPortFailure(TQVCIVPort& port, bool wasOpen);
+inline TRadioFailure FailureOf(TQVCIVPort& port, bool wasOpen)
+{
+    if (!port.IsOpen() || !port.Line().isOpen())
+        return wasOpen ? TRadioFailure::HungUp : TRadioFailure::NotConnected;
+    if (port.LastReplyRefused())
+        return TRadioFailure::Refused;
+    if (port.LastReplyUnclear())
+        return TRadioFailure::Unclear;
+    return TRadioFailure::NoAnswer;
+}
+
+// A set's outcome from the link's Boolean.
+inline TRadioOutcome setOutcome(TQVCIVPort& port, bool wasOpen, bool accepted)
+{
+    return accepted ? TRadioOutcome{} : outcome(FailureOf(port, wasOpen));
+}
+
+}  // namespace radiojob
 
 template <class R, class F>
 TRadioFuture<R> TRadio::Run(Op op, F job)
