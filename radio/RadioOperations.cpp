@@ -4,6 +4,7 @@
 #include "link/CIVPort.h"
 #include "radio/Radio.h"
 #include "radio/RadioLine.h"
+#include "radio/RadioRun.h"
 #include "radio/RadioText.h"
 #include "radio/TransmitGuard.h"
 
@@ -14,40 +15,6 @@
 #include <atomic>
 
 using Value = TRadio::Value;
-
-enum class TRadio::Op {
-    Setup,
-    Connect,
-    Disconnect,
-    ApplySettings,
-    RigOn,
-    RigOff,
-    SetFrequency,
-    SetMode,
-    SetDataMode,
-    SetPower,
-    ReadMeter,
-    ReadTransmit,
-    ChangeBand,
-    StoreBand,
-    SelectVfo,
-    SwapVfos,
-    ReadVfoFrequency,
-    SetVfoFrequency,
-    ReadVfoMode,
-    SetVfoMode,
-    ReadSplit,
-    SetSplit,
-    ReadKeyerSpeed,
-    SetKeyerSpeed,
-    Exchange,
-    KeyChange,
-    // Added for the window.
-    ApplySettingsOrClose,
-    Open,
-    ReadValue,
-    Count
-};
 
 namespace {
 
@@ -112,6 +79,10 @@ constexpr OpRow kOps[] = {
     {TRadio::Op::ApplySettingsOrClose, kEverything},
     {TRadio::Op::Open, 0},
     {TRadio::Op::ReadValue, 0},
+    // The scope's settings are none of the remembered values.
+    {TRadio::Op::ScopeOutput, 0},
+    {TRadio::Op::SetScope, 0},
+    {TRadio::Op::ReadScope, 0},
 };
 static_assert(std::size(kOps) == static_cast<size_t>(TRadio::Op::Count));
 
@@ -188,6 +159,11 @@ TPortSetup setupOf(const TQVCIVPort& port)
 
 }  // namespace
 
+quint32 TRadio::StaleOf(Op op)
+{
+    return staleOf(op);
+}
+
 QString RadioFailureText(TRadioFailure failure)
 {
     switch (failure) {
@@ -204,18 +180,6 @@ QString RadioFailureText(TRadioFailure failure)
 
 namespace {
 
-// What the port's last exchange tells of its failure.
-TRadioFailure FailureOf(TQVCIVPort& port, bool wasOpen)
-{
-    if (!port.IsOpen() || !port.Line().isOpen())
-        return wasOpen ? TRadioFailure::HungUp : TRadioFailure::NotConnected;
-    if (port.LastReplyRefused())
-        return TRadioFailure::Refused;
-    if (port.LastReplyUnclear())
-        return TRadioFailure::Unclear;
-    return TRadioFailure::NoAnswer;
-}
-
 // A set's outcome from the link's Boolean.
 TRadioOutcome setOutcome(TQVCIVPort& port, bool wasOpen, bool accepted)
 {
@@ -223,31 +187,6 @@ TRadioOutcome setOutcome(TQVCIVPort& port, bool wasOpen, bool accepted)
 }
 
 }  // namespace
-
-template <class R, class F>
-TRadioFuture<R> TRadio::Run(Op op, F job)
-{
-    auto mark = std::make_shared<SetMark>(fState, staleOf(op));
-    return Submit([mark, work = std::move(job)](TQVCIVPort& port) mutable -> R {
-        struct Ender {
-            SetMark& mark;
-            ~Ender() { mark.End(); }
-        } ender{*mark};
-        const bool wasOpen = port.IsOpen();
-        try {
-            // A job that reads back what it changed ends its mark first, so that what it
-            // reads is fresh.
-            if constexpr (std::is_invocable_v<F&, TQVCIVPort&, bool, SetMark&>)
-                return work(port, wasOpen, *mark);
-            else
-                return work(port, wasOpen);
-        } catch (const ENotOpen&) {
-            R r{};
-            r.failure = wasOpen ? TRadioFailure::HungUp : TRadioFailure::NotConnected;
-            return r;
-        }
-    });
-}
 
 TRadioFuture<TRadioResult<TPortSetup>> TRadio::Setup(const QString& settingsText)
 {
@@ -283,6 +222,7 @@ TConnectResult TRadio::ConnectPort(TQVCIVPort& port, const QString& path, const 
         device = QFileInfo(device).absoluteFilePath();
     c.device = device;
     SetPortName(device);
+    ReleaseScope(port);
     port.CloseComFile();
     // Another transceiver, or one changed at its front panel meanwhile.
     SetSelection(TVfoSelection::Unknown);
@@ -297,16 +237,19 @@ TConnectResult TRadio::ConnectPort(TQVCIVPort& port, const QString& path, const 
         return c;
     }
     c.stage = TConnectResult::Stage::Open;
+    // The scope's observers outlive a port: its output goes on at each opening.
+    KeepScope(port);
     return c;
 }
 
 TRadioFuture<TRadioOutcome> TRadio::Disconnect()
 {
-    return Run<TRadioOutcome>(Op::Disconnect, [](TQVCIVPort& port, bool) {
+    return Run<TRadioOutcome>(Op::Disconnect, [this](TQVCIVPort& port, bool) {
         // A transmitter keyed here (PTT, CW, a client of the server) is not left keyed
         // behind a closed port.
         if (port.IsOpen() && port.TransmitMayBeOn())
             port.ReleaseTransmit();
+        ReleaseScope(port);
         port.CloseComFile();
         return TRadioOutcome{};
     });
