@@ -224,6 +224,7 @@ TConnectResult TRadio::ConnectPort(TQVCIVPort& port, const QString& path, const 
     SetPortName(device);
     ReleaseScope(port);
     port.CloseComFile();
+    ForgetScope();
     // Another transceiver, or one changed at its front panel meanwhile.
     SetSelection(TVfoSelection::Unknown);
     if (!port.OpenComFile(device)) {
@@ -251,6 +252,7 @@ TRadioFuture<TRadioOutcome> TRadio::Disconnect()
             port.ReleaseTransmit();
         ReleaseScope(port);
         port.CloseComFile();
+        ForgetScope();
         return TRadioOutcome{};
     });
 }

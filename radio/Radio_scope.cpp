@@ -170,13 +170,18 @@ void TRadio::KeepScope(TQVCIVPort& port)
 
 void TRadio::ReleaseScope(TQVCIVPort& port)
 {
-    if (!fScope->outputOn.exchange(false) || !port.IsOpen())
+    if (!fScope->outputOn)
         return;
-    // As found: an output that was on before stays on; unknown is taken as off.
-    if (fScope->foundOutput != 1)
-        port.SetScopeOutput(false);
+    if (!port.IsOpen()) {
+        fScope->outputOn = false;
+        return;
+    }
+    // As found: an output that was on before stays on; unknown is taken as off. Not put
+    // back (a stopped line, no answer), it is still owed: the radio's end tries again.
+    const bool off = fScope->foundOutput == 1 || port.SetScopeOutput(false);
     if (fScope->foundDisplay == 0)
         port.SetScopeOn(false);
+    fScope->outputOn = !off;
 }
 
 void TRadio::ForgetScope()

@@ -191,7 +191,7 @@ TEST_P(ScopeWayOutTest, TheOutputGoesOff)
     EXPECT_TRUE(waitUntil([&] { return !sim->scopeOutput(); }));
     EXPECT_TRUE(commands().contains(QStringLiteral("271100"))) << commands().join(u' ').toStdString();
     if (radio) {
-        EXPECT_FALSE(radio->ScopeOutputOn());
+        EXPECT_TRUE(waitUntil([&] { return !radio->ScopeOutputOn(); }));
     }
 }
 
