@@ -2,6 +2,8 @@
 #include "cli/CivCtl.h"
 #include "cli/CivCtlMem.h"
 
+#include "cli/CivCtlScope.h"
+
 #include "cli/StoppableSerialLine.h"
 #include "cli/TracingSerialLine.h"
 #include "rig/MeterScale.h"
@@ -232,6 +234,7 @@ struct Session {
     QTextStream& err;
     QMutex& errLock;  // the trace writes to err too, from the radio's thread
     QObject* keyer;   // who keys the transmitter, for its guard: this command
+    std::function<bool()> stopRequested = {};
 
     void say(const QString& message)
     {
@@ -988,6 +991,16 @@ void checkWpm(const QStringList& args)
         keyerSpeed(args[1]);
     }
 }
+void checkScope(const QStringList& args)
+{
+    if (const QString error = ScopeArgumentsError(args); !error.isEmpty())
+        throw UsageError{error};
+}
+int scopeCommand(Session& s, const QStringList& args)
+{
+    return ScopeCommand(
+        s.radio, args, s.out, [&s](const QString& m) { s.say(m); }, s.stopRequested);
+}
 void checkPorts(const QStringList& args)
 {
     needArgs(args, 0, QStringLiteral("ports"));
@@ -1090,6 +1103,18 @@ const Command kCommands[] = {
      "NAME one of rf, af, sql, pbt-in, pbt-out (128 the centre),\n"
      "mic, comp, cw-pitch",
      controlCommand, checkControl},
+    {"scope", kScopeSynopsis,
+     "print each whole sweep of the spectrum scope as a line: the lower\n"
+     "and upper edge in hertz and the {points} amplitudes as sent, 0 to\n"
+     "{amplitude}, lowest frequency first; on standard error how many\n"
+     "sweeps came, were dropped and the rate. --count N stops after N\n"
+     "sweeps (default: until stopped; 100 with --png); --span HZ is the\n"
+     "half-width either side of the centre ({spans}); --mode and --speed\n"
+     "set the scope first, and no sweep begun before they took is shown;\n"
+     "--png FILE writes a waterfall picture instead, a row a sweep,\n"
+     "newest at the bottom, weak dark blue to strong yellow; the scope's\n"
+     "output is switched off again at the end",
+     scopeCommand, checkScope},
     {"send", "send HEX LENGTH",
      "one raw exchange: send the frame HEX, expect LENGTH bytes,\n"
      "print the reply as hex",
@@ -1150,6 +1175,15 @@ QString helpText(const char* help)
         .replace(
             QStringLiteral("{offset}"),
             QStringLiteral("%1 to %2").arg(caps.controls.ritOffset.lowestHz).arg(caps.controls.ritOffset.highestHz))
+        .replace(QStringLiteral("{points}"), QString::number(caps.scope.points))
+        .replace(QStringLiteral("{amplitude}"), QString::number(caps.scope.amplitudeMax))
+        .replace(QStringLiteral("{spans}"),
+                 [&caps] {
+                     QStringList spans;
+                     for (qint64 span : caps.scope.spansHz)
+                         spans << QString::number(span);
+                     return spans.join(QStringLiteral(", "));
+                 }())
         .replace(QStringLiteral("{wpm}"), QStringLiteral("%1 to %2").arg(caps.lowestWpm).arg(caps.highestWpm));
 }
 
@@ -1246,6 +1280,7 @@ int RunOnRadio(const Command& command, const QStringList& args, const QString& s
     }
     QObject keyer;
     Session session{radio, out, err, errLock, &keyer};
+    session.stopRequested = env.stopRequested;
     const TRadioResult<TConnectResult> connected = await(radio.Connect(path, settings));
     const TConnectResult& c = connected.value;
     // The path as the operator gave it, or the settings' port.

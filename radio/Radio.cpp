@@ -89,6 +89,8 @@ public:
         // fresh: met in an exchange, or read as it arrives while no job runs.
         fPort->setUnaskedObserver([radio = fRadio](const QByteArray& frame) { radio->RememberBroadcast(frame); });
         fPort->setArrivalObserver([this] { Arrived(); });
+        // Sweeps met in an exchange or while listening.
+        fPort->setScopeObserver([radio = fRadio](const rig::TScopeSweep& sweep) { radio->DeliverSweep(sweep); });
     }
 
     // Bytes came on the line (on this thread). While a job runs they are its own, or it
@@ -108,6 +110,7 @@ public:
         if (fInJob || !fPort || !std::exchange(fArrived, false))
             return;
         fPort->ListenUnasked();
+        fRadio->NoteScopeCounts(*fPort);
         fRadio->NoticeHangUp(*fPort);
     }
 
@@ -179,6 +182,12 @@ public:
             fPort->ReleaseTransmit();
             fState->closing = true;
         }
+        // The scope as it was found, likewise.
+        if (fPort && fPort->IsOpen() && fRadio->ScopeOutputOn()) {
+            fState->closing = false;
+            fRadio->ReleaseScope(*fPort);
+            fState->closing = true;
+        }
         fPort.reset();
     }
 
@@ -200,7 +209,7 @@ private:
 };
 
 TRadio::TRadio(QObject* parent, LineFactory makeLine, std::shared_ptr<const IPortRegistry> registry)
-    : QObject(parent), fState(std::make_shared<State>())
+    : QObject(parent), fState(std::make_shared<State>()), fScope(NewScopeHub())
 {
     fState->clock.start();
     fLongWorkCheck = new QTimer(this);
@@ -325,12 +334,14 @@ void TRadio::NoticeHangUp(TQVCIVPort& port)
         const QString name = port.DeviceName();
         port.CloseComFile();
         fState->portOpen = false;
+        ForgetScope();
         emit HungUp(name);
     }
 }
 
 void TRadio::AfterJob(TQVCIVPort& port)
 {
+    NoteScopeCounts(port);
     NoticeHangUp(port);
     fState->readWaitTime = port.ReadWaitTime();
     const bool open = port.IsOpen();

@@ -22,6 +22,7 @@
 #include "radio/RadioResult.h"
 #include "rig/Capabilities.h"
 #include "rig/MemoryChannel.h"
+#include "rig/ScopeSweep.h"
 
 #include <QDeadlineTimer>
 #include <QFuture>
@@ -302,6 +303,37 @@ public:
     TRadioFuture<TRadioOutcome> VfoToMemory();
     TRadioFuture<TRadioOutcome> ClearSelectedChannel();
     // ---- end of memory channels ----
+    // ---- Spectrum scope (radio/Radio_scope.cpp) ----
+    // Each observer gets the sweeps on its context's thread, the newest only: while a
+    // delivery to it is pending, a newer sweep takes the older one's place, so a slow
+    // observer never has a queue growing behind it. The scope's output goes on (27 10 01,
+    // 27 11 01) when the first observer comes and the port is open (and at each opening
+    // while observers remain), and the display and output are put back as they were found
+    // when the last one goes, at Disconnect, at a Connect to another port and at the
+    // radio's end. Remove an observer before its context is destroyed. Any thread.
+    using ScopeCallback = std::function<void(const rig::TScopeSweep&)>;
+    int AddScopeObserver(QObject* context, ScopeCallback onSweep);
+    void RemoveScopeObserver(int id);
+    // Whole sweeps assembled, and broken ones the link dropped, since the radio began. Any thread.
+    quint64 ScopeSweepsReceived() const;
+    quint64 ScopeSweepsDropped() const;
+    // The scope's output is on as this radio switched it (the radio's view). Any thread.
+    bool ScopeOutputOn() const;
+    // Settings, each checked against rig::Transceiver().scope first (Invalid, nothing sent).
+    TRadioFuture<TRadioOutcome> SetScopeMode(int mode);            // rig::ScopeMode
+    TRadioFuture<TRadioOutcome> SetScopeSpan(qint64 halfWidthHz);  // rig::IsScopeSpan
+    TRadioFuture<TRadioOutcome> SetScopeSpeed(int speed);          // rig::ScopeSpeed
+    TRadioFuture<TRadioOutcome> SetScopeHold(bool on);
+    TRadioFuture<TRadioOutcome> SetScopeReferenceLevel(int tenthsDb);  // rig::IsScopeReferenceLevel
+    TRadioFuture<TRadioOutcome> SetScopeFixedEdge(int edge);           // 1..fixedEdges
+    TRadioFuture<TRadioResult<int>> ReadScopeMode();
+    TRadioFuture<TRadioResult<qint64>> ReadScopeSpan();
+    TRadioFuture<TRadioResult<int>> ReadScopeSpeed();
+    TRadioFuture<TRadioResult<bool>> ReadScopeHold();
+    TRadioFuture<TRadioResult<int>> ReadScopeReferenceLevel();
+    TRadioFuture<TRadioResult<int>> ReadScopeFixedEdge();
+    TRadioFuture<TRadioResult<bool>> ReadScopeOn();      // the display (27 10)
+    TRadioFuture<TRadioResult<bool>> ReadScopeOutput();  // the output to the line (27 11)
 
 signals:
     // True once the radio has worked kLongWorkMs without a break, false when that stretch
@@ -325,7 +357,8 @@ private:
     // Runs job(port) as operation op: marks what op makes stale from its asking to its end,
     // and turns a port that is not open into NotConnected. Defined where the table is.
     template <class R, class F>
-    TRadioFuture<R> Run(Op op, F job);
+    TRadioFuture<R> Run(Op op, F job);  // radio/RadioJob.h
+    static quint32 StaleOf(Op op);
     void SetSelection(TVfoSelection selection);
     void SetPortName(const QString& name);
     // The radio's thread: Connect's work, for Connect and Open.
@@ -385,7 +418,21 @@ private:
     // The radio's thread: a read found the line gone; closes the port and tells.
     void NoticeHangUp(TQVCIVPort& port);
 
+    // The scope's observers and what the radio switched (radio/Radio_scope.cpp).
+    struct ScopeHub;
+    static std::shared_ptr<ScopeHub> NewScopeHub();
+    // The radio's thread: a sweep the link assembled, to every observer.
+    void DeliverSweep(const rig::TScopeSweep& sweep);
+    // The radio's thread: the scope's output on when observers want it, else put back.
+    void KeepScope(TQVCIVPort& port);
+    // The radio's thread: the display and output put back as found, before a close.
+    void ReleaseScope(TQVCIVPort& port);
+    // The radio's thread: the port closed under the scope (a hang-up).
+    void ForgetScope();
+    void NoteScopeCounts(const TQVCIVPort& port);
+
     std::shared_ptr<State> fState;
+    std::shared_ptr<ScopeHub> fScope;
     Worker* fWorker = nullptr;  // lives on the radio's thread
     QTimer* fLongWorkCheck = nullptr;
     TTransmitGuard* fGuard = nullptr;

@@ -57,6 +57,10 @@ enum class TRadio::Op {
     SetFilter,
     ReadRitOffset,
     SetRitOffset,
+    // The spectrum scope (radio/Radio_scope.cpp).
+    ScopeOutput,
+    SetScope,
+    ReadScope,
     Count
 };
 

@@ -5,7 +5,6 @@
 #include "radio/Radio.h"
 #include "radio/RadioJob.h"
 #include "radio/RadioLine.h"
-#include "radio/RadioJob.h"
 #include "radio/RadioText.h"
 #include "radio/TransmitGuard.h"
 
@@ -101,6 +100,10 @@ constexpr OpRow kOps[] = {
     {TRadio::Op::SetFilter, kModes},
     {TRadio::Op::ReadRitOffset, 0},
     {TRadio::Op::SetRitOffset, 0},
+    // The scope's settings are none of the remembered values.
+    {TRadio::Op::ScopeOutput, 0},
+    {TRadio::Op::SetScope, 0},
+    {TRadio::Op::ReadScope, 0},
 };
 static_assert(std::size(kOps) == static_cast<size_t>(TRadio::Op::Count));
 
@@ -160,6 +163,11 @@ TPortSetup setupOf(const TQVCIVPort& port)
 
 }  // namespace
 
+quint32 TRadio::StaleOf(Op op)
+{
+    return staleOf(op);
+}
+
 QString RadioFailureText(TRadioFailure failure)
 {
     switch (failure) {
@@ -209,7 +217,9 @@ TConnectResult TRadio::ConnectPort(TQVCIVPort& port, const QString& path, const 
         device = QFileInfo(device).absoluteFilePath();
     c.device = device;
     SetPortName(device);
+    ReleaseScope(port);
     port.CloseComFile();
+    ForgetScope();
     // Another transceiver, or one changed at its front panel meanwhile.
     SetSelection(TVfoSelection::Unknown);
     if (!port.OpenComFile(device)) {
@@ -223,17 +233,21 @@ TConnectResult TRadio::ConnectPort(TQVCIVPort& port, const QString& path, const 
         return c;
     }
     c.stage = TConnectResult::Stage::Open;
+    // The scope's observers outlive a port: its output goes on at each opening.
+    KeepScope(port);
     return c;
 }
 
 TRadioFuture<TRadioOutcome> TRadio::Disconnect()
 {
-    return Run<TRadioOutcome>(Op::Disconnect, [](TQVCIVPort& port, bool) {
+    return Run<TRadioOutcome>(Op::Disconnect, [this](TQVCIVPort& port, bool) {
         // A transmitter keyed here (PTT, CW, a client of the server) is not left keyed
         // behind a closed port.
         if (port.IsOpen() && port.TransmitMayBeOn())
             port.ReleaseTransmit();
+        ReleaseScope(port);
         port.CloseComFile();
+        ForgetScope();
         return TRadioOutcome{};
     });
 }
