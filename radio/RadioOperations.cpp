@@ -165,7 +165,7 @@ TPortSetup setupOf(const TQVCIVPort& port)
 
 quint32 TRadio::StaleOf(Op op)
 {
-    return staleOf(op);
+    return RadioStaleOf(op);
 }
 
 QString RadioFailureText(TRadioFailure failure)
