@@ -58,6 +58,13 @@ struct Memories {
     {
         if (!t.started() || !t.connect())
             return;
+        // Ctrl+Shift+E, as the shortcut's own test presses it.
+        t.window->show();
+        if (!QTest::qWaitForWindowExposed(t.window.get()))
+            return;
+        t.window->activateWindow();
+        if (!QTest::qWaitForWindowActive(t.window.get()))
+            return;
         QTest::keyClick(t.window.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
         window = t.window->MemoriesWindow();
         ready = window && window->isVisible() &&
