@@ -277,6 +277,15 @@ void TChannelTableModel::Forget()
     endResetModel();
 }
 
+void TChannelTableModel::Unread(int number)
+{
+    if (!rig::IsChannel(number))
+        return;
+    const int row = RowOf(number);
+    fChannels[std::size_t(row)].reset();
+    emit dataChanged(index(row, 0), index(row, kColumns - 1));
+}
+
 std::optional<rig::TMemoryChannel> TChannelTableModel::Channel(int number) const
 {
     if (!rig::IsChannel(number))

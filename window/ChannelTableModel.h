@@ -46,8 +46,9 @@ public:
 
     // The channel as read (its number says its row); a number that is no channel is ignored.
     void SetChannel(const rig::TMemoryChannel& channel);
-    // Every row back to not read.
+    // Every row back to not read, or one.
     void Forget();
+    void Unread(int number);
     std::optional<rig::TMemoryChannel> Channel(int number) const;
     bool IsRead(int number) const { return Channel(number).has_value(); }
     int ReadCount() const;

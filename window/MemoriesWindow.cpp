@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/MemoriesWindow.h"
 
+#include "radio/ChannelBatch.h"
 #include "radio/Radio.h"
 #include "rig/ChannelCsv.h"
 #include "window/HandlerRunner.h"
@@ -55,6 +56,7 @@ TMemoriesWindow::TMemoriesWindow(TRadio& radio, THandlerRunner& runner, std::sha
     fTable->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     fTable->setAlternatingRowColors(true);
     fTable->verticalHeader()->hide();
+    fTable->verticalHeader()->setDefaultSectionSize(fTable->fontMetrics().height() + 8);
     fTable->horizontalHeader()->setStretchLastSection(true);
     const int widths[] = {70, 120, 120, 80, 60, 160};
     for (int column = 0; column < 6; ++column)
@@ -194,6 +196,8 @@ void TMemoriesWindow::StartReading()
 
 void TMemoriesWindow::StopReading()
 {
+    if (fBatch)
+        fBatch->Stop();  // its report comes by finished
     if (!fReading)
         return;
     fReading = false;
@@ -254,7 +258,8 @@ void TMemoriesWindow::ShowProgress()
 {
     fProgress->setValue(fModel->ReadCount());
     fReadBtn->setEnabled(fConnected && !fReading && fModel->ReadCount() < fModel->rowCount());
-    fStopBtn->setEnabled(fReading);
+    fStopBtn->setEnabled(fReading || fBatch);
+    fImportBtn->setEnabled(fConnected && !fBatch);
     fProgress->setAccessibleDescription(tr("%1 of %2 channels read").arg(fModel->ReadCount()).arg(fModel->rowCount()));
 }
 
@@ -455,6 +460,45 @@ void TMemoriesWindow::Import()
 
 void TMemoriesWindow::RunImport(std::vector<rig::TMemoryChannel> channels)
 {
-    // The batch with its backup comes with the radio's channel batch.
-    (void)channels;
+    if (fBatch || channels.empty())
+        return;
+    StopReading();
+    auto* batch = new TChannelBatch(fRadio, std::move(channels), this);
+    if (!fBackupFolder.isEmpty())
+        batch->SetBackupFolder(fBackupFolder);
+    fBatch = batch;
+    connect(batch, &TChannelBatch::progress, this, [this](int done, int total) {
+        fProgress->setRange(0, total);
+        fProgress->setValue(done);
+        fProgress->setAccessibleDescription(tr("Import: step %1 of %2").arg(done).arg(total));
+    });
+    connect(batch, &TChannelBatch::finished, this, [this, batch](const TChannelBatchReport& report) {
+        batch->deleteLater();
+        fBatch = nullptr;
+        fProgress->setRange(0, fModel->rowCount());
+        const QString backup = report.backupPath.isEmpty()
+                                   ? tr("No backup was saved.")
+                                   : tr("The channels as they were are saved in %1.").arg(report.backupPath);
+        const QString written = report.written.isEmpty() ? tr("none") : report.written.join(QStringLiteral(", "));
+        if (report.ok) {
+            ShowStatus(tr("Import done: %n channel(s) written.", nullptr, int(report.written.size())));
+            fBoxes->InfoBox(this, tr("Import done"), tr("Written: %1.\n%2").arg(written, backup));
+        } else {
+            const QString notWritten =
+                report.notWritten.isEmpty() ? tr("none") : report.notWritten.join(QStringLiteral(", "));
+            ShowStatus(tr("Import stopped: %1").arg(report.error));
+            fBoxes->ErrorBox(this, tr("Import stopped: %1\nWritten: %2.\nNot written: %3.\n%4")
+                                       .arg(report.error, written, notWritten, backup));
+        }
+        // What the channels hold now, read again.
+        for (const QString& text : report.written + report.notWritten)
+            if (const std::optional<int> number = rig::ChannelFromText(text))
+                fModel->Unread(*number);
+        ShowProgress();
+        StartReading();
+    });
+    fStopBtn->setEnabled(true);
+    fImportBtn->setEnabled(false);
+    ShowStatus(tr("Importing: backing up, then writing…"));
+    batch->Start();
 }

@@ -5,6 +5,7 @@
 // edit, clear) runs as a handler of the control window's, in turn with its others. Every
 // question, notice and file dialog goes through the window's message boxes.
 #pragma once
+#include "radio/ChannelBatch.h"
 #include "window/ChannelImportPreview.h"
 #include "window/ChannelTableModel.h"
 #include "window/MessageBoxes.h"
@@ -44,6 +45,7 @@ public:
     // The background read: the channels not read yet, from the first on.
     bool Reading() const { return fReading; }
     void StartReading();
+    // Stop also stops an import after the step under way.
     void StopReading();
     // Told by the control window; a new connection reads again from the start.
     void SetConnected(bool connected);
@@ -56,6 +58,9 @@ public:
     void Import();
     // The import's preview while it is open, else null.
     TChannelImportPreview* ImportPreview() const { return fPreview; }
+    // Where an import saves its backup; the batch's default when not set.
+    void SetBackupFolder(const QString& folder) { fBackupFolder = folder; }
+    bool Importing() const { return fBatch; }
 
 signals:
     void readingEnded();
@@ -99,4 +104,6 @@ private:
     unsigned fRound = 0;  // a read asked in an earlier round is not shown
     int fNext = 1;
     QString fExportPending;
+    QString fBackupFolder;
+    QPointer<TChannelBatch> fBatch;
 };

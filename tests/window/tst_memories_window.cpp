@@ -89,6 +89,7 @@ private slots:
     void nameEdits();
     void clearAsksFirst_data();
     void clearAsksFirst();
+    void importPreviewsBeforeWriting_data();
     void importPreviewsBeforeWriting();
     void importRefusesABadFile();
     void everyControlIsNamed();
@@ -250,15 +251,24 @@ void TestMemoriesWindow::clearAsksFirst()
     QCOMPARE(m.model().Channel(1)->blank, answer);
 }
 
+void TestMemoriesWindow::importPreviewsBeforeWriting_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("written") << true;
+}
+
 void TestMemoriesWindow::importPreviewsBeforeWriting()
 {
+    QFETCH(bool, ok);
     Memories m;
     QVERIFY(m.ready);
+    QTemporaryDir dir;
+    m.window->SetBackupFolder(dir.filePath(QStringLiteral("backups")));
     // Channel 2 renamed, channel 5 filled, channel 3 as it is.
     std::vector<rig::TMemoryChannel> file{*m.model().Channel(2), *m.model().Channel(3), *m.model().Channel(1)};
     file[0].name = QStringLiteral("FT8 20M");
     file[2].number = 5;
-    QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("import.csv"));
     QFile out(path);
     QVERIFY(out.open(QIODevice::WriteOnly));
@@ -285,9 +295,23 @@ void TestMemoriesWindow::importPreviewsBeforeWriting()
     QCOMPARE(m.t.frames().mid(framesBefore.size()).filter(QStringLiteral("1A00")), QStringList{});
     QCOMPARE(SimChannel(m.t.sim, 2)->name, QStringLiteral("DIGI 20M"));
     QVERIFY(!m.t.sim.memoryChannel(5));
-    preview->reject();
-    QVERIFY(Settle(*m.t.window));
-    QCOMPARE(SimChannel(m.t.sim, 2)->name, QStringLiteral("DIGI 20M"));
+    if (!ok) {
+        preview->reject();
+        QVERIFY(Settle(*m.t.window));
+        QCOMPARE(SimChannel(m.t.sim, 2)->name, QStringLiteral("DIGI 20M"));
+        QVERIFY(m.t.boxes->infoBoxes.isEmpty());
+        return;
+    }
+    preview->accept();
+    QVERIFY(waitFor([&] { return !m.window->Importing() && !m.window->Reading(); }));
+    QCOMPARE(m.t.boxes->errorBoxes, QStringList{});
+    QCOMPARE(m.t.boxes->infoBoxes.size(), 1);
+    const QString report = m.t.boxes->infoBoxes.first();
+    QVERIFY2(report.contains(QStringLiteral("Written: 2, 5.")), qPrintable(report));
+    QVERIFY2(report.contains(dir.filePath(QStringLiteral("backups"))), qPrintable(report));
+    QCOMPARE(SimChannel(m.t.sim, 2)->name, QStringLiteral("FT8 20M"));
+    QCOMPARE(SimChannel(m.t.sim, 5)->name, QStringLiteral("DIGI 40M"));
+    QCOMPARE(m.model().Channel(5)->name, QStringLiteral("DIGI 40M"));
 }
 
 void TestMemoriesWindow::importRefusesABadFile()
