@@ -92,6 +92,7 @@ private slots:
     void importPreviewsBeforeWriting_data();
     void importPreviewsBeforeWriting();
     void importRefusesABadFile();
+    void exportWritesWhatWasRead();
     void everyControlIsNamed();
     void screenshot();
 };
@@ -330,6 +331,25 @@ void TestMemoriesWindow::importRefusesABadFile()
     QCOMPARE(m.t.boxes->errorBoxes.size(), 1);
     QVERIFY2(m.t.boxes->errorBoxes.first().contains(QStringLiteral("is not imported, no channel of it: line 1")),
              qPrintable(m.t.boxes->errorBoxes.first()));
+}
+
+void TestMemoriesWindow::exportWritesWhatWasRead()
+{
+    Memories m;
+    QVERIFY(m.ready);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    m.t.boxes->fileNames = {path};
+    QTest::mouseClick(m.window->findChild<QAbstractButton*>("ExportBtn"), Qt::LeftButton);
+    QCOMPARE(m.t.boxes->fileDialogs, QStringList{"Export channels"});
+    QFile in(path);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const rig::ChannelCsvImport back = rig::ChannelsFromCsv(QString::fromUtf8(in.readAll()));
+    QVERIFY2(back.ok(), qPrintable(back.error));
+    QCOMPARE(back.channels.size(), std::size_t(101));
+    for (const rig::TMemoryChannel& c : back.channels)
+        QCOMPARE(std::optional<rig::TMemoryChannel>(c), SimChannel(m.t.sim, c.number));
+    QVERIFY(m.t.boxes->errorBoxes.isEmpty());
 }
 
 void TestMemoriesWindow::everyControlIsNamed()
