@@ -82,6 +82,7 @@ private slots:
     void tableFilledFromTheTransceiver_data();
     void tableFilledFromTheTransceiver();
     void panelButtonOpensIt();
+    void stopAndReadAgain();
     void enterRecalls();
     void storeAsksBeforeOverwriting_data();
     void storeAsksBeforeOverwriting();
@@ -143,6 +144,33 @@ void TestMemoriesWindow::panelButtonOpensIt()
     // Not connected: nothing is read, and the window says why.
     QVERIFY(!t.window->MemoriesWindow()->Reading());
     QCOMPARE(t.window->MemoriesWindow()->Model()->ReadCount(), 0);
+}
+
+void TestMemoriesWindow::stopAndReadAgain()
+{
+    SimWindow t;
+    QVERIFY(t.started());
+    QVERIFY(t.connect());
+    t.window->OpenMemoriesWindow();
+    TMemoriesWindow* w = t.window->MemoriesWindow();
+    QVERIFY(w);
+    QVERIFY(w->Reading());
+    auto* stop = w->findChild<QAbstractButton*>("StopReadingBtn");
+    auto* read = w->findChild<QAbstractButton*>("ReadChannelsBtn");
+    QVERIFY(stop->isEnabled());
+    QVERIFY(!read->isEnabled());
+    // Before the first reply is in: what comes after the stop is not shown.
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QVERIFY(!w->Reading());
+    QTest::qWait(100);
+    QCOMPARE(w->Model()->ReadCount(), 0);
+    QVERIFY(read->isEnabled());
+    QVERIFY(!stop->isEnabled());
+    QTest::mouseClick(read, Qt::LeftButton);
+    QVERIFY(w->Reading());
+    QVERIFY(waitFor([w] { return !w->Reading(); }));
+    QCOMPARE(w->Model()->ReadCount(), 101);
+    QVERIFY(t.boxes->none());
 }
 
 void TestMemoriesWindow::enterRecalls()
