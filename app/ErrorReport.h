@@ -16,4 +16,9 @@ public:
     void ErrorBox(QWidget* parent, const QString& text) override;
     // Titled with the application's name.
     void ErrorReport(QWidget* parent, const QString& message) override;
+    bool Question(QWidget* parent, const QString& title, const QString& text) override;
+    void InfoBox(QWidget* parent, const QString& title, const QString& text) override;
+    QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter) override;
+    QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                         const QString& filter) override;
 };

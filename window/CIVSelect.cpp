@@ -6,6 +6,7 @@
 #include "window/BandPlan.h"
 #include "radio/Radio.h"
 #include "window/HandlerGuard.h"
+#include "window/MemoriesWindow.h"
 #include "window/ModeList.h"
 #include "platform/rtl/Exception.h"
 #include "window/WindowFont.h"
@@ -46,6 +47,7 @@ TCIVControl::TCIVControl(QWidget* parent, TCIVControlServices services)
     SetUpAccessibility();
     SetUpPanel();
     SetUpSettings();
+    SetUpMemories();
     Guarded([this] { FormCreate(); });
     SetUpTuning();
 }
@@ -156,6 +158,8 @@ void TCIVControl::SetConnected(bool connected)
 {
     fIAmConnected = connected;
     PanelConnectionChanged();
+    if (fMemories)
+        fMemories->SetConnected(connected);
 }
 
 void TCIVControl::Guarded(const std::function<void()>& handler)
@@ -219,6 +223,8 @@ void TCIVControl::FormDestroy()
     // The handler that waited for that exchange ends here.
     if (fRunner)
         fRunner->Close();
+    // Its handlers have ended with the runner; its radio is gone.
+    delete fMemories;
     fIAmConnected = false;
 }
 

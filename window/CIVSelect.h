@@ -32,6 +32,7 @@ class QPushButton;
 class QTimer;
 class TOperatingPanel;
 class TFrequencyTuner;
+class TMemoriesWindow;
 
 namespace Ui {
 class TCIVControl;
@@ -144,9 +145,15 @@ public:
     // Tuning by the wheel and the keys over the frequency read-out (CIVSelect_tuning.cpp).
     TFrequencyTuner* FrequencyTuner() const;
 
+    // --- Memories (CIVSelect_memories.cpp) ---
+    // The memory channels' window once it was opened, else null.
+    TMemoriesWindow* MemoriesWindow() const;
+
 public slots:
     // Opens the settings dialog (window-modal; Ctrl+, too); its OK applies the settings.
     void OpenSettingsDialog();
+    // Shows the memory channels' window (the panel's Memories button; Ctrl+Shift+E).
+    void OpenMemoriesWindow();
 
 signals:
     void PanelOpenChanged(bool open);
@@ -266,6 +273,10 @@ private:
     TOperatingPanel* fPanel = nullptr;
     bool fPanelShown = false;
     unsigned fPanelRound = 0;
+
+    // --- Memories (CIVSelect_memories.cpp) ---
+    void SetUpMemories();
+    QPointer<TMemoriesWindow> fMemories;  // a child window of this one
 
     // --- Settings (CIVSelect_settings.cpp) ---
     QString fSettingsText;

@@ -140,9 +140,12 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
     fTxFrequency =
         readout("TxFrequency", tr("TX frequency"), tr("The frequency the transceiver transmits on"), kTop + 41);
     fSplitBox = box("SplitBox", tr("Split"), tr("Split"), tr("Transmits on the other VFO's frequency"), kTop + 43);
-    fVfoA = button("VfoABtn", tr("A"), tr("VFO A"), tr("Selects VFO A"), kRight, 44);
-    fVfoB = button("VfoBBtn", tr("B"), tr("VFO B"), tr("Selects VFO B"), kRight + 50, 44);
-    fSwap = button("SwapBtn", tr("A/B"), tr("Swap VFOs"), tr("Exchanges VFO A and VFO B"), kRight + 100, 56);
+    // The bottom row, 4 apart, ending at the buttons' column.
+    fVfoA = button("VfoABtn", tr("A"), tr("VFO A"), tr("Selects VFO A"), kRight, 38);
+    fVfoB = button("VfoBBtn", tr("B"), tr("VFO B"), tr("Selects VFO B"), kRight + 42, 38);
+    fSwap = button("SwapBtn", tr("A/B"), tr("Swap VFOs"), tr("Exchanges VFO A and VFO B"), kRight + 84, 44);
+    fMemories = button("MemoriesBtn", tr("Memories…"), tr("Memories"), tr("Opens the memory channels (Ctrl+Shift+E)"),
+                       kRight + 132, kButtons - 4 - (kRight + 132));
     fSettings = button("SettingsBtn", tr("Settings…"), tr("Settings"), tr("Opens the settings"), kButtons, 75);
 
     // Reading order: row by row, left to right.
@@ -150,7 +153,8 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
     setTabOrder(fSplitBox, fVfoA);
     setTabOrder(fVfoA, fVfoB);
     setTabOrder(fVfoB, fSwap);
-    setTabOrder(fSwap, fSettings);
+    setTabOrder(fSwap, fMemories);
+    setTabOrder(fMemories, fSettings);
 
     // clicked, not toggled: a setter's setChecked is not the operator's.
     connect(fSplitBox, &QCheckBox::clicked, this, &TOperatingPanel::splitToggled);
@@ -159,6 +163,7 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
     connect(fVfoB, &QPushButton::clicked, this, &TOperatingPanel::vfoBRequested);
     connect(fSwap, &QPushButton::clicked, this, &TOperatingPanel::swapRequested);
     connect(fSettings, &QPushButton::clicked, this, &TOperatingPanel::settingsRequested);
+    connect(fMemories, &QPushButton::clicked, this, &TOperatingPanel::memoriesRequested);
 
     setTransmitting(false);
     fConnected = true;

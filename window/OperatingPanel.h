@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's operating panel: the mode read-out, the S, Po, SWR and ALC meters, split
-// with the transmit frequency, the VFO buttons, the data mode and the settings button.
+// with the transmit frequency, the VFO buttons, the data mode, the memories and settings buttons.
 // It knows nothing of the transceiver: the owner gives it values through the setters, which
 // never emit the operator's signals, and hears the operator through the signals.
 #include <QString>
@@ -65,6 +65,7 @@ signals:
     void vfoBRequested();
     void swapRequested();
     void settingsRequested();
+    void memoriesRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -85,6 +86,7 @@ private:
     QPushButton* fVfoB = nullptr;
     QPushButton* fSwap = nullptr;
     QPushButton* fSettings = nullptr;
+    QPushButton* fMemories = nullptr;
 
     QString fModeHex;
     std::optional<bool> fData;

@@ -4,6 +4,7 @@
 // came up, and a program that runs for long can count them.
 #include "window/MessageBoxes.h"
 
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -24,8 +25,35 @@ public:
         reportTally[message]++;
         shown("report", message, reports);
     }
+    // A question is answered by the front of `answers` (no when it is empty), a file
+    // dialog by the front of `fileNames` ("" when empty); each is kept as "title: text".
+    bool Question(QWidget*, const QString& title, const QString& text) override
+    {
+        questions.append(title + QStringLiteral(": ") + text);
+        const bool yes = !answers.isEmpty() && answers.takeFirst();
+        if (whileShown)
+            whileShown();
+        return yes;
+    }
+    void InfoBox(QWidget*, const QString& title, const QString& text) override
+    {
+        infoBoxes.append(title + QStringLiteral(": ") + text);
+    }
+    QString OpenFileName(QWidget*, const QString& caption, const QString&) override
+    {
+        fileDialogs.append(caption);
+        return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+    }
+    QString SaveFileName(QWidget*, const QString& caption, const QString&, const QString&) override
+    {
+        fileDialogs.append(caption);
+        return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+    }
     void clear()
     {
+        questions.clear();
+        infoBoxes.clear();
+        fileDialogs.clear();
         errorBoxes.clear();
         reports.clear();
         fAll.clear();
@@ -36,6 +64,11 @@ public:
 
     QStringList errorBoxes;
     QStringList reports;
+    QStringList questions;
+    QStringList infoBoxes;
+    QStringList fileDialogs;
+    QList<bool> answers;
+    QStringList fileNames;
     // Since the start, whether kept or not; how often each report's text came up.
     int boxCount = 0;
     int reportCount = 0;
