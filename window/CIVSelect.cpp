@@ -48,6 +48,7 @@ TCIVControl::TCIVControl(QWidget* parent, TCIVControlServices services)
     SetUpSettings();
     Guarded([this] { FormCreate(); });
     SetUpTuning();
+    SetUpScope();
 }
 
 TCIVControl::~TCIVControl()

@@ -144,13 +144,17 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
     fVfoB = button("VfoBBtn", tr("B"), tr("VFO B"), tr("Selects VFO B"), kRight + 50, 44);
     fSwap = button("SwapBtn", tr("A/B"), tr("Swap VFOs"), tr("Exchanges VFO A and VFO B"), kRight + 100, 56);
     fSettings = button("SettingsBtn", tr("Settings…"), tr("Settings"), tr("Opens the settings"), kButtons, 75);
+    // In the gap between the VFO buttons and Settings, so that nothing else moves.
+    fScope = button("ScopeBtn", tr("Scope…"), tr("Scope"), tr("Opens the spectrum scope (Ctrl+Shift+P)"), kRight + 160,
+                    kButtons - kRight - 165);
 
     // Reading order: row by row, left to right.
     setTabOrder(fDataBox, fSplitBox);
     setTabOrder(fSplitBox, fVfoA);
     setTabOrder(fVfoA, fVfoB);
     setTabOrder(fVfoB, fSwap);
-    setTabOrder(fSwap, fSettings);
+    setTabOrder(fSwap, fScope);
+    setTabOrder(fScope, fSettings);
 
     // clicked, not toggled: a setter's setChecked is not the operator's.
     connect(fSplitBox, &QCheckBox::clicked, this, &TOperatingPanel::splitToggled);
@@ -159,6 +163,7 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
     connect(fVfoB, &QPushButton::clicked, this, &TOperatingPanel::vfoBRequested);
     connect(fSwap, &QPushButton::clicked, this, &TOperatingPanel::swapRequested);
     connect(fSettings, &QPushButton::clicked, this, &TOperatingPanel::settingsRequested);
+    connect(fScope, &QPushButton::clicked, this, &TOperatingPanel::scopeRequested);
 
     setTransmitting(false);
     fConnected = true;

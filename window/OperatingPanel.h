@@ -65,6 +65,7 @@ signals:
     void vfoBRequested();
     void swapRequested();
     void settingsRequested();
+    void scopeRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -85,6 +86,7 @@ private:
     QPushButton* fVfoB = nullptr;
     QPushButton* fSwap = nullptr;
     QPushButton* fSettings = nullptr;
+    QPushButton* fScope = nullptr;
 
     QString fModeHex;
     std::optional<bool> fData;
