@@ -371,14 +371,16 @@ void TestPanelWidgets::txFrequencyText()
 }
 
 namespace {
-const char* const kNamedControls[] = {"ModeReadout", "TxFrequency", "DataBox", "SplitBox", "VfoABtn",  "VfoBBtn",
-                                      "SwapBtn",     "SettingsBtn", "SMeter",  "PoMeter",  "SwrMeter", "AlcMeter"};
+const char* const kNamedControls[] = {"ModeReadout", "TxFrequency", "DataBox",  "SplitBox",    "VfoABtn",
+                                      "VfoBBtn",     "SwapBtn",     "ScopeBtn", "SettingsBtn", "SMeter",
+                                      "PoMeter",     "SwrMeter",    "AlcMeter"};
 
 struct Spies {
     explicit Spies(TOperatingPanel* p)
         : split(p, &TOperatingPanel::splitToggled), data(p, &TOperatingPanel::dataModeToggled),
           a(p, &TOperatingPanel::vfoARequested), b(p, &TOperatingPanel::vfoBRequested),
-          swap(p, &TOperatingPanel::swapRequested), settings(p, &TOperatingPanel::settingsRequested)
+          swap(p, &TOperatingPanel::swapRequested), settings(p, &TOperatingPanel::settingsRequested),
+          scope(p, &TOperatingPanel::scopeRequested)
     {
     }
     // "signal:count" for each signal that was emitted.
@@ -386,13 +388,14 @@ struct Spies {
     {
         QStringList out;
         const std::pair<const char*, const QSignalSpy*> all[] = {
-            {"split", &split}, {"data", &data}, {"a", &a}, {"b", &b}, {"swap", &swap}, {"settings", &settings}};
+            {"split", &split}, {"data", &data},         {"a", &a},        {"b", &b},
+            {"swap", &swap},   {"settings", &settings}, {"scope", &scope}};
         for (const auto& [name, spy] : all)
             if (spy->count() > 0)
                 out.append(QStringLiteral("%1:%2").arg(QString::fromLatin1(name)).arg(spy->count()));
         return out;
     }
-    QSignalSpy split, data, a, b, swap, settings;
+    QSignalSpy split, data, a, b, swap, settings, scope;
 };
 
 // A click where a check box or button takes it: on a check box, its indicator.
@@ -467,6 +470,7 @@ void TestPanelWidgets::clicksSpeak_data()
     QTest::newRow("B") << "VfoBBtn" << QStringList{"b:1"} << false;
     QTest::newRow("A/B") << "SwapBtn" << QStringList{"swap:1"} << false;
     QTest::newRow("Settings") << "SettingsBtn" << QStringList{"settings:1"} << false;
+    QTest::newRow("Scope") << "ScopeBtn" << QStringList{"scope:1"} << false;
 }
 
 void TestPanelWidgets::clicksSpeak()
@@ -632,7 +636,7 @@ void TestPanelWidgets::tabOrder()
             order.append(w->objectName());
         w = w->nextInFocusChain();
     }
-    QCOMPARE(order, (QStringList{"DataBox", "SplitBox", "VfoABtn", "VfoBBtn", "SwapBtn", "SettingsBtn"}));
+    QCOMPARE(order, (QStringList{"DataBox", "SplitBox", "VfoABtn", "VfoBBtn", "SwapBtn", "ScopeBtn", "SettingsBtn"}));
     for (const char* name : {"SMeter", "ModeReadout", "TxFrequency"})
         QVERIFY2(!(panel.findChild<QWidget*>(name)->focusPolicy() & Qt::TabFocus), name);
 }
