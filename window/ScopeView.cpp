@@ -110,9 +110,10 @@ void TScopeWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect trace = TraceArea();
-    fTrace.Paint(painter, trace, fSweep, fMarks);
     const int waterTop = trace.bottom() + 1 + TScopeTrace::AxisHeight(painter);
+    // The axis band first: the trace writes its labels over it.
     painter.fillRect(QRect(0, trace.bottom() + 1, width(), waterTop - trace.bottom() - 1), QColor(16, 16, 24));
+    fTrace.Paint(painter, trace, fSweep, fMarks);
     const QRect water(0, waterTop, width(), height() - waterTop);
     fWaterfall.Paint(painter, water);
     if (fMarks.tunedHz >= fSweep.lowHz && fMarks.tunedHz <= fSweep.highHz && fSweep.highHz > fSweep.lowHz) {

@@ -46,7 +46,9 @@ void Fill(rig::TScopeSweep& s, int k)
     s.lowHz = 14'050'000;
     s.highHz = 14'100'000;
     for (std::size_t i = 0; i < rig::kScopePoints; ++i) {
-        const int noise = static_cast<int>((i * 7919 + static_cast<std::size_t>(k) * 104729) % 13);
+        std::size_t h = (i + 1) * 2654435761u ^ (static_cast<std::size_t>(k) + 1) * 40503u;
+        h ^= h >> 13;
+        const int noise = static_cast<int>((h * 2246822519u >> 7) % 13);
         s.amplitudes[i] = static_cast<quint8>(18 + noise);
     }
     for (const auto& [at, level] : {std::pair{120, 90}, std::pair{237 + k % 3, 140}, std::pair{400, 70}})

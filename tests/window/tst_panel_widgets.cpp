@@ -631,7 +631,7 @@ void TestPanelWidgets::tabOrder()
     panel.setConnected(true);
     QStringList order;
     QWidget* w = panel.findChild<QWidget*>("DataBox");
-    while (w && order.size() < 6) {
+    while (w && order.size() < 7) {
         if (w->focusPolicy() & Qt::TabFocus)
             order.append(w->objectName());
         w = w->nextInFocusChain();
