@@ -90,6 +90,7 @@ int main(int argc, char** argv)
         Fill(sweep, k++);
         view.setSweep(sweep);
     }
+    const int prefilled = k;
     sweeps.start();
 
     const double cpu0 = CpuMilliseconds();
@@ -107,8 +108,8 @@ int main(int argc, char** argv)
     const double scale =
         qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
     const double cpuGoal = scale > 1.5 ? 8.0 : 5.0;
-    std::printf("%d sweeps in %lld ms (%.1f a second), %zu painted, scale %.1f\n", k,
-                static_cast<long long>(wall.elapsed()), 1000.0 * k / static_cast<double>(wall.elapsed()),
+    std::printf("%d sweeps in %lld ms (%.1f a second), %zu painted, scale %.1f\n", k - prefilled,
+                static_cast<long long>(wall.elapsed()), 1000.0 * (k - prefilled) / static_cast<double>(wall.elapsed()),
                 latencies.size(), scale);
     std::printf("FIGURE|scope sweep to its line painted at %.0fx (median)|%.2f ms|under 10 ms|%s\n", scale, median,
                 median >= 0 && median < 10 ? "met" : "missed");
