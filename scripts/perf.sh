@@ -9,7 +9,7 @@ cpu_seconds=${1:-60}
 bash scripts/deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)" \
-  --target bench_exchange bench_bus bench_readout bench_listen bench_cycle bench_window bench_tuning bench_server civcontrol civsim
+  --target bench_exchange bench_bus bench_readout bench_listen bench_cycle bench_window bench_tuning bench_scope bench_server civcontrol civsim
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export QT_QPA_PLATFORM=offscreen
@@ -27,6 +27,9 @@ echo "== the window's event latency, CPU and memory while its radio works"
 build/bench/window/bench_window build/sim/civsim 10 "$cpu_seconds" 2>/dev/null | tee "$out/window"
 echo "== tuning by the mouse wheel: a step to its set frame at 9600 bit/s"
 build/bench/window/bench_tuning 200 2>/dev/null | tee "$out/tuning"
+echo "== the Scope view at the full sweep rate, at 1x and 2x"
+build/bench/window/bench_scope 20 2>/dev/null | tee "$out/scope"
+QT_SCALE_FACTOR=2 build/bench/window/bench_scope 20 2>/dev/null | tee -a "$out/scope"
 echo "== the rig-control server beside the read-out"
 build/bench/server/bench_server 10 | tee "$out/server"
 echo "== start-up under Xvfb"
@@ -44,7 +47,7 @@ doc=docs/performance.md
   echo
   echo "| Figure | Measured | Goal | |"
   echo "|---|---|---|---|"
-  cat "$out"/exchange "$out"/bus "$out"/readout "$out"/listen "$out"/cycle "$out"/window "$out"/tuning "$out"/server "$out"/startup | grep '^FIGURE|' |
+  cat "$out"/exchange "$out"/bus "$out"/readout "$out"/listen "$out"/cycle "$out"/window "$out"/tuning "$out"/scope "$out"/server "$out"/startup | grep '^FIGURE|' |
     awk -F'|' '{ printf "| %s | %s | %s | %s |\n", $2, $3, $4, $5 }'
   echo
   # Written by hand, kept apart so that a run loses none of it.

@@ -50,6 +50,7 @@ TCIVControl::TCIVControl(QWidget* parent, TCIVControlServices services)
     SetUpMemories();
     Guarded([this] { FormCreate(); });
     SetUpTuning();
+    SetUpScope();
 }
 
 TCIVControl::~TCIVControl()

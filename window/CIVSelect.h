@@ -33,6 +33,7 @@ class QTimer;
 class TOperatingPanel;
 class TFrequencyTuner;
 class TMemoriesWindow;
+class TScopeView;
 
 namespace Ui {
 class TCIVControl;
@@ -148,6 +149,10 @@ public:
     // --- Memories (CIVSelect_memories.cpp) ---
     // The memory channels' window once it was opened, else null.
     TMemoriesWindow* MemoriesWindow() const;
+    // The Scope view, a window of its own (CIVSelect_scope.cpp): Ctrl+Shift+P and the
+    // panel's Scope… open it. Null until first opened.
+    TScopeView* ScopeView() const;
+    void OpenScopeView();
 
 public slots:
     // Opens the settings dialog (window-modal; Ctrl+, too); its OK applies the settings.
@@ -245,6 +250,14 @@ private:
     quint64 TuningMark() const;
     bool TuningHides(quint64 mark) const;
     QPointer<TFrequencyTuner> fFreqTuner;  // a child of the radio, gone with it
+    void SetUpScope();
+    void ShowScopeTuned(qint64 hz);
+    void ShowScopeMode(const QString& modeAndFilterHex);
+    QPointer<TScopeView> fScopeView;
+    int fScopeObserver = -1;
+    void ScopeShown(bool shown);
+    // A scope setting asked for; a refusal is told once in a box.
+    void AskScope(TRadioFuture<TRadioOutcome> asked);
     // --- Settings (CIVSelect_settings.cpp) ---
     void SetUpSettings();
     // The text FormCreate applies: the given one, the remembered one, or the built-in.

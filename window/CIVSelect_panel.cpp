@@ -128,7 +128,14 @@ void TCIVControl::OnValueSeen(TRadio::Value v, const QString& value)
             ShowReadout(ui->BandLbl, BandName(::LocateBandPlan(FrequencyKHz(value))));
         }
         break;
-    case V::Mode: fPanel->setMode(value); break;
+    case V::Mode:
+        fPanel->setMode(value);
+        ShowScopeMode(value);
+        break;
+    case V::FrequencyHz:
+        if (!FrequencyShownByTuning())
+            ShowScopeTuned(value.toLongLong());
+        break;
     case V::DataMode: fPanel->setDataMode(DataModeOn(value)); break;
     case V::Transmit: fPanel->setTransmitting(PanelTransmitting()); break;
     case V::SMeter: fPanel->setSMeter(LevelOf(value)); break;

@@ -53,6 +53,7 @@ void TCIVControl::ShowTuningTarget(qint64 hz)
 {
     const QString freq = QString::number(hz / 10);
     ShowReadout(ui->FrequencyLbl, rig::FormatFreqStr(freq));
+    ShowScopeTuned(hz);
     ShowReadout(ui->BandLbl, BandName(::LocateBandPlan(FrequencyKHz(freq))));
 }
 

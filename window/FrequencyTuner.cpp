@@ -49,6 +49,18 @@ bool TFrequencyTuner::Step(qint64 deltaHz, qint64 shownHz)
     return true;
 }
 
+bool TFrequencyTuner::TuneTo(qint64 hz)
+{
+    const qint64 target = Clamp(hz);
+    if (Tuning() && target == fTarget)
+        return false;
+    fTarget = target;
+    emit targetChanged(target);
+    if (!fSetOut)
+        Send();
+    return true;
+}
+
 void TFrequencyTuner::Drop()
 {
     fTarget = -1;

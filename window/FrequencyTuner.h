@@ -27,6 +27,9 @@ public:
     // shows (shownHz, -1 for nothing) or the radio's older reading, in that order. False,
     // and nothing told or sent, when no frequency is known or the target stays where it is.
     bool Step(qint64 deltaHz, qint64 shownHz = -1);
+    // Moves the target to hz (clamped), as a click on the scope asks; false when it is the
+    // target under way already.
+    bool TuneTo(qint64 hz);
     // Gives up the tuning under way (a disconnect, a hang-up): nothing more is sent for it
     // and nothing told of it. A set already asked for still ends on its own.
     void Drop();

@@ -147,6 +147,9 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
     fMemories = button("MemoriesBtn", tr("Memories…"), tr("Memories"), tr("Opens the memory channels (Ctrl+Shift+E)"),
                        kRight + 132, kButtons - 4 - (kRight + 132));
     fSettings = button("SettingsBtn", tr("Settings…"), tr("Settings"), tr("Opens the settings"), kButtons, 75);
+    // Above Settings, in the buttons' column, so that nothing else moves.
+    fScope = button("ScopeBtn", tr("Scope…"), tr("Scope"), tr("Opens the spectrum scope (Ctrl+Shift+P)"), kButtons, 75);
+    fScope->move(kButtons, fSettings->y() - fSettings->height() - 4);
 
     // Reading order: row by row, left to right.
     setTabOrder(fDataBox, fSplitBox);
@@ -154,7 +157,8 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
     setTabOrder(fVfoA, fVfoB);
     setTabOrder(fVfoB, fSwap);
     setTabOrder(fSwap, fMemories);
-    setTabOrder(fMemories, fSettings);
+    setTabOrder(fMemories, fScope);
+    setTabOrder(fScope, fSettings);
 
     // clicked, not toggled: a setter's setChecked is not the operator's.
     connect(fSplitBox, &QCheckBox::clicked, this, &TOperatingPanel::splitToggled);
@@ -164,6 +168,7 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
     connect(fSwap, &QPushButton::clicked, this, &TOperatingPanel::swapRequested);
     connect(fSettings, &QPushButton::clicked, this, &TOperatingPanel::settingsRequested);
     connect(fMemories, &QPushButton::clicked, this, &TOperatingPanel::memoriesRequested);
+    connect(fScope, &QPushButton::clicked, this, &TOperatingPanel::scopeRequested);
 
     setTransmitting(false);
     fConnected = true;

@@ -66,6 +66,7 @@ signals:
     void swapRequested();
     void settingsRequested();
     void memoriesRequested();
+    void scopeRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -87,6 +88,7 @@ private:
     QPushButton* fSwap = nullptr;
     QPushButton* fSettings = nullptr;
     QPushButton* fMemories = nullptr;
+    QPushButton* fScope = nullptr;
 
     QString fModeHex;
     std::optional<bool> fData;

@@ -371,8 +371,8 @@ void TestPanelWidgets::txFrequencyText()
 }
 
 namespace {
-const char* const kNamedControls[] = {"ModeReadout", "TxFrequency", "DataBox",     "SplitBox",    "VfoABtn",
-                                      "VfoBBtn",     "SwapBtn",     "SettingsBtn", "MemoriesBtn", "SMeter",
+const char* const kNamedControls[] = {"ModeReadout", "TxFrequency", "DataBox",     "SplitBox", "VfoABtn",
+                                      "VfoBBtn",     "SwapBtn",     "MemoriesBtn", "ScopeBtn", "SettingsBtn", "SMeter",
                                       "PoMeter",     "SwrMeter",    "AlcMeter"};
 
 struct Spies {
@@ -380,7 +380,7 @@ struct Spies {
         : split(p, &TOperatingPanel::splitToggled), data(p, &TOperatingPanel::dataModeToggled),
           a(p, &TOperatingPanel::vfoARequested), b(p, &TOperatingPanel::vfoBRequested),
           swap(p, &TOperatingPanel::swapRequested), settings(p, &TOperatingPanel::settingsRequested),
-          memories(p, &TOperatingPanel::memoriesRequested)
+          memories(p, &TOperatingPanel::memoriesRequested), scope(p, &TOperatingPanel::scopeRequested)
     {
     }
     // "signal:count" for each signal that was emitted.
@@ -388,14 +388,14 @@ struct Spies {
     {
         QStringList out;
         const std::pair<const char*, const QSignalSpy*> all[] = {
-            {"split", &split},       {"data", &data},        {"a", &a}, {"b", &b}, {"swap", &swap},
-            {"settings", &settings}, {"memories", &memories}};
+            {"split", &split},       {"data", &data},         {"a", &a},        {"b", &b}, {"swap", &swap},
+            {"settings", &settings}, {"memories", &memories}, {"scope", &scope}};
         for (const auto& [name, spy] : all)
             if (spy->count() > 0)
                 out.append(QStringLiteral("%1:%2").arg(QString::fromLatin1(name)).arg(spy->count()));
         return out;
     }
-    QSignalSpy split, data, a, b, swap, settings, memories;
+    QSignalSpy split, data, a, b, swap, settings, memories, scope;
 };
 
 // A click where a check box or button takes it: on a check box, its indicator.
@@ -471,6 +471,7 @@ void TestPanelWidgets::clicksSpeak_data()
     QTest::newRow("A/B") << "SwapBtn" << QStringList{"swap:1"} << false;
     QTest::newRow("Settings") << "SettingsBtn" << QStringList{"settings:1"} << false;
     QTest::newRow("Memories") << "MemoriesBtn" << QStringList{"memories:1"} << false;
+    QTest::newRow("Scope") << "ScopeBtn" << QStringList{"scope:1"} << false;
 }
 
 void TestPanelWidgets::clicksSpeak()
@@ -636,8 +637,8 @@ void TestPanelWidgets::tabOrder()
             order.append(w->objectName());
         w = w->nextInFocusChain();
     }
-    QCOMPARE(order,
-             (QStringList{"DataBox", "SplitBox", "VfoABtn", "VfoBBtn", "SwapBtn", "MemoriesBtn", "SettingsBtn"}));
+    QCOMPARE(order, (QStringList{"DataBox", "SplitBox", "VfoABtn", "VfoBBtn", "SwapBtn", "MemoriesBtn", "ScopeBtn",
+                                 "SettingsBtn"}));
     for (const char* name : {"SMeter", "ModeReadout", "TxFrequency"})
         QVERIFY2(!(panel.findChild<QWidget*>(name)->focusPolicy() & Qt::TabFocus), name);
 }
