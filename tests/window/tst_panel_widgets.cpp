@@ -316,7 +316,16 @@ void TestPanelWidgets::modeReadoutText_data()
 {
     QTest::addColumn<QString>("modeHex");
     QTest::addColumn<int>("data");  // -1 unknown, 0 off, 1 on
+    QTest::addColumn<int>("widthHz");
     QTest::addColumn<QString>("text");
+
+    QTest::newRow("USB-D FIL2 2.4 kHz") << "0102" << 1 << 2400 << "USB-D FIL2 2.4 kHz";
+    QTest::newRow("CW FIL3 500 Hz") << "0303" << 0 << 500 << "CW FIL3 500 Hz";
+    QTest::newRow("AM FIL1 6 kHz") << "0201" << -1 << 6000 << "AM FIL1 6 kHz";
+    QTest::newRow("USB FIL1 2.45 kHz") << "0101" << 0 << 2450 << "USB FIL1 2.45 kHz";
+    QTest::newRow("width 0 not shown") << "0101" << 0 << 0 << "USB FIL1";
+    QTest::newRow("negative width not shown") << "0101" << 0 << -5 << "USB FIL1";
+    QTest::newRow("garbage with a width") << "0104" << 0 << 2400 << "";
 
     const struct {
         const char* code;
@@ -326,17 +335,19 @@ void TestPanelWidgets::modeReadoutText_data()
     int filter = 0;
     for (const auto& m : modes) {
         // Every filter turns up across the modes.
-        const QString hex = QString::fromLatin1(m.code) + QStringLiteral("0%1").arg(filter++ % 3 + 1);
+        const int fil = filter++ % 3 + 1;
+        const QString hex = QString::fromLatin1(m.code) + QStringLiteral("0%1").arg(fil);
         const QString name = QString::fromLatin1(m.name);
-        QTest::addRow("%s data on", m.name) << hex << 1 << name + "-D";
-        QTest::addRow("%s data off", m.name) << hex << 0 << name;
-        QTest::addRow("%s data unknown", m.name) << hex << -1 << name;
+        const QString f = QStringLiteral(" FIL%1").arg(fil);
+        QTest::addRow("%s data on", m.name) << hex << 1 << 0 << name + "-D" + f;
+        QTest::addRow("%s data off", m.name) << hex << 0 << 0 << name + f;
+        QTest::addRow("%s data unknown", m.name) << hex << -1 << 0 << name + f;
     }
     const char* garbage[] = {"",     "zz",     "06",   "0601", "01",   "0100", "0104",
                              "0901", "010101", "zz01", "01zz", "0x01", " 101", "-101"};
     for (const char* g : garbage) {
-        QTest::addRow("'%s' data on", g) << QString::fromLatin1(g) << 1 << "";
-        QTest::addRow("'%s' data unknown", g) << QString::fromLatin1(g) << -1 << "";
+        QTest::addRow("'%s' data on", g) << QString::fromLatin1(g) << 1 << 0 << "";
+        QTest::addRow("'%s' data unknown", g) << QString::fromLatin1(g) << -1 << 0 << "";
     }
 }
 
@@ -344,8 +355,9 @@ void TestPanelWidgets::modeReadoutText()
 {
     QFETCH(QString, modeHex);
     QFETCH(int, data);
+    QFETCH(int, widthHz);
     const std::optional<bool> d = data < 0 ? std::nullopt : std::optional<bool>(data == 1);
-    QTEST(ModeReadoutText(modeHex, d), "text");
+    QTEST(ModeReadoutText(modeHex, d, widthHz), "text");
 }
 
 void TestPanelWidgets::txFrequencyText_data()
@@ -545,15 +557,18 @@ void TestPanelWidgets::modeReadout()
     QCOMPARE(mode->accessibleName(), QStringLiteral("Current mode"));
 
     panel.setMode("0101");
-    QCOMPARE(mode->text(), QStringLiteral("USB"));
+    QCOMPARE(mode->text(), QStringLiteral("USB FIL1"));
     panel.setDataMode(true);
-    QCOMPARE(mode->text(), QStringLiteral("USB-D"));
-    QCOMPARE(mode->accessibleName(), QStringLiteral("Current mode USB-D"));
+    QCOMPARE(mode->text(), QStringLiteral("USB-D FIL1"));
+    QCOMPARE(mode->accessibleName(), QStringLiteral("Current mode USB-D FIL1"));
     QVERIFY(data->isChecked());
     panel.setMode("0302");
-    QCOMPARE(mode->text(), QStringLiteral("CW-D"));
+    panel.setFilterWidthHz(2400);
+    QCOMPARE(mode->text(), QStringLiteral("CW-D FIL2 2.4 kHz"));
+    QCOMPARE(mode->accessibleName(), QStringLiteral("Current mode CW-D FIL2 2.4 kHz"));
     panel.setDataMode(false);
-    QCOMPARE(mode->text(), QStringLiteral("CW"));
+    panel.setFilterWidthHz(0);
+    QCOMPARE(mode->text(), QStringLiteral("CW FIL2"));
     panel.setMode("zz");
     QCOMPARE(mode->text(), none);
     QCOMPARE(mode->accessibleName(), QStringLiteral("Current mode"));
@@ -561,10 +576,10 @@ void TestPanelWidgets::modeReadout()
     QCOMPARE(tx->text(), none);
     panel.setTxFrequencyHz(14074123);
     QCOMPARE(tx->text(), QStringLiteral("14.074.123"));
-    QCOMPARE(tx->accessibleName(), QStringLiteral("TX frequency 14.074.123"));
+    QCOMPARE(tx->accessibleName(), QStringLiteral("VFO B frequency 14.074.123"));
     panel.setTxFrequencyHz(0);
     QCOMPARE(tx->text(), none);
-    QCOMPARE(tx->accessibleName(), QStringLiteral("TX frequency"));
+    QCOMPARE(tx->accessibleName(), QStringLiteral("VFO B frequency"));
 
     panel.setMode("0101");
     panel.setDataMode(true);
@@ -577,7 +592,7 @@ void TestPanelWidgets::modeReadout()
     QVERIFY(!panel.findChild<QCheckBox*>("SplitBox")->isChecked());
     // After a clear the data mode is unknown again: the mode alone.
     panel.setMode("0101");
-    QCOMPARE(mode->text(), QStringLiteral("USB"));
+    QCOMPARE(mode->text(), QStringLiteral("USB FIL1"));
 }
 
 void TestPanelWidgets::transmittingSwitchesTheMeters()
@@ -603,6 +618,7 @@ void TestPanelWidgets::transmittingSwitchesTheMeters()
     QCOMPARE(active(), (QStringList{"PoMeter", "SwrMeter", "AlcMeter"}));
     QVERIFY(!meter("SMeter")->hasValue());
     QCOMPARE(meter("PoMeter")->shownText(), QStringLiteral("50 %"));
+    panel.setPoMeter(143);
     panel.setSwrMeter(48);
     panel.setAlcMeter(48);
     QCOMPARE(meter("SwrMeter")->shownText(), QStringLiteral("1.5"));
@@ -681,6 +697,8 @@ void TestPanelWidgets::meterAccessible()
                                                                     {"PoMeter", &TOperatingPanel::setPoMeter},
                                                                     {"SwrMeter", &TOperatingPanel::setSwrMeter},
                                                                     {"AlcMeter", &TOperatingPanel::setAlcMeter}};
+    if (meter == "SwrMeter")
+        panel.setPoMeter(143);  // SWR reads only with power going out
     (panel.*setters.at(meter))(level);
     QTEST(a->text(QAccessible::Value), "text");
     QVERIFY2(qAbs(v->currentValue().toDouble() - value) < 1e-9, qPrintable(v->currentValue().toString()));
@@ -699,6 +717,7 @@ void TestPanelWidgets::valueChangeAnnouncedOnNewTextOnly()
     TOperatingPanel panel;
     panel.setTransmitting(true);
     const QObject* swr = panel.findChild<TMeterBar*>("SwrMeter");
+    panel.setPoMeter(143);
     Seen().clear();
     panel.setSwrMeter(48);
     QCOMPARE(ValueEventsOf(swr), 1);
@@ -714,6 +733,7 @@ void TestPanelWidgets::valueChangeAnnouncedOnNewTextOnly()
     panel.setSwrMeter(100);
     QCOMPARE(ValueEventsOf(swr), 3);
     panel.clearMeters();
+    panel.setPoMeter(143);
     panel.setSwrMeter(100);
     QCOMPARE(ValueEventsOf(swr), 4);
     panel.setTransmitting(false);
@@ -830,6 +850,7 @@ void TestPanelWidgets::barColorAsPainted()
     QFETCH(int, hueTo);
     TOperatingPanel panel;
     panel.setTransmitting(true);
+    panel.setPoMeter(143);
     panel.setSwrMeter(level);
     auto* bar = panel.findChild<TMeterBar*>("SwrMeter");
     const QImage image = bar->grab().toImage();
