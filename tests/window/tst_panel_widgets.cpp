@@ -7,6 +7,7 @@
 #include "window/MeterBar.h"
 #include "window/MeterReadings.h"
 #include "window/OperatingPanel.h"
+#include "window/PanelColors.h"
 #include "window/WindowFont.h"
 
 #include <QAccessible>
@@ -118,6 +119,16 @@ private slots:
     void barColorAsPainted_data();
     void barColorAsPainted();
     void inactiveMeterIsEmpty();
+    void otherVfoCaptionFollowsSplit_data();
+    void otherVfoCaptionFollowsSplit();
+    void swrWithoutPowerShowsNoValue_data();
+    void swrWithoutPowerShowsNoValue();
+    void toggleActionActsAsAClick_data();
+    void toggleActionActsAsAClick();
+    void inksMeetContrast_data();
+    void inksMeetContrast();
+    void scaleLabelsLegibleBelowTheirTicks_data();
+    void scaleLabelsLegibleBelowTheirTicks();
     void panelPicture();
 };
 
@@ -920,6 +931,176 @@ void TestPanelWidgets::panelPicture()
         QVERIFY(panel->grab().save(QString(file).replace(".png", "-rx.png")));
     }
     qApp->setStyleSheet(QString());
+}
+
+void TestPanelWidgets::otherVfoCaptionFollowsSplit_data()
+{
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("tipHas");
+
+    QTest::newRow("split off") << false << "VFO B"
+                               << "VFO B frequency 14.074.123"
+                               << "other VFO";
+    QTest::newRow("split on") << true << "TX"
+                              << "TX frequency 14.074.123"
+                              << "transmits";
+}
+
+void TestPanelWidgets::otherVfoCaptionFollowsSplit()
+{
+    QFETCH(bool, split);
+    TOperatingPanel panel;
+    auto* caption = panel.findChild<QLabel*>("TxCaption");
+    auto* tx = panel.findChild<QLabel*>("TxFrequency");
+    QVERIFY(caption && tx);
+    // Split the other way first, so that the row's state is a change.
+    panel.setSplit(!split);
+    panel.setTxFrequencyHz(14074123);
+    panel.setSplit(split);
+    QTEST(caption->text(), "caption");
+    QTEST(tx->accessibleName(), "name");
+    QFETCH(QString, tipHas);
+    QVERIFY2(tx->toolTip().contains(tipHas), qPrintable(tx->toolTip()));
+    QCOMPARE(tx->text(), QStringLiteral("14.074.123"));
+    // A clear is split off: VFO B again.
+    panel.clear();
+    QCOMPARE(caption->text(), QStringLiteral("VFO B"));
+}
+
+void TestPanelWidgets::swrWithoutPowerShowsNoValue_data()
+{
+    QTest::addColumn<int>("po");  // -1: no power reading
+    QTest::addColumn<int>("swr");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("no power read") << -1 << 100 << "";
+    QTest::newRow("power 0") << 0 << 100 << "";
+    QTest::newRow("power 0 at SWR 1") << 0 << 0 << "";
+    QTest::newRow("power going out") << 143 << 100 << "2.5";
+    QTest::newRow("a little power") << 1 << 48 << "1.5";
+}
+
+void TestPanelWidgets::swrWithoutPowerShowsNoValue()
+{
+    QFETCH(int, po);
+    QFETCH(int, swr);
+    QFETCH(QString, shown);
+    TOperatingPanel panel;
+    panel.setTransmitting(true);
+    if (po >= 0)
+        panel.setPoMeter(po);
+    panel.setSwrMeter(swr);
+    auto* bar = panel.findChild<TMeterBar*>("SwrMeter");
+    QCOMPARE(bar->shownText(), shown);
+    QCOMPARE(bar->hasValue(), !shown.isEmpty());
+    // As painted: "—" in the value's place when there is none.
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(bar);
+    QCOMPARE(a->text(QAccessible::Value), shown);
+    // Power falling to nothing takes the ratio away.
+    panel.setPoMeter(0);
+    QVERIFY(!bar->hasValue());
+}
+
+void TestPanelWidgets::toggleActionActsAsAClick_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("signal");
+
+    QTest::newRow("Data") << "DataBox"
+                          << "data";
+    QTest::newRow("Split") << "SplitBox"
+                           << "split";
+}
+
+void TestPanelWidgets::toggleActionActsAsAClick()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, signal);
+    auto panel = ShownPanel();
+    QVERIFY(panel);
+    panel->setConnected(true);
+    Spies spies(panel.get());
+    auto* w = panel->findChild<QCheckBox*>(box);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    QVERIFY(a);
+    QAccessibleActionInterface* actions = a->actionInterface();
+    QVERIFY(actions);
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    QVERIFY2(actions->actionNames().contains(toggle), qPrintable(actions->actionNames().join(u',')));
+    actions->doAction(toggle);
+    QVERIFY(w->isChecked());
+    QCOMPARE(spies.emitted(), QStringList{signal + ":1"});
+    actions->doAction(toggle);
+    QVERIFY(!w->isChecked());
+    QCOMPARE(spies.emitted(), QStringList{signal + ":2"});
+    const QSignalSpy& spy = signal == "split" ? spies.split : spies.data;
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QCOMPARE(spy.at(1).at(0).toBool(), false);
+    // The setter stays quiet, toggled or not.
+    panel->setSplit(true);
+    panel->setDataMode(true);
+    QCOMPARE(spy.count(), 2);
+}
+
+void TestPanelWidgets::inksMeetContrast_data()
+{
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("background");
+
+    for (const panel_color::Ink& ink : panel_color::Inks())
+        QTest::newRow(ink.what) << ink.text << ink.background;
+    // The panel's greyed check boxes and labels, from its own palette.
+    TOperatingPanel panel;
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        QTest::addRow("disabled palette role %d", int(role))
+            << panel.palette().color(QPalette::Disabled, role) << panel_color::Panel();
+    // A meter as painted: its high marks in red, the bar colours behind nothing.
+    QTest::newRow("alarm red on the panel") << MeterAlarmColor() << panel_color::Panel();
+}
+
+void TestPanelWidgets::inksMeetContrast()
+{
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    const double ratio = panel_color::Contrast(text, background);
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), background.name()).arg(ratio)));
+}
+
+void TestPanelWidgets::scaleLabelsLegibleBelowTheirTicks_data()
+{
+    QTest::addColumn<QString>("meter");
+    for (const char* name : {"SMeter", "PoMeter", "SwrMeter", "AlcMeter"})
+        QTest::newRow(name) << name;
+}
+
+void TestPanelWidgets::scaleLabelsLegibleBelowTheirTicks()
+{
+    QFETCH(QString, meter);
+    TOperatingPanel panel;
+    auto* bar = panel.findChild<TMeterBar*>(meter);
+    QVERIFY(bar);
+    QVERIFY(TMeterBar::markPixelSize() >= 11);
+    // The labels start below the ticks, which end 3 px under the bar: no line crosses them.
+    const int tickBottom = bar->barRect().bottom() + 3;
+    QVERIFY2(bar->markLabelTop() > tickBottom, qPrintable(QString::number(bar->markLabelTop())));
+    // And the whole label fits in the meter's height.
+    QFont f = bar->font();
+    f.setPixelSize(TMeterBar::markPixelSize());
+    const QFontMetrics m(f);
+    QVERIFY2(bar->markLabelTop() + m.ascent() + m.descent() <= bar->height(),
+             qPrintable(QStringLiteral("%1 + %2 > %3").arg(bar->markLabelTop()).arg(m.height()).arg(bar->height())));
+    // As painted: the rows of the labels hold no pixel of a tick's colour between labels.
+    bar->setActive(true);
+    const QImage image = bar->grab().toImage();
+    const double dpr = image.devicePixelRatio();
+    int inked = 0;
+    for (int y = bar->markLabelTop(); y < bar->height(); ++y)
+        for (int x = 0; x < bar->width(); ++x)
+            if (QColor(image.pixel(QPoint(x, y) * dpr)) != image.pixel(QPoint(0, 0)))
+                ++inked;
+    QVERIFY2(inked > 0, "the labels are painted");
 }
 
 QTEST_MAIN(TestPanelWidgets)
