@@ -240,6 +240,22 @@ public:
     // shows a reply it could not use as it came. Any thread.
     QString LastReply() const;
 
+    // ---- Receive and transmit controls (radio/Radio_controls.cpp) ----
+    // Every control of rig::Transceiver().controls by its id. A value its row does not allow
+    // (rig::ControlRow::allows; the tuner's tuning is StartTuning's) is Invalid, nothing
+    // sent. A preamp, attenuator or AGC change makes the S-meter stale.
+    TRadioFuture<TRadioResult<int>> ReadControl(rig::TControl control);
+    TRadioFuture<TRadioOutcome> SetControl(rig::TControl control, int value);
+    // The IF filter's width in the current mode, in hertz. A width the mode lacks, or a mode
+    // with fixed widths (FM), is Invalid: the mode is read in the same job, nothing set.
+    TRadioFuture<TRadioResult<int>> ReadFilterWidthHz();
+    TRadioFuture<TRadioOutcome> SetFilterWidthHz(int hz);
+    // FIL1..FIL3 of the current mode (the mode is read and set again with it); else Invalid.
+    TRadioFuture<TRadioOutcome> SetFilter(int filter);
+    // The one offset RIT and XIT share; outside rig::ControlsTable::ritOffset Invalid.
+    TRadioFuture<TRadioResult<int>> ReadRitOffsetHz();
+    TRadioFuture<TRadioOutcome> SetRitOffsetHz(int hz);
+
     // The one guard of every way of keying: PTT, CW text, the tuner.
     TTransmitGuard& Transmitter();
 
@@ -291,6 +307,8 @@ private:
     // counted at (the slowest when it could not be read).
     TRadioFuture<TRadioResult<int>> SendCWText(const QString& text);
     TRadioFuture<TRadioOutcome> StopKeyer();
+    // 1C 01 02 once; the reply is awaited for the table's tuningLongestMs more.
+    TRadioFuture<TRadioOutcome> TuneAntenna();
     // The keyer is done by its keying time, or left to it: no stop is owed for it.
     TRadioFuture<void> ForgetKeyer();
     // A set's mark on the values it names, from its asking to its end. Ended once: by the

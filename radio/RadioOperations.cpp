@@ -3,6 +3,7 @@
 // values it makes stale said once, in the table below.
 #include "link/CIVPort.h"
 #include "radio/Radio.h"
+#include "radio/RadioJob.h"
 #include "radio/RadioLine.h"
 #include "radio/RadioText.h"
 #include "radio/TransmitGuard.h"
@@ -14,40 +15,7 @@
 #include <atomic>
 
 using Value = TRadio::Value;
-
-enum class TRadio::Op {
-    Setup,
-    Connect,
-    Disconnect,
-    ApplySettings,
-    RigOn,
-    RigOff,
-    SetFrequency,
-    SetMode,
-    SetDataMode,
-    SetPower,
-    ReadMeter,
-    ReadTransmit,
-    ChangeBand,
-    StoreBand,
-    SelectVfo,
-    SwapVfos,
-    ReadVfoFrequency,
-    SetVfoFrequency,
-    ReadVfoMode,
-    SetVfoMode,
-    ReadSplit,
-    SetSplit,
-    ReadKeyerSpeed,
-    SetKeyerSpeed,
-    Exchange,
-    KeyChange,
-    // Added for the window.
-    ApplySettingsOrClose,
-    Open,
-    ReadValue,
-    Count
-};
+using namespace radiojob;
 
 namespace {
 
@@ -112,16 +80,18 @@ constexpr OpRow kOps[] = {
     {TRadio::Op::ApplySettingsOrClose, kEverything},
     {TRadio::Op::Open, 0},
     {TRadio::Op::ReadValue, 0},
+    // The controls: the meter reads differently behind another gain; the filter is part of
+    // the mode's text.
+    {TRadio::Op::ReadControl, 0},
+    {TRadio::Op::SetGain, mask(Value::SMeter)},
+    {TRadio::Op::SetControl, 0},
+    {TRadio::Op::ReadFilterWidth, 0},
+    {TRadio::Op::SetFilterWidth, 0},
+    {TRadio::Op::SetFilter, kModes},
+    {TRadio::Op::ReadRitOffset, 0},
+    {TRadio::Op::SetRitOffset, 0},
 };
 static_assert(std::size(kOps) == static_cast<size_t>(TRadio::Op::Count));
-
-constexpr quint32 staleOf(TRadio::Op op)
-{
-    for (const OpRow& row : kOps)
-        if (row.op == op)
-            return row.stale;
-    return kEverything;
-}
 
 constexpr bool tableInOrder()
 {
@@ -132,26 +102,17 @@ constexpr bool tableInOrder()
 }
 static_assert(tableInOrder(), "one row per operation, in the order of TRadio::Op");
 
-TRadioOutcome outcome(TRadioFailure f)
+}  // namespace
+
+quint32 RadioStaleOf(TRadio::Op op)
 {
-    return TRadioOutcome{f};
+    for (const OpRow& row : kOps)
+        if (row.op == op)
+            return row.stale;
+    return kEverything;
 }
 
-template <class T>
-TRadioResult<T> result(T value)
-{
-    TRadioResult<T> r;
-    r.value = std::move(value);
-    return r;
-}
-
-template <class T>
-TRadioResult<T> failed(TRadioFailure f)
-{
-    TRadioResult<T> r;
-    r.failure = f;
-    return r;
-}
+namespace {
 
 QString modeDataFilterText(const TVfoMode& m)
 {
@@ -200,53 +161,6 @@ QString RadioFailureText(TRadioFailure failure)
     case TRadioFailure::Invalid: return QStringLiteral("Not a value the transceiver takes");
     }
     return QString();
-}
-
-namespace {
-
-// What the port's last exchange tells of its failure.
-TRadioFailure FailureOf(TQVCIVPort& port, bool wasOpen)
-{
-    if (!port.IsOpen() || !port.Line().isOpen())
-        return wasOpen ? TRadioFailure::HungUp : TRadioFailure::NotConnected;
-    if (port.LastReplyRefused())
-        return TRadioFailure::Refused;
-    if (port.LastReplyUnclear())
-        return TRadioFailure::Unclear;
-    return TRadioFailure::NoAnswer;
-}
-
-// A set's outcome from the link's Boolean.
-TRadioOutcome setOutcome(TQVCIVPort& port, bool wasOpen, bool accepted)
-{
-    return accepted ? TRadioOutcome{} : outcome(FailureOf(port, wasOpen));
-}
-
-}  // namespace
-
-template <class R, class F>
-TRadioFuture<R> TRadio::Run(Op op, F job)
-{
-    auto mark = std::make_shared<SetMark>(fState, staleOf(op));
-    return Submit([mark, work = std::move(job)](TQVCIVPort& port) mutable -> R {
-        struct Ender {
-            SetMark& mark;
-            ~Ender() { mark.End(); }
-        } ender{*mark};
-        const bool wasOpen = port.IsOpen();
-        try {
-            // A job that reads back what it changed ends its mark first, so that what it
-            // reads is fresh.
-            if constexpr (std::is_invocable_v<F&, TQVCIVPort&, bool, SetMark&>)
-                return work(port, wasOpen, *mark);
-            else
-                return work(port, wasOpen);
-        } catch (const ENotOpen&) {
-            R r{};
-            r.failure = wasOpen ? TRadioFailure::HungUp : TRadioFailure::NotConnected;
-            return r;
-        }
-    });
 }
 
 TRadioFuture<TRadioResult<TPortSetup>> TRadio::Setup(const QString& settingsText)

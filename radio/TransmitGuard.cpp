@@ -86,6 +86,9 @@ QList<QObject*> TTransmitGuard::Keyers() const
     for (const QPointer<QObject>& who : fCW)
         if (who)
             all.insert(who.data());
+    for (const QPointer<QObject>& who : fTunings)
+        if (who)
+            all.insert(who.data());
     return all.values();
 }
 
@@ -168,6 +171,30 @@ void TTransmitGuard::SendCW(QObject* client, const QString& text, Done done)
         });
 }
 
+void TTransmitGuard::StartTuning(QObject* client, Done done)
+{
+    // The carrier may be up as soon as the frame is out, before anything is heard.
+    Keyed(client);
+    const quint64 tuning = ++fNextTuning;
+    fTunings.insert(tuning, QPointer<QObject>(client));
+    emit TransmitChanged(true, client);
+    fRadio.TuneAntenna().OnFinished(this, [this, tuning, done = std::move(done)](const QFuture<TRadioOutcome>& f) {
+        --fKeysInFlight;
+        const TRadioOutcome outcome = f.resultCount() > 0 ? f.result() : TRadioOutcome{TRadioFailure::NotConnected};
+        // Still ours: no release or other way out ended it meanwhile.
+        if (fTunings.remove(tuning) > 0) {
+            // Answered, refused or never sent: the carrier is down. Else it may be up still.
+            const bool over = outcome.ok() || outcome.failure == TRadioFailure::Refused ||
+                              outcome.failure == TRadioFailure::NotConnected;
+            if (!over)
+                Release();
+            else if (!KeyedBySomeone() && fKeysInFlight == 0 && !fOwed && !fReleasing)
+                Released();
+        }
+        done(outcome);
+    });
+}
+
 void TTransmitGuard::CWDone(QTimer* timer)
 {
     fCW.remove(timer);
@@ -205,16 +232,21 @@ void TTransmitGuard::Unkey(Done done)
 
 void TTransmitGuard::ClientGone(QObject* client)
 {
-    bool sendsCW = false;
+    bool keysOtherwise = false;
     for (const QPointer<QObject>& who : fCW)
-        sendsCW = sendsCW || who == client;
-    if (!fKeyers.contains(client) && !sendsCW)
+        keysOtherwise = keysOtherwise || who == client;
+    for (const QPointer<QObject>& who : fTunings)
+        keysOtherwise = keysOtherwise || who == client;
+    if (!fKeyers.contains(client) && !keysOtherwise)
         return;
     if (fPttRelease == TPttRelease::Client)
         return Release();
     // Kept for a release from anyone or the time limit, which goes on.
     fKeyers.remove(client);
     for (QPointer<QObject>& who : fCW)
+        if (who == client)
+            who = nullptr;
+    for (QPointer<QObject>& who : fTunings)
         if (who == client)
             who = nullptr;
     if (Keyers().isEmpty() && fMayTransmit)
@@ -224,6 +256,7 @@ void TTransmitGuard::ClientGone(QObject* client)
 void TTransmitGuard::Release()
 {
     fKeyers.clear();
+    fTunings.clear();
     DropCW();
     if (!fMayTransmit) {
         fMaxTx.stop();
@@ -251,6 +284,7 @@ void TTransmitGuard::Release()
 void TTransmitGuard::Released()
 {
     fKeyers.clear();
+    fTunings.clear();
     DropCW();
     fMaxTx.stop();
     fOwed = false;
@@ -300,6 +334,7 @@ void TTransmitGuard::CheckAtStart()
 bool TTransmitGuard::ReleaseAndWait()
 {
     fKeyers.clear();
+    fTunings.clear();
     DropCW();
     if (!fMayTransmit) {
         fMaxTx.stop();
@@ -325,7 +360,7 @@ bool TTransmitGuard::ReleaseAndWait()
 
 void TTransmitGuard::LeaveToKeyerAndWait()
 {
-    if (!fKeyers.isEmpty())
+    if (!fKeyers.isEmpty() || !fTunings.isEmpty())
         return;
     DropCW();
     try {

@@ -12,7 +12,8 @@
 // connection per command (T 1 in one, T 0 in the next) keep their transmission.
 //
 // CW text counts as keyed from its first frame until the keyer is done by its keying
-// time (at the keyer's speed, read before it is sent), or until it is stopped.
+// time (at the keyer's speed, read before it is sent), or until it is stopped. A tuning
+// counts as keyed from its asking until its job ends.
 #include "radio/RadioResult.h"
 
 #include <QElapsedTimer>
@@ -53,6 +54,10 @@ public:
     void Unkey(Done done);
     // CW text for `client`, each frame sent once; keyed until the keyer is done.
     void SendCW(QObject* client, const QString& text, Done done);
+    // Tunes the antenna for `client`: the transceiver keys a carrier until it answers. Sent
+    // once; done with the tuning's outcome (Unclear for a broken reply, and then released,
+    // as it may still be keyed). Every way out of PTT ends it too, by its release.
+    void StartTuning(QObject* client, Done done);
     // Stops the keyer (17 FF); the transmitter is released if nothing else keys it.
     void StopCW(Done done);
     // The client went away: what it keyed is released, or with TPttRelease::Timeout left
@@ -100,7 +105,7 @@ private:
     void StartTimeLimit();
     void CWDone(QTimer* timer);
     void DropCW();
-    bool KeyedBySomeone() const { return !fKeyers.isEmpty() || !fCW.isEmpty(); }
+    bool KeyedBySomeone() const { return !fKeyers.isEmpty() || !fCW.isEmpty() || !fTunings.isEmpty(); }
 
     TRadio& fRadio;
     int fMaxTxSeconds = kDefaultMaxTxSeconds;
@@ -108,6 +113,9 @@ private:
     QSet<QObject*> fKeyers;  // keyed by PTT
     // CW text under way: each text's keying time, and who sent it (null once gone).
     QHash<QTimer*, QPointer<QObject>> fCW;
+    // Tunings under way, by a number of their own, and who asked (null once gone).
+    QHash<quint64, QPointer<QObject>> fTunings;
+    quint64 fNextTuning = 0;
     bool fMayTransmit = false;
     bool fOwed = false;       // a release failed and none has been confirmed since
     bool fReleasing = false;  // a release is on its way

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The radio's transmitter guard against the simulator: every way of keying (PTT, CW text)
+// The radio's transmitter guard against the simulator: every way of keying (PTT, CW text,
+// the tuner)
 // ends, on every way out (the time limit, the keying client gone, the program's end, which
 // a quit signal takes too, Disconnect), with the release on the line, and CW text stopped
 // before it.
@@ -32,7 +33,7 @@ bool waitUntil(const std::function<bool()>& done, int ms = 5000)
     return done();
 }
 
-enum class Keying { Ptt, CW };
+enum class Keying { Ptt, CW, Tuner };
 enum class WayOut { TimeLimit, ClientGone, End, Disconnect };
 
 struct GuardCase {
@@ -70,7 +71,9 @@ protected:
 TEST_P(GuardWayOutTest, EndsWithTheReleaseOnTheLine)
 {
     const GuardCase& c = GetParam();
-    guard().SetMaxTxSeconds(c.way == WayOut::TimeLimit || c.release == TPttRelease::Timeout ? 2 : 180);
+    // A tuning takes the simulator two seconds: its time limit falls due before it ends.
+    const int limit = c.keying == Keying::Tuner ? 1 : 2;
+    guard().SetMaxTxSeconds(c.way == WayOut::TimeLimit || c.release == TPttRelease::Timeout ? limit : 180);
     guard().SetPttRelease(c.release);
     auto client = std::make_unique<QObject>();
     bool answered = false;
@@ -79,12 +82,20 @@ TEST_P(GuardWayOutTest, EndsWithTheReleaseOnTheLine)
         keyed = o;
         answered = true;
     };
-    if (c.keying == Keying::Ptt)
-        guard().Key(client.get(), done);
-    else
-        guard().SendCW(client.get(), kLongText, done);
-    ASSERT_TRUE(waitUntil([&] { return answered; }));
-    ASSERT_TRUE(keyed.ok());
+    switch (c.keying) {
+    case Keying::Ptt: guard().Key(client.get(), done); break;
+    case Keying::CW: guard().SendCW(client.get(), kLongText, done); break;
+    case Keying::Tuner: guard().StartTuning(client.get(), done); break;
+    }
+    if (c.keying == Keying::Tuner) {
+        // Answered when the tuning is over: keyed meanwhile.
+        ASSERT_TRUE(waitUntil([&] { return sim->isTransmitting(); }));
+        EXPECT_FALSE(answered);
+        EXPECT_EQ(guard().Keyers(), QList<QObject*>{client.get()});
+    } else {
+        ASSERT_TRUE(waitUntil([&] { return answered; }));
+        ASSERT_TRUE(keyed.ok());
+    }
     EXPECT_TRUE(sim->isTransmitting());
     EXPECT_TRUE(guard().MayBeTransmitting());
     EXPECT_EQ(guard().SendingCW(), c.keying == Keying::CW);
@@ -110,7 +121,11 @@ TEST_P(GuardWayOutTest, EndsWithTheReleaseOnTheLine)
         break;
     }
     }
-    ASSERT_TRUE(waitUntil([&] { return indexOf(kRelease) >= 0; }, 8000));
+    // A Disconnect waits for the tuning's end, which takes the carrier down by itself.
+    const bool tuningEndsItself = c.keying == Keying::Tuner && c.way == WayOut::Disconnect;
+    if (!tuningEndsItself) {
+        ASSERT_TRUE(waitUntil([&] { return indexOf(kRelease) >= 0; }, 8000));
+    }
     EXPECT_TRUE(waitUntil([&] { return !sim->isTransmitting() && !guard().MayBeTransmitting(); }));
     EXPECT_FALSE(guard().SendingCW());
     if (c.keying == Keying::CW) {
@@ -118,8 +133,13 @@ TEST_P(GuardWayOutTest, EndsWithTheReleaseOnTheLine)
         EXPECT_GE(stop, 0);
         EXPECT_LT(stop, indexOf(kRelease));
     }
+    if (c.keying == Keying::Tuner) {
+        ASSERT_TRUE(waitUntil([&] { return answered; }));
+        EXPECT_EQ(sim->frameLog().count(QStringLiteral("FEFE94E01C0102FD")), 1);
+        EXPECT_TRUE(guard().Keyers().isEmpty());
+    }
     // Released once.
-    EXPECT_EQ(sim->frameLog().count(kRelease), 1);
+    EXPECT_EQ(sim->frameLog().count(kRelease), tuningEndsItself ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, GuardWayOutTest,
@@ -134,7 +154,13 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, GuardWayOutTest,
                                            GuardCase{"cw_client_gone_kept_for_the_time_limit", Keying::CW,
                                                      WayOut::ClientGone, TPttRelease::Timeout},
                                            GuardCase{"cw_end_or_a_quit_signal", Keying::CW, WayOut::End},
-                                           GuardCase{"cw_disconnect", Keying::CW, WayOut::Disconnect}),
+                                           GuardCase{"cw_disconnect", Keying::CW, WayOut::Disconnect},
+                                           GuardCase{"tuner_time_limit", Keying::Tuner, WayOut::TimeLimit},
+                                           GuardCase{"tuner_client_gone", Keying::Tuner, WayOut::ClientGone},
+                                           GuardCase{"tuner_client_gone_kept_for_the_time_limit", Keying::Tuner,
+                                                     WayOut::ClientGone, TPttRelease::Timeout},
+                                           GuardCase{"tuner_end_or_a_quit_signal", Keying::Tuner, WayOut::End},
+                                           GuardCase{"tuner_disconnect", Keying::Tuner, WayOut::Disconnect}),
                          [](const ::testing::TestParamInfo<GuardCase>& row) { return std::string(row.param.name); });
 
 TEST(PttReleaseArgumentTest, ParsedAndRefusedWithoutATimeLimit)
