@@ -171,12 +171,22 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
     fSwap = button("SwapBtn", tr("A/B"), tr("Swap VFOs"), tr("Exchanges VFO A and VFO B"), kRight + 100, 56);
     fSettings = button("SettingsBtn", tr("Settings…"), tr("Settings"), tr("Opens the settings"), kButtons, 75);
 
+    fPtt = button("PttBtn", tr("PTT"), tr("Push to talk"),
+                  tr("Keys the transmitter; press again to release (the time limit releases it too)"), kRight, 64);
+    fPtt->setCheckable(true);
+    fPtt->move(kRight, 134);
+    fLamp = new QLabel(this);
+    Describe(fLamp, "TxLamp", tr("Receiving"), tr("Red while the transceiver transmits, whoever keyed it"));
+    fLamp->setAlignment(Qt::AlignCenter);
+    fLamp->setGeometry(kRight + 72, 136, 60, 28);
+
     // Reading order: row by row, left to right.
     setTabOrder(fDataBox, fSplitBox);
     setTabOrder(fSplitBox, fVfoA);
     setTabOrder(fVfoA, fVfoB);
     setTabOrder(fVfoB, fSwap);
     setTabOrder(fSwap, fSettings);
+    setTabOrder(fSettings, fPtt);
 
     // toggled, so that a screen reader's Toggle counts as a click; a setter's setChecked is
     // not the operator's and is kept quiet by fSetting.
@@ -192,6 +202,11 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
     connect(fVfoB, &QPushButton::clicked, this, &TOperatingPanel::vfoBRequested);
     connect(fSwap, &QPushButton::clicked, this, &TOperatingPanel::swapRequested);
     connect(fSettings, &QPushButton::clicked, this, &TOperatingPanel::settingsRequested);
+    connect(fPtt, &QPushButton::toggled, this, [this](bool on) {
+        if (!fSetting)
+            emit pttToggled(on);
+    });
+    setOnAir(false);
 
     setTransmitting(false);
     fConnected = true;
@@ -301,6 +316,24 @@ void TOperatingPanel::setSplit(bool on)
     showReadout(fTxFrequency, fTxHz > 0 ? TxFrequencyText(fTxHz) : QString());
 }
 
+void TOperatingPanel::setOnAir(bool onAir)
+{
+    if (onAir == fOnAir)
+        return;
+    fOnAir = onAir;
+    fSetting = true;
+    fPtt->setChecked(onAir);
+    fSetting = false;
+    fLamp->setText(onAir ? tr("TX") : tr("RX"));
+    // White on red, or the read-outs' green on the panel: both past 4.5:1.
+    fLamp->setStyleSheet(onAir ? QStringLiteral("font-size: 16px; font-weight: bold; color: #ffffff; "
+                                                "background-color: #b40000; border-radius: 4px;")
+                               : QStringLiteral("font-size: 16px; font-weight: bold; color: rgb(0, 128, 0); "
+                                                "border: 1px solid rgb(0, 128, 0); border-radius: 4px;"));
+    // The new name is what a screen reader hears of the change.
+    fLamp->setAccessibleName(onAir ? tr("Transmitting") : tr("Receiving"));
+}
+
 void TOperatingPanel::setTxFrequencyHz(qint64 hz)
 {
     fTxHz = hz;
@@ -312,7 +345,7 @@ void TOperatingPanel::setConnected(bool connected)
     if (connected == fConnected)
         return;
     fConnected = connected;
-    for (QWidget* w : std::initializer_list<QWidget*>{fDataBox, fSplitBox, fVfoA, fVfoB, fSwap})
+    for (QWidget* w : std::initializer_list<QWidget*>{fDataBox, fSplitBox, fVfoA, fVfoB, fSwap, fPtt})
         w->setEnabled(connected);
 }
 

@@ -30,7 +30,7 @@ class TOperatingPanel : public QWidget {
 public:
     // The window's width; the height holds four meters.
     static constexpr int kWidth = 684;
-    static constexpr int kHeight = 140;
+    static constexpr int kHeight = 170;
 
     explicit TOperatingPanel(QWidget* parent = nullptr);
 
@@ -54,6 +54,9 @@ public:
 
     // Split, and the other VFO's caption with it: "TX" with split on, "VFO B" with it off.
     void setSplit(bool on);
+    // The TX/RX lamp: red on the air, whoever keyed; PTT shows down while on the air.
+    void setOnAir(bool onAir);
+    bool isOnAir() const { return fOnAir; }
     void setTxFrequencyHz(qint64 hz);
 
     // Without a connection the controls that send something are disabled; Settings is not.
@@ -71,6 +74,8 @@ signals:
     void vfoBRequested();
     void swapRequested();
     void settingsRequested();
+    // PTT pressed: true to key, false to release.
+    void pttToggled(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -93,6 +98,8 @@ private:
     QPushButton* fVfoB = nullptr;
     QPushButton* fSwap = nullptr;
     QPushButton* fSettings = nullptr;
+    QPushButton* fPtt = nullptr;
+    QLabel* fLamp = nullptr;
 
     QString fModeHex;
     std::optional<bool> fData;
@@ -100,6 +107,7 @@ private:
     qint64 fTxHz = 0;
     int fPoLevel = -1;  // -1 unknown; SWR shows only with power going out
     bool fSetting = false;
+    bool fOnAir = true;
     bool fTransmitting = false;
     bool fConnected = false;
 };
