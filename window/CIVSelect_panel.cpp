@@ -70,7 +70,8 @@ void TCIVControl::ConnectPanelToGuard()
         if (!fPanel)
             return;
         fPanel->setOnAir(on);
-        fPanel->setTransmitting(on || PanelTransmitting());
+        // Released here, the transceiver's last Transmit reading is old news (a read follows).
+        fPanel->setTransmitting(on || fTuning);
     });
 }
 
