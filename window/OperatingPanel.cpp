@@ -27,7 +27,8 @@ constexpr int kMeterHeight = 31;
 constexpr int kMeterPitch = 32;
 constexpr int kTop = 8;
 constexpr int kRight = 376;
-constexpr int kReadout = 426;
+constexpr int kReadout = 446;
+constexpr int kCaption = 390;  // the form's captions above start here
 constexpr int kButtons = 583;
 
 const char* const kCaptionSheet = "font-size: 16px; color: rgb(128, 0, 128);";  // panel_color::Caption
@@ -131,7 +132,7 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
         auto* label = new QLabel(text, this);
         label->setObjectName(QString::fromLatin1(objectName));
         label->setStyleSheet(QString::fromLatin1(kCaptionSheet));
-        label->setGeometry(kRight, y, kReadout - kRight, 26);
+        label->setGeometry(kCaption, y, kReadout - kCaption, 26);
         return label;
     };
     auto readout = [this](const char* objectName, const QString& name, const QString& tip, int y) {
@@ -162,6 +163,8 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
     caption("ModeCaption", tr("Mode"), kTop + 2);
     fModeReadout =
         readout("ModeReadout", tr("Current mode"), tr("The transceiver's mode; -D: the data mode is on"), kTop + 1);
+    // The longest mode read-out, "RTTY-R-D FIL2 2.45 kHz", in a smaller size to fit.
+    fModeReadout->setStyleSheet(QStringLiteral("font-size: 15px; color: rgb(0, 128, 0);"));
     fDataBox = box("DataBox", tr("Data"), tr("Data mode"), tr("Switches the data mode on or off"), kTop + 3);
     fTxCaption = caption("TxCaption", tr("VFO B"), kTop + 42);
     fTxFrequency = readout("TxFrequency", tr("VFO B frequency"), tr("The other VFO's frequency"), kTop + 41);
