@@ -4,6 +4,7 @@
 #include "window/CIVSelect.h"
 #include "app/ErrorReport.h"
 #include "app/ServerBeside.h"
+#include "radio/TransmitGuard.h"
 #include "app/SettingsArgument.h"
 #include "app/Style.h"
 #include "window/RememberedSettings.h"
@@ -44,6 +45,8 @@ int runApplication(int& argc, char** argv, const ApplicationOptions& options)
     if (options.remember)
         services.remembered = TRememberedSettings::UserFile();
     TCIVControl window(nullptr, std::move(services));
+    // The panel's PTT keys under the same limit as a network client.
+    window.Radio()->Transmitter().SetMaxTxSeconds(serverOptions.maxTxSeconds);
     // Made after the window, so it ends first: the transmitter is released while the
     // window's radio still has the port.
     std::unique_ptr<TServerBeside> server;

@@ -193,6 +193,7 @@ void TCIVControl::FormCreate()
     fRadio = new TRadio(this, fServices.makeLine, fServices.registry);
     connect(fRadio, &TRadio::BusyChanged, this, &TCIVControl::OnBusyChanged);
     connect(fRadio, &TRadio::HungUp, this, &TCIVControl::OnHungUp);
+    ConnectPanelToGuard();
     connect(fRadio, &TRadio::ValueSeen, this,
             [this](TRadio::Value v, const QString& value) { Guarded([&] { OnValueSeen(v, value); }); });
     // No exchange: only the radio's first job, so waiting for it here costs nothing.

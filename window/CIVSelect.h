@@ -227,6 +227,7 @@ private:
     // The operating panel (CIVSelect_panel.cpp).
     enum class PanelVfo { A, B, Swap };
     void SetUpPanel();
+    void ConnectPanelToGuard();
     // What the next read-out reads for the panel: nothing while it is closed.
     std::vector<TRadio::Value> PanelReads();
     bool PanelTransmitting() const;
@@ -238,6 +239,8 @@ private:
     void PanelConnectionChanged();
     QCoro::Task<> PanelSplitClick(bool on);
     QCoro::Task<> PanelDataModeClick(bool on);
+    // Keys or releases through the transmitter guard, this window the keying client.
+    void PanelPtt(bool on);
     QCoro::Task<> PanelVfoClick(PanelVfo which);
     void ShowErrorBox(const QString& text);
 

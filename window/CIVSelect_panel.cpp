@@ -2,6 +2,7 @@
 // The operating panel below the window's own area: opened and closed by More, fed by the
 // values the radio remembers (reads of the read-out and the transceiver's broadcasts), and
 // the operator's split, VFO and data mode clicks sent as handlers in their turn.
+#include "radio/TransmitGuard.h"
 #include "rig/FrequencyText.h"
 #include "window/BandPlan.h"
 #include "window/CIVSelect.h"
@@ -9,6 +10,7 @@
 #include "ui_CIVSelect.h"
 
 #include <QKeySequence>
+#include <QPointer>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -56,8 +58,21 @@ void TCIVControl::SetUpPanel()
             [this] { Queue([this] { return PanelVfoClick(PanelVfo::A); }); });
     connect(fPanel, &TOperatingPanel::vfoBRequested, this,
             [this] { Queue([this] { return PanelVfoClick(PanelVfo::B); }); });
+    connect(fPanel, &TOperatingPanel::pttToggled, this, [this](bool on) { PanelPtt(on); });
     connect(fPanel, &TOperatingPanel::swapRequested, this,
             [this] { Queue([this] { return PanelVfoClick(PanelVfo::Swap); }); });
+}
+
+void TCIVControl::ConnectPanelToGuard()
+{
+    connect(&fRadio->Transmitter(), &TTransmitGuard::TransmitChanged, this, [this](bool on, QObject*) {
+        // Keyed or released by this program: the lamp and the meters at once.
+        if (!fPanel)
+            return;
+        fPanel->setOnAir(on);
+        // Released here, the transceiver's last Transmit reading is old news (a read follows).
+        fPanel->setTransmitting(on || fTuning);
+    });
 }
 
 bool TCIVControl::PanelOpen() const
@@ -137,7 +152,10 @@ void TCIVControl::OnValueSeen(TRadio::Value v, const QString& value)
             ShowScopeTuned(value.toLongLong());
         break;
     case V::DataMode: fPanel->setDataMode(DataModeOn(value)); break;
-    case V::Transmit: fPanel->setTransmitting(PanelTransmitting()); break;
+    case V::Transmit:
+        fPanel->setOnAir(value == QLatin1String("01"));
+        fPanel->setTransmitting(PanelTransmitting());
+        break;
     case V::SMeter: fPanel->setSMeter(LevelOf(value)); break;
     case V::PoMeter: fPanel->setPoMeter(LevelOf(value)); break;
     case V::SwrMeter: fPanel->setSwrMeter(LevelOf(value)); break;
@@ -184,6 +202,27 @@ void TCIVControl::PanelConnectionChanged()
     fPanel->setConnected(fIAmConnected);
     if (!fIAmConnected)
         fPanel->clearMeters();
+}
+
+void TCIVControl::PanelPtt(bool on)
+{
+    if (!fIAmConnected) {
+        fPanel->setOnAir(false);
+        return;
+    }
+    QPointer<TCIVControl> self(this);
+    auto done = [self](TRadioOutcome outcome) {
+        if (!self)
+            return;
+        if (!outcome.ok())
+            self->ShowErrorBox(QStringLiteral("PTT: %1").arg(RadioFailureText(outcome.failure)));
+        // What the transceiver holds now, whatever became of the key.
+        (void)self->fRadio->Read(TRadio::Value::Transmit);
+    };
+    if (on)
+        fRadio->Transmitter().Key(this, done);
+    else
+        fRadio->Transmitter().Unkey(done);
 }
 
 QCoro::Task<> TCIVControl::PanelSplitClick(bool on)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/MeterBar.h"
 
+#include "window/PanelColors.h"
+
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
@@ -12,22 +14,23 @@
 
 namespace {
 // The window's colours: purple captions, green read-outs, on the cream panel.
-const QColor kTitleColor(128, 0, 128);
-const QColor kValueColor(0, 128, 0);
-const QColor kTrackColor(255, 255, 255);
-const QColor kFrameColor(150, 135, 110);
-const QColor kMarkColor(85, 75, 65);
-const QColor kHighMarkColor(180, 0, 0);
-const QColor kGridColor(226, 218, 200);  // the marks carried on into the empty bar
-const QColor kIdleTrackColor(241, 237, 228);
-const QColor kIdleFrameColor(205, 197, 180);
-const QColor kIdleTextColor(160, 152, 140);
+const QColor kTitleColor = panel_color::Caption();
+const QColor kValueColor = panel_color::Readout();
+const QColor kTrackColor = panel_color::Track();
+const QColor kFrameColor = panel_color::Frame();
+const QColor kMarkColor = panel_color::Mark();
+const QColor kHighMarkColor = panel_color::HighMark();
+const QColor kGridColor = panel_color::Grid();  // the marks carried on into the empty bar
+const QColor kIdleTrackColor = panel_color::IdleTrack();
+const QColor kIdleFrameColor = panel_color::IdleFrame();
+const QColor kIdleTextColor = panel_color::IdleText();
 const QString kNoValue = QString(QChar(0x2014));
 
 constexpr int kBarTop = 3;
 constexpr int kBarHeight = 10;
 constexpr int kTickLength = 3;
-constexpr int kGap = 8;  // between the title, the bar and the value
+constexpr int kGap = 8;
+constexpr int kMarkPixels = 11;  // the smallest text the window shows  // between the title, the bar and the value
 
 QFont TitleFont(const QFont& base)
 {
@@ -46,7 +49,7 @@ QFont ValueFont(const QFont& base)
 QFont MarkFont(const QFont& base)
 {
     QFont f = base;
-    f.setPixelSize(9);
+    f.setPixelSize(kMarkPixels);
     return f;
 }
 
@@ -242,6 +245,24 @@ QRect TMeterBar::barRect() const
     return QRect(left, kBarTop, std::max(right - left, 10), kBarHeight);
 }
 
+int TMeterBar::markLabelTop() const
+{
+    return barRect().bottom() + 1 + kTickLength;
+}
+
+QRect TMeterBar::markLabelRect(const QString& label, int x, const QFontMetrics& metrics) const
+{
+    // Under the tick, never on it, and kept inside the widget.
+    const int w = metrics.horizontalAdvance(label);
+    const int left = std::clamp(x - w / 2, 0, std::max(0, width() - w));
+    return QRect(left, markLabelTop(), w, metrics.height());
+}
+
+int TMeterBar::markPixelSize()
+{
+    return kMarkPixels;
+}
+
 QSize TMeterBar::sizeHint() const
 {
     return QSize(300, minimumSizeHint().height());
@@ -250,7 +271,7 @@ QSize TMeterBar::sizeHint() const
 QSize TMeterBar::minimumSizeHint() const
 {
     const QFontMetrics marks(MarkFont(font()));
-    const int height = std::max(26, kBarTop + kBarHeight + kTickLength + marks.height());
+    const int height = std::max(26, kBarTop + kBarHeight + 1 + kTickLength + marks.height());
     return QSize(titleWidth() + valueWidth() + 2 * kGap + 80, height);
 }
 
@@ -292,9 +313,7 @@ void TMeterBar::paintEvent(QPaintEvent*)
         const int x = markX(mark);
         p.setPen(!fActive ? kIdleTextColor : mark.high ? kHighMarkColor : kMarkColor);
         p.drawLine(x, tickTop, x, tickTop + kTickLength - 1);
-        const int w = mm.horizontalAdvance(mark.label);
-        const int left = std::clamp(x - w / 2, 0, std::max(0, width() - w));
-        p.drawText(QRect(left, tickTop + kTickLength - 1, w, mm.height()), Qt::AlignCenter, mark.label);
+        p.drawText(markLabelRect(mark.label, x, mm), Qt::AlignCenter, mark.label);
     }
 
     p.setFont(ValueFont(font()));

@@ -10,6 +10,7 @@
 #include "window/MeterReadings.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -54,6 +55,9 @@ public:
 
     // Where the bar is drawn, in the widget's coordinates.
     QRect barRect() const;
+    // Where the scale's labels start (below the ticks) and their pixel size.
+    int markLabelTop() const;
+    static int markPixelSize();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -65,6 +69,7 @@ protected:
 private:
     void changed(const QString& shownBefore);
     int titleWidth() const;
+    QRect markLabelRect(const QString& label, int x, const QFontMetrics& metrics) const;
     int valueWidth() const;
 
     QString fTitle;

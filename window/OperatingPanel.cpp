@@ -4,6 +4,7 @@
 #include "window/MeterBar.h"
 #include "window/MeterReadings.h"
 #include "window/ModeList.h"
+#include "window/PanelColors.h"
 #include "window/WindowFont.h"
 
 #include <QCheckBox>
@@ -14,22 +15,23 @@
 #include <algorithm>
 
 namespace {
-const QColor kPanelColor(255, 251, 240);
-const QColor kRuleColor(222, 210, 182);  // the line that parts the panel from what is above
+const QColor kPanelColor = panel_color::Panel();
+const QColor kRuleColor = panel_color::Rule();  // the line that parts the panel from what is above
 const QString kNoValue = QString(QChar(0x2014));
 
 // The window's columns: the left one starts at 20, the right one at 376 and its buttons'
 // column at 583.
 constexpr int kLeft = 20;
 constexpr int kMeterWidth = 326;
-constexpr int kMeterHeight = 28;
+constexpr int kMeterHeight = 31;
 constexpr int kMeterPitch = 32;
 constexpr int kTop = 8;
 constexpr int kRight = 376;
-constexpr int kReadout = 426;
+constexpr int kReadout = 446;
+constexpr int kCaption = 390;  // the form's captions above start here
 constexpr int kButtons = 583;
 
-const char* const kCaptionSheet = "font-size: 16px; color: rgb(128, 0, 128);";
+const char* const kCaptionSheet = "font-size: 16px; color: rgb(128, 0, 128);";  // panel_color::Caption
 const char* const kReadoutSheet = "font-size: 21px; color: rgb(0, 128, 0);";
 const char* const kControlSheet = "font-size: 13px;";
 
@@ -38,6 +40,11 @@ void Describe(QWidget* w, const char* objectName, const QString& accessibleName,
     w->setObjectName(QString::fromLatin1(objectName));
     w->setAccessibleName(accessibleName);
     w->setToolTip(toolTip);
+}
+
+int FilterOf(const QString& modeHex)
+{
+    return modeHex.size() == 4 ? modeHex.mid(2, 2).toInt(nullptr, 16) : 0;
 }
 
 int ModeCode(const QString& modeHex)
@@ -52,13 +59,28 @@ int ModeCode(const QString& modeHex)
 }
 }  // namespace
 
-QString ModeReadoutText(const QString& modeHex, std::optional<bool> data)
+QString FilterWidthText(int hz)
+{
+    if (hz <= 0)
+        return {};
+    if (hz < 1000)
+        return QStringLiteral("%1 Hz").arg(hz);
+    return QStringLiteral("%1 kHz").arg(QString::number(hz / 1000.0, 'g', 4));
+}
+
+QString ModeReadoutText(const QString& modeHex, std::optional<bool> data, int filterWidthHz)
 {
     const int entry = EntryOfModeCode(ModeCode(modeHex));
     if (entry < 0)
         return {};
-    const QString mode = ModeEntries().at(entry);
-    return data.value_or(false) ? mode + QStringLiteral("-D") : mode;
+    QString text = ModeEntries().at(entry);
+    if (data.value_or(false))
+        text += QStringLiteral("-D");
+    text += QStringLiteral(" FIL%1").arg(FilterOf(modeHex));
+    const QString width = FilterWidthText(filterWidthHz);
+    if (!width.isEmpty())
+        text += u' ' + width;
+    return text;
 }
 
 QString TxFrequencyText(qint64 hz)
@@ -100,11 +122,17 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
         m.bar->setGeometry(kLeft, kTop + i * kMeterPitch, kMeterWidth, kMeterHeight);
     }
 
+    // Greyed text as dark as the panel's other greyed text, whatever the application's palette.
+    QPalette greyed = palette();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        greyed.setColor(QPalette::Disabled, role, panel_color::IdleText());
+    setPalette(greyed);
+
     auto caption = [this](const char* objectName, const QString& text, int y) {
         auto* label = new QLabel(text, this);
         label->setObjectName(QString::fromLatin1(objectName));
         label->setStyleSheet(QString::fromLatin1(kCaptionSheet));
-        label->setGeometry(kRight, y, kReadout - kRight, 26);
+        label->setGeometry(kCaption, y, kReadout - kCaption, 26);
         return label;
     };
     auto readout = [this](const char* objectName, const QString& name, const QString& tip, int y) {
@@ -135,10 +163,11 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
     caption("ModeCaption", tr("Mode"), kTop + 2);
     fModeReadout =
         readout("ModeReadout", tr("Current mode"), tr("The transceiver's mode; -D: the data mode is on"), kTop + 1);
+    // The longest mode read-out, "RTTY-R-D FIL2 2.45 kHz", in a smaller size to fit.
+    fModeReadout->setStyleSheet(QStringLiteral("font-size: 15px; color: rgb(0, 128, 0);"));
     fDataBox = box("DataBox", tr("Data"), tr("Data mode"), tr("Switches the data mode on or off"), kTop + 3);
-    caption("TxCaption", tr("TX"), kTop + 42);
-    fTxFrequency =
-        readout("TxFrequency", tr("TX frequency"), tr("The frequency the transceiver transmits on"), kTop + 41);
+    fTxCaption = caption("TxCaption", tr("VFO B"), kTop + 42);
+    fTxFrequency = readout("TxFrequency", tr("VFO B frequency"), tr("The other VFO's frequency"), kTop + 41);
     fSplitBox = box("SplitBox", tr("Split"), tr("Split"), tr("Transmits on the other VFO's frequency"), kTop + 43);
     // The bottom row, 4 apart, ending at the buttons' column.
     fVfoA = button("VfoABtn", tr("A"), tr("VFO A"), tr("Selects VFO A"), kRight, 38);
@@ -151,6 +180,15 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
     fScope = button("ScopeBtn", tr("Scope…"), tr("Scope"), tr("Opens the spectrum scope (Ctrl+Shift+P)"), kButtons, 75);
     fScope->move(kButtons, fSettings->y() - fSettings->height() - 4);
 
+    fPtt = button("PttBtn", tr("PTT"), tr("Push to talk"),
+                  tr("Keys the transmitter; press again to release (the time limit releases it too)"), kRight, 64);
+    fPtt->setCheckable(true);
+    fPtt->move(kRight, 134);
+    fLamp = new QLabel(this);
+    Describe(fLamp, "TxLamp", tr("Receiving"), tr("Red while the transceiver transmits, whoever keyed it"));
+    fLamp->setAlignment(Qt::AlignCenter);
+    fLamp->setGeometry(kRight + 72, 136, 60, 28);
+
     // Reading order: row by row, left to right.
     setTabOrder(fDataBox, fSplitBox);
     setTabOrder(fSplitBox, fVfoA);
@@ -159,16 +197,29 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
     setTabOrder(fSwap, fMemories);
     setTabOrder(fMemories, fScope);
     setTabOrder(fScope, fSettings);
+    setTabOrder(fSettings, fPtt);
 
-    // clicked, not toggled: a setter's setChecked is not the operator's.
-    connect(fSplitBox, &QCheckBox::clicked, this, &TOperatingPanel::splitToggled);
-    connect(fDataBox, &QCheckBox::clicked, this, &TOperatingPanel::dataModeToggled);
+    // toggled, so that a screen reader's Toggle counts as a click; a setter's setChecked is
+    // not the operator's and is kept quiet by fSetting.
+    connect(fSplitBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (!fSetting)
+            emit splitToggled(on);
+    });
+    connect(fDataBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (!fSetting)
+            emit dataModeToggled(on);
+    });
     connect(fVfoA, &QPushButton::clicked, this, &TOperatingPanel::vfoARequested);
     connect(fVfoB, &QPushButton::clicked, this, &TOperatingPanel::vfoBRequested);
     connect(fSwap, &QPushButton::clicked, this, &TOperatingPanel::swapRequested);
     connect(fSettings, &QPushButton::clicked, this, &TOperatingPanel::settingsRequested);
     connect(fMemories, &QPushButton::clicked, this, &TOperatingPanel::memoriesRequested);
     connect(fScope, &QPushButton::clicked, this, &TOperatingPanel::scopeRequested);
+    connect(fPtt, &QPushButton::toggled, this, [this](bool on) {
+        if (!fSetting)
+            emit pttToggled(on);
+    });
+    setOnAir(false);
 
     setTransmitting(false);
     fConnected = true;
@@ -184,13 +235,26 @@ void TOperatingPanel::setMode(const QString& modeAndFilterHex)
 void TOperatingPanel::setDataMode(bool on)
 {
     fData = on;
-    fDataBox->setChecked(on);
+    setQuietly(fDataBox, on);
     showMode();
+}
+
+void TOperatingPanel::setFilterWidthHz(int hz)
+{
+    fFilterWidthHz = hz;
+    showMode();
+}
+
+void TOperatingPanel::setQuietly(QCheckBox* box, bool on)
+{
+    fSetting = true;
+    box->setChecked(on);
+    fSetting = false;
 }
 
 void TOperatingPanel::showMode()
 {
-    showReadout(fModeReadout, ModeReadoutText(fModeHex, fData));
+    showReadout(fModeReadout, ModeReadoutText(fModeHex, fData, fFilterWidthHz));
 }
 
 void TOperatingPanel::showReadout(QLabel* label, const QString& text)
@@ -212,12 +276,19 @@ void TOperatingPanel::setSMeter(int level)
 
 void TOperatingPanel::setPoMeter(int level)
 {
+    fPoLevel = level;
     fPoMeter->setReading(PoReading(level));
+    if (level <= 0)
+        fSwrMeter->clear();
 }
 
 void TOperatingPanel::setSwrMeter(int level)
 {
-    fSwrMeter->setReading(SwrReading(level));
+    // Without power going out the ratio means nothing: "—" rather than a stale or idle 1.0.
+    if (fPoLevel <= 0)
+        fSwrMeter->clear();
+    else
+        fSwrMeter->setReading(SwrReading(level));
 }
 
 void TOperatingPanel::setAlcMeter(int level)
@@ -228,6 +299,8 @@ void TOperatingPanel::setAlcMeter(int level)
 void TOperatingPanel::setTransmitting(bool transmitting)
 {
     fTransmitting = transmitting;
+    if (!transmitting)
+        fPoLevel = -1;
     auto apply = [](TMeterBar* meter, bool active) {
         if (meter->isActive() && !active)
             meter->clear();
@@ -242,15 +315,41 @@ void TOperatingPanel::clearMeters()
 {
     for (TMeterBar* meter : {fSMeter, fPoMeter, fSwrMeter, fAlcMeter})
         meter->clear();
+    fPoLevel = -1;
 }
 
 void TOperatingPanel::setSplit(bool on)
 {
-    fSplitBox->setChecked(on);
+    setQuietly(fSplitBox, on);
+    // With split on the other VFO is the one transmitted on; off, it is only VFO B.
+    const QString caption = on ? tr("TX") : tr("VFO B");
+    fTxCaption->setText(caption);
+    fTxFrequency->setProperty("ReadoutName", on ? tr("TX frequency") : tr("VFO B frequency"));
+    fTxFrequency->setToolTip(on ? tr("The frequency the transceiver transmits on") : tr("The other VFO's frequency"));
+    showReadout(fTxFrequency, fTxHz > 0 ? TxFrequencyText(fTxHz) : QString());
+}
+
+void TOperatingPanel::setOnAir(bool onAir)
+{
+    if (onAir == fOnAir)
+        return;
+    fOnAir = onAir;
+    fSetting = true;
+    fPtt->setChecked(onAir);
+    fSetting = false;
+    fLamp->setText(onAir ? tr("TX") : tr("RX"));
+    // White on red, or the read-outs' green on the panel: both past 4.5:1.
+    fLamp->setStyleSheet(onAir ? QStringLiteral("font-size: 16px; font-weight: bold; color: #ffffff; "
+                                                "background-color: #b40000; border-radius: 4px;")
+                               : QStringLiteral("font-size: 16px; font-weight: bold; color: rgb(0, 128, 0); "
+                                                "border: 1px solid rgb(0, 128, 0); border-radius: 4px;"));
+    // The new name is what a screen reader hears of the change.
+    fLamp->setAccessibleName(onAir ? tr("Transmitting") : tr("Receiving"));
 }
 
 void TOperatingPanel::setTxFrequencyHz(qint64 hz)
 {
+    fTxHz = hz;
     showReadout(fTxFrequency, TxFrequencyText(hz));
 }
 
@@ -259,7 +358,7 @@ void TOperatingPanel::setConnected(bool connected)
     if (connected == fConnected)
         return;
     fConnected = connected;
-    for (QWidget* w : std::initializer_list<QWidget*>{fDataBox, fSplitBox, fVfoA, fVfoB, fSwap})
+    for (QWidget* w : std::initializer_list<QWidget*>{fDataBox, fSplitBox, fVfoA, fVfoB, fSwap, fPtt})
         w->setEnabled(connected);
 }
 
@@ -267,9 +366,10 @@ void TOperatingPanel::clear()
 {
     fModeHex.clear();
     fData.reset();
-    fDataBox->setChecked(false);
+    fFilterWidthHz = 0;
+    setQuietly(fDataBox, false);
     showMode();
-    fSplitBox->setChecked(false);
+    setSplit(false);
     setTxFrequencyHz(0);
     clearMeters();
 }

@@ -14,10 +14,13 @@ class QLabel;
 class QPushButton;
 class TMeterBar;
 
-// "USB", "USB-D" with the data mode on; "" for a text that is not a known mode as the
-// transceiver gives it: four hex digits, mode 00..05, 07 or 08 and filter 01..03 ("0101").
-// An unknown data mode shows the mode alone.
-QString ModeReadoutText(const QString& modeHex, std::optional<bool> data);
+// "USB FIL1", "USB-D FIL2 2.4 kHz" with the data mode on and the filter's width known; ""
+// for a text that is not a known mode as the transceiver gives it: four hex digits, mode
+// 00..05, 07 or 08 and filter 01..03 ("0101"). An unknown data mode shows no "-D", a width
+// of 0 or less none.
+QString ModeReadoutText(const QString& modeHex, std::optional<bool> data, int filterWidthHz = 0);
+// "2.4 kHz", "500 Hz"; "" for 0 or less.
+QString FilterWidthText(int hz);
 // Hertz as the window shows frequencies, MHz.kHz.Hz: 14074123 -> "14.074.123";
 // "" for 0 or less.
 QString TxFrequencyText(qint64 hz);
@@ -27,7 +30,7 @@ class TOperatingPanel : public QWidget {
 public:
     // The window's width; the height holds four meters.
     static constexpr int kWidth = 684;
-    static constexpr int kHeight = 140;
+    static constexpr int kHeight = 170;
 
     explicit TOperatingPanel(QWidget* parent = nullptr);
 
@@ -35,6 +38,8 @@ public:
     void setMode(const QString& modeAndFilterHex);
     // The Data box and the "-D" of the mode read-out.
     void setDataMode(bool on);
+    // The filter's width in the mode read-out; 0 shows none.
+    void setFilterWidthHz(int hz);
 
     // Raw meter levels 0..255.
     void setSMeter(int level);
@@ -47,7 +52,11 @@ public:
     bool isTransmitting() const { return fTransmitting; }
     void clearMeters();
 
+    // Split, and the other VFO's caption with it: "TX" with split on, "VFO B" with it off.
     void setSplit(bool on);
+    // The TX/RX lamp: red on the air, whoever keyed; PTT shows down while on the air.
+    void setOnAir(bool onAir);
+    bool isOnAir() const { return fOnAir; }
     void setTxFrequencyHz(qint64 hz);
 
     // Without a connection the controls that send something are disabled; Settings is not.
@@ -67,6 +76,8 @@ signals:
     void settingsRequested();
     void memoriesRequested();
     void scopeRequested();
+    // PTT pressed: true to key, false to release.
+    void pttToggled(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -74,6 +85,7 @@ protected:
 private:
     void showMode();
     static void showReadout(QLabel* label, const QString& text);
+    void setQuietly(QCheckBox* box, bool on);
 
     TMeterBar* fSMeter = nullptr;
     TMeterBar* fPoMeter = nullptr;
@@ -81,6 +93,7 @@ private:
     TMeterBar* fAlcMeter = nullptr;
     QLabel* fModeReadout = nullptr;
     QLabel* fTxFrequency = nullptr;
+    QLabel* fTxCaption = nullptr;
     QCheckBox* fDataBox = nullptr;
     QCheckBox* fSplitBox = nullptr;
     QPushButton* fVfoA = nullptr;
@@ -89,9 +102,16 @@ private:
     QPushButton* fSettings = nullptr;
     QPushButton* fMemories = nullptr;
     QPushButton* fScope = nullptr;
+    QPushButton* fPtt = nullptr;
+    QLabel* fLamp = nullptr;
 
     QString fModeHex;
     std::optional<bool> fData;
+    int fFilterWidthHz = 0;
+    qint64 fTxHz = 0;
+    int fPoLevel = -1;  // -1 unknown; SWR shows only with power going out
+    bool fSetting = false;
+    bool fOnAir = true;
     bool fTransmitting = false;
     bool fConnected = false;
 };

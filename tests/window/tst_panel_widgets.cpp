@@ -7,6 +7,7 @@
 #include "window/MeterBar.h"
 #include "window/MeterReadings.h"
 #include "window/OperatingPanel.h"
+#include "window/PanelColors.h"
 #include "window/WindowFont.h"
 
 #include <QAccessible>
@@ -118,6 +119,16 @@ private slots:
     void barColorAsPainted_data();
     void barColorAsPainted();
     void inactiveMeterIsEmpty();
+    void otherVfoCaptionFollowsSplit_data();
+    void otherVfoCaptionFollowsSplit();
+    void swrWithoutPowerShowsNoValue_data();
+    void swrWithoutPowerShowsNoValue();
+    void toggleActionActsAsAClick_data();
+    void toggleActionActsAsAClick();
+    void inksMeetContrast_data();
+    void inksMeetContrast();
+    void scaleLabelsLegibleBelowTheirTicks_data();
+    void scaleLabelsLegibleBelowTheirTicks();
     void panelPicture();
 };
 
@@ -316,7 +327,16 @@ void TestPanelWidgets::modeReadoutText_data()
 {
     QTest::addColumn<QString>("modeHex");
     QTest::addColumn<int>("data");  // -1 unknown, 0 off, 1 on
+    QTest::addColumn<int>("widthHz");
     QTest::addColumn<QString>("text");
+
+    QTest::newRow("USB-D FIL2 2.4 kHz") << "0102" << 1 << 2400 << "USB-D FIL2 2.4 kHz";
+    QTest::newRow("CW FIL3 500 Hz") << "0303" << 0 << 500 << "CW FIL3 500 Hz";
+    QTest::newRow("AM FIL1 6 kHz") << "0201" << -1 << 6000 << "AM FIL1 6 kHz";
+    QTest::newRow("USB FIL1 2.45 kHz") << "0101" << 0 << 2450 << "USB FIL1 2.45 kHz";
+    QTest::newRow("width 0 not shown") << "0101" << 0 << 0 << "USB FIL1";
+    QTest::newRow("negative width not shown") << "0101" << 0 << -5 << "USB FIL1";
+    QTest::newRow("garbage with a width") << "0104" << 0 << 2400 << "";
 
     const struct {
         const char* code;
@@ -326,17 +346,19 @@ void TestPanelWidgets::modeReadoutText_data()
     int filter = 0;
     for (const auto& m : modes) {
         // Every filter turns up across the modes.
-        const QString hex = QString::fromLatin1(m.code) + QStringLiteral("0%1").arg(filter++ % 3 + 1);
+        const int fil = filter++ % 3 + 1;
+        const QString hex = QString::fromLatin1(m.code) + QStringLiteral("0%1").arg(fil);
         const QString name = QString::fromLatin1(m.name);
-        QTest::addRow("%s data on", m.name) << hex << 1 << name + "-D";
-        QTest::addRow("%s data off", m.name) << hex << 0 << name;
-        QTest::addRow("%s data unknown", m.name) << hex << -1 << name;
+        const QString f = QStringLiteral(" FIL%1").arg(fil);
+        QTest::addRow("%s data on", m.name) << hex << 1 << 0 << name + "-D" + f;
+        QTest::addRow("%s data off", m.name) << hex << 0 << 0 << name + f;
+        QTest::addRow("%s data unknown", m.name) << hex << -1 << 0 << name + f;
     }
     const char* garbage[] = {"",     "zz",     "06",   "0601", "01",   "0100", "0104",
                              "0901", "010101", "zz01", "01zz", "0x01", " 101", "-101"};
     for (const char* g : garbage) {
-        QTest::addRow("'%s' data on", g) << QString::fromLatin1(g) << 1 << "";
-        QTest::addRow("'%s' data unknown", g) << QString::fromLatin1(g) << -1 << "";
+        QTest::addRow("'%s' data on", g) << QString::fromLatin1(g) << 1 << 0 << "";
+        QTest::addRow("'%s' data unknown", g) << QString::fromLatin1(g) << -1 << 0 << "";
     }
 }
 
@@ -344,8 +366,9 @@ void TestPanelWidgets::modeReadoutText()
 {
     QFETCH(QString, modeHex);
     QFETCH(int, data);
+    QFETCH(int, widthHz);
     const std::optional<bool> d = data < 0 ? std::nullopt : std::optional<bool>(data == 1);
-    QTEST(ModeReadoutText(modeHex, d), "text");
+    QTEST(ModeReadoutText(modeHex, d, widthHz), "text");
 }
 
 void TestPanelWidgets::txFrequencyText_data()
@@ -550,15 +573,18 @@ void TestPanelWidgets::modeReadout()
     QCOMPARE(mode->accessibleName(), QStringLiteral("Current mode"));
 
     panel.setMode("0101");
-    QCOMPARE(mode->text(), QStringLiteral("USB"));
+    QCOMPARE(mode->text(), QStringLiteral("USB FIL1"));
     panel.setDataMode(true);
-    QCOMPARE(mode->text(), QStringLiteral("USB-D"));
-    QCOMPARE(mode->accessibleName(), QStringLiteral("Current mode USB-D"));
+    QCOMPARE(mode->text(), QStringLiteral("USB-D FIL1"));
+    QCOMPARE(mode->accessibleName(), QStringLiteral("Current mode USB-D FIL1"));
     QVERIFY(data->isChecked());
     panel.setMode("0302");
-    QCOMPARE(mode->text(), QStringLiteral("CW-D"));
+    panel.setFilterWidthHz(2400);
+    QCOMPARE(mode->text(), QStringLiteral("CW-D FIL2 2.4 kHz"));
+    QCOMPARE(mode->accessibleName(), QStringLiteral("Current mode CW-D FIL2 2.4 kHz"));
     panel.setDataMode(false);
-    QCOMPARE(mode->text(), QStringLiteral("CW"));
+    panel.setFilterWidthHz(0);
+    QCOMPARE(mode->text(), QStringLiteral("CW FIL2"));
     panel.setMode("zz");
     QCOMPARE(mode->text(), none);
     QCOMPARE(mode->accessibleName(), QStringLiteral("Current mode"));
@@ -566,10 +592,10 @@ void TestPanelWidgets::modeReadout()
     QCOMPARE(tx->text(), none);
     panel.setTxFrequencyHz(14074123);
     QCOMPARE(tx->text(), QStringLiteral("14.074.123"));
-    QCOMPARE(tx->accessibleName(), QStringLiteral("TX frequency 14.074.123"));
+    QCOMPARE(tx->accessibleName(), QStringLiteral("VFO B frequency 14.074.123"));
     panel.setTxFrequencyHz(0);
     QCOMPARE(tx->text(), none);
-    QCOMPARE(tx->accessibleName(), QStringLiteral("TX frequency"));
+    QCOMPARE(tx->accessibleName(), QStringLiteral("VFO B frequency"));
 
     panel.setMode("0101");
     panel.setDataMode(true);
@@ -582,7 +608,7 @@ void TestPanelWidgets::modeReadout()
     QVERIFY(!panel.findChild<QCheckBox*>("SplitBox")->isChecked());
     // After a clear the data mode is unknown again: the mode alone.
     panel.setMode("0101");
-    QCOMPARE(mode->text(), QStringLiteral("USB"));
+    QCOMPARE(mode->text(), QStringLiteral("USB FIL1"));
 }
 
 void TestPanelWidgets::transmittingSwitchesTheMeters()
@@ -608,6 +634,7 @@ void TestPanelWidgets::transmittingSwitchesTheMeters()
     QCOMPARE(active(), (QStringList{"PoMeter", "SwrMeter", "AlcMeter"}));
     QVERIFY(!meter("SMeter")->hasValue());
     QCOMPARE(meter("PoMeter")->shownText(), QStringLiteral("50 %"));
+    panel.setPoMeter(143);
     panel.setSwrMeter(48);
     panel.setAlcMeter(48);
     QCOMPARE(meter("SwrMeter")->shownText(), QStringLiteral("1.5"));
@@ -687,6 +714,8 @@ void TestPanelWidgets::meterAccessible()
                                                                     {"PoMeter", &TOperatingPanel::setPoMeter},
                                                                     {"SwrMeter", &TOperatingPanel::setSwrMeter},
                                                                     {"AlcMeter", &TOperatingPanel::setAlcMeter}};
+    if (meter == "SwrMeter")
+        panel.setPoMeter(143);  // SWR reads only with power going out
     (panel.*setters.at(meter))(level);
     QTEST(a->text(QAccessible::Value), "text");
     QVERIFY2(qAbs(v->currentValue().toDouble() - value) < 1e-9, qPrintable(v->currentValue().toString()));
@@ -705,6 +734,7 @@ void TestPanelWidgets::valueChangeAnnouncedOnNewTextOnly()
     TOperatingPanel panel;
     panel.setTransmitting(true);
     const QObject* swr = panel.findChild<TMeterBar*>("SwrMeter");
+    panel.setPoMeter(143);
     Seen().clear();
     panel.setSwrMeter(48);
     QCOMPARE(ValueEventsOf(swr), 1);
@@ -720,6 +750,7 @@ void TestPanelWidgets::valueChangeAnnouncedOnNewTextOnly()
     panel.setSwrMeter(100);
     QCOMPARE(ValueEventsOf(swr), 3);
     panel.clearMeters();
+    panel.setPoMeter(143);
     panel.setSwrMeter(100);
     QCOMPARE(ValueEventsOf(swr), 4);
     panel.setTransmitting(false);
@@ -836,6 +867,7 @@ void TestPanelWidgets::barColorAsPainted()
     QFETCH(int, hueTo);
     TOperatingPanel panel;
     panel.setTransmitting(true);
+    panel.setPoMeter(143);
     panel.setSwrMeter(level);
     auto* bar = panel.findChild<TMeterBar*>("SwrMeter");
     const QImage image = bar->grab().toImage();
@@ -905,6 +937,176 @@ void TestPanelWidgets::panelPicture()
         QVERIFY(panel->grab().save(QString(file).replace(".png", "-rx.png")));
     }
     qApp->setStyleSheet(QString());
+}
+
+void TestPanelWidgets::otherVfoCaptionFollowsSplit_data()
+{
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("tipHas");
+
+    QTest::newRow("split off") << false << "VFO B"
+                               << "VFO B frequency 14.074.123"
+                               << "other VFO";
+    QTest::newRow("split on") << true << "TX"
+                              << "TX frequency 14.074.123"
+                              << "transmits";
+}
+
+void TestPanelWidgets::otherVfoCaptionFollowsSplit()
+{
+    QFETCH(bool, split);
+    TOperatingPanel panel;
+    auto* caption = panel.findChild<QLabel*>("TxCaption");
+    auto* tx = panel.findChild<QLabel*>("TxFrequency");
+    QVERIFY(caption && tx);
+    // Split the other way first, so that the row's state is a change.
+    panel.setSplit(!split);
+    panel.setTxFrequencyHz(14074123);
+    panel.setSplit(split);
+    QTEST(caption->text(), "caption");
+    QTEST(tx->accessibleName(), "name");
+    QFETCH(QString, tipHas);
+    QVERIFY2(tx->toolTip().contains(tipHas), qPrintable(tx->toolTip()));
+    QCOMPARE(tx->text(), QStringLiteral("14.074.123"));
+    // A clear is split off: VFO B again.
+    panel.clear();
+    QCOMPARE(caption->text(), QStringLiteral("VFO B"));
+}
+
+void TestPanelWidgets::swrWithoutPowerShowsNoValue_data()
+{
+    QTest::addColumn<int>("po");  // -1: no power reading
+    QTest::addColumn<int>("swr");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("no power read") << -1 << 100 << "";
+    QTest::newRow("power 0") << 0 << 100 << "";
+    QTest::newRow("power 0 at SWR 1") << 0 << 0 << "";
+    QTest::newRow("power going out") << 143 << 100 << "2.5";
+    QTest::newRow("a little power") << 1 << 48 << "1.5";
+}
+
+void TestPanelWidgets::swrWithoutPowerShowsNoValue()
+{
+    QFETCH(int, po);
+    QFETCH(int, swr);
+    QFETCH(QString, shown);
+    TOperatingPanel panel;
+    panel.setTransmitting(true);
+    if (po >= 0)
+        panel.setPoMeter(po);
+    panel.setSwrMeter(swr);
+    auto* bar = panel.findChild<TMeterBar*>("SwrMeter");
+    QCOMPARE(bar->shownText(), shown);
+    QCOMPARE(bar->hasValue(), !shown.isEmpty());
+    // As painted: "—" in the value's place when there is none.
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(bar);
+    QCOMPARE(a->text(QAccessible::Value), shown);
+    // Power falling to nothing takes the ratio away.
+    panel.setPoMeter(0);
+    QVERIFY(!bar->hasValue());
+}
+
+void TestPanelWidgets::toggleActionActsAsAClick_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("signal");
+
+    QTest::newRow("Data") << "DataBox"
+                          << "data";
+    QTest::newRow("Split") << "SplitBox"
+                           << "split";
+}
+
+void TestPanelWidgets::toggleActionActsAsAClick()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, signal);
+    auto panel = ShownPanel();
+    QVERIFY(panel);
+    panel->setConnected(true);
+    Spies spies(panel.get());
+    auto* w = panel->findChild<QCheckBox*>(box);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    QVERIFY(a);
+    QAccessibleActionInterface* actions = a->actionInterface();
+    QVERIFY(actions);
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    QVERIFY2(actions->actionNames().contains(toggle), qPrintable(actions->actionNames().join(u',')));
+    actions->doAction(toggle);
+    QVERIFY(w->isChecked());
+    QCOMPARE(spies.emitted(), QStringList{signal + ":1"});
+    actions->doAction(toggle);
+    QVERIFY(!w->isChecked());
+    QCOMPARE(spies.emitted(), QStringList{signal + ":2"});
+    const QSignalSpy& spy = signal == "split" ? spies.split : spies.data;
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QCOMPARE(spy.at(1).at(0).toBool(), false);
+    // The setter stays quiet, toggled or not.
+    panel->setSplit(true);
+    panel->setDataMode(true);
+    QCOMPARE(spy.count(), 2);
+}
+
+void TestPanelWidgets::inksMeetContrast_data()
+{
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("background");
+
+    for (const panel_color::Ink& ink : panel_color::Inks())
+        QTest::newRow(ink.what) << ink.text << ink.background;
+    // The panel's greyed check boxes and labels, from its own palette.
+    TOperatingPanel panel;
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        QTest::addRow("disabled palette role %d", int(role))
+            << panel.palette().color(QPalette::Disabled, role) << panel_color::Panel();
+    // A meter as painted: its high marks in red, the bar colours behind nothing.
+    QTest::newRow("alarm red on the panel") << MeterAlarmColor() << panel_color::Panel();
+}
+
+void TestPanelWidgets::inksMeetContrast()
+{
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    const double ratio = panel_color::Contrast(text, background);
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), background.name()).arg(ratio)));
+}
+
+void TestPanelWidgets::scaleLabelsLegibleBelowTheirTicks_data()
+{
+    QTest::addColumn<QString>("meter");
+    for (const char* name : {"SMeter", "PoMeter", "SwrMeter", "AlcMeter"})
+        QTest::newRow(name) << name;
+}
+
+void TestPanelWidgets::scaleLabelsLegibleBelowTheirTicks()
+{
+    QFETCH(QString, meter);
+    TOperatingPanel panel;
+    auto* bar = panel.findChild<TMeterBar*>(meter);
+    QVERIFY(bar);
+    QVERIFY(TMeterBar::markPixelSize() >= 11);
+    // The labels start below the ticks, which end 3 px under the bar: no line crosses them.
+    const int tickBottom = bar->barRect().bottom() + 3;
+    QVERIFY2(bar->markLabelTop() > tickBottom, qPrintable(QString::number(bar->markLabelTop())));
+    // And the whole label fits in the meter's height.
+    QFont f = bar->font();
+    f.setPixelSize(TMeterBar::markPixelSize());
+    const QFontMetrics m(f);
+    QVERIFY2(bar->markLabelTop() + m.ascent() + m.descent() <= bar->height(),
+             qPrintable(QStringLiteral("%1 + %2 > %3").arg(bar->markLabelTop()).arg(m.height()).arg(bar->height())));
+    // As painted: the rows of the labels hold no pixel of a tick's colour between labels.
+    bar->setActive(true);
+    const QImage image = bar->grab().toImage();
+    const double dpr = image.devicePixelRatio();
+    int inked = 0;
+    for (int y = bar->markLabelTop(); y < bar->height(); ++y)
+        for (int x = 0; x < bar->width(); ++x)
+            if (QColor(image.pixel(QPoint(x, y) * dpr)) != image.pixel(QPoint(0, 0)))
+                ++inked;
+    QVERIFY2(inked > 0, "the labels are painted");
 }
 
 QTEST_MAIN(TestPanelWidgets)

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -179,6 +180,7 @@ private slots:
     void labelContrast();
     void focusFrame_data();
     void focusFrame();
+    void moreLooksPressedWhileOpen();
     void textsFit_data();
     void textsFit();
 
@@ -642,6 +644,14 @@ void TestWindowAccessibility::contrast_data()
                          << "color"
                          << "QToolTip"
                          << "background-color";
+    QTest::newRow("greyed button") << "QPushButton:disabled"
+                                   << "color"
+                                   << "QPushButton:disabled"
+                                   << "background-color";
+    QTest::newRow("button held down") << "QPushButton"
+                                      << "color"
+                                      << "QPushButton:checked"
+                                      << "background-color";
 }
 
 void TestWindowAccessibility::contrast()
@@ -751,6 +761,39 @@ void TestWindowAccessibility::focusFrame()
     const QImage drawn = c->grab().toImage();
     QCOMPARE(drawn.pixelColor(drawn.width() / 2, 0), frame);
     QCOMPARE(drawn.pixelColor(drawn.width() / 2, 1), frame);
+    qApp->setStyleSheet(QString());
+}
+
+// A checkable button held down has a look of its own under the Auric style: More while
+// the panel is open is not drawn as More closed.
+void TestWindowAccessibility::moreLooksPressedWhileOpen()
+{
+    const QString sheet = AuricSheet();
+    QVERIFY(!RuleBody(sheet, QStringLiteral("QPushButton:checked")).isEmpty());
+    FakeMessageBoxes boxes;
+    QVERIFY(SelectStyle(QStringLiteral("Auric"), boxes));
+    auto w = MakeWindow({}, std::make_shared<FakeMessageBoxes>());
+    showActive(*w);
+    auto* more = w->findChild<QPushButton*>(QStringLiteral("MoreBtn"));
+    QVERIFY(more && more->isCheckable());
+    w->setFocus();
+    const QImage closed = more->grab().toImage();
+    w->SetPanelOpen(true);
+    QVERIFY(more->isChecked());
+    const QImage open = more->grab().toImage();
+    QCOMPARE(open.size(), closed.size());
+    // Top and bottom of the face swap their shades: the look of a key pressed in.
+    const int x = open.width() / 4;
+    const QColor openTop = open.pixelColor(x, open.height() / 5);
+    const QColor closedTop = closed.pixelColor(x, closed.height() / 5);
+    QVERIFY2(Luminance(openTop) < Luminance(closedTop),
+             qPrintable(QStringLiteral("%1 open, %2 closed").arg(openTop.name(), closedTop.name())));
+    const QColor frame =
+        Colours(Declaration(RuleBody(sheet, QStringLiteral("QPushButton:checked")), QStringLiteral("border"))).value(0);
+    QVERIFY(frame.isValid());
+    QCOMPARE(open.pixelColor(open.width() / 2, 1), frame);
+    w->SetPanelOpen(false);
+    QVERIFY(!more->isChecked());
     qApp->setStyleSheet(QString());
 }
 

@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QSet>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -72,6 +73,9 @@ private slots:
     void theVfoButtonsSelectForTheSharedRadio();
     void dataModeClickReachesTheTransceiver();
     void disconnectedThePanelSendsNothing();
+    void pttKeysAndReleasesTheTransceiver_data();
+    void pttKeysAndReleasesTheTransceiver();
+    void theLampFollowsAKeyAtTheTransceiver();
 };
 
 void TestWindowPanel::moreOpensAndClosesThePanel()
@@ -162,11 +166,11 @@ void TestWindowPanel::theModeFollowsABroadcastWithTheDataMode()
     QVERIFY(mode);
     // Nothing read: the broadcast alone tells it.
     t.sim.setModeFromPanel(0x03, 0x01);
-    QVERIFY2(waitFor([&] { return mode->text() == QLatin1String("CW"); }), qPrintable(mode->text()));
+    QVERIFY2(waitFor([&] { return mode->text() == QLatin1String("CW FIL1"); }), qPrintable(mode->text()));
 
     t.sim.setModeFromPanel(0x01, 0x01);
     t.sim.setDataMode(0x01, 0x01);
-    QVERIFY2(tickUntil(t, [&] { return mode->text() == QLatin1String("USB-D"); }), qPrintable(mode->text()));
+    QVERIFY2(tickUntil(t, [&] { return mode->text() == QLatin1String("USB-D FIL1"); }), qPrintable(mode->text()));
     QVERIFY(t.child<QCheckBox>("DataBox")->isChecked());
     QVERIFY2(mode->accessibleName().contains(QLatin1String("USB-D")), qPrintable(mode->accessibleName()));
 }
@@ -286,6 +290,65 @@ void TestWindowPanel::dataModeClickReachesTheTransceiver()
     QCOMPARE(t.sim.dataMode(), quint8(0x00));
     QVERIFY(!data->isChecked());
     QVERIFY(t.boxes->none());
+}
+
+void TestWindowPanel::pttKeysAndReleasesTheTransceiver_data()
+{
+    QTest::addColumn<bool>("byScreenReader");
+    QTest::newRow("mouse") << false;
+    QTest::newRow("screen reader's Press") << true;
+}
+
+void TestWindowPanel::pttKeysAndReleasesTheTransceiver()
+{
+    QFETCH(bool, byScreenReader);
+    SimWindow t;
+    QVERIFY(t.connect());
+    t.window->SetPanelOpen(true);
+    auto* ptt = t.child<QPushButton>("PttBtn");
+    auto* lamp = t.child<QLabel>("TxLamp");
+    QVERIFY(ptt && lamp);
+    QVERIFY(ptt->isEnabled());
+    QCOMPARE(lamp->accessibleName(), QStringLiteral("Receiving"));
+    auto press = [&] {
+        if (byScreenReader) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(ptt);
+            QVERIFY(a && a->actionInterface());
+            a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            QTest::mouseClick(ptt, Qt::LeftButton);
+        }
+    };
+    press();
+    QVERIFY(waitFor([&] { return t.sim.isTransmitting(); }));
+    // This program's key: the lamp and the transmit meters with no read-out tick between.
+    QVERIFY(waitFor([&] { return lamp->accessibleName() == QLatin1String("Transmitting"); }));
+    QVERIFY(ptt->isChecked());
+    QVERIFY(t.child<TMeterBar>("PoMeter")->isActive());
+    QVERIFY(!t.child<TMeterBar>("SMeter")->isActive());
+    press();
+    QVERIFY(waitFor([&] { return !t.sim.isTransmitting(); }));
+    QVERIFY(waitFor([&] { return lamp->accessibleName() == QLatin1String("Receiving"); }));
+    QVERIFY(!ptt->isChecked());
+    QVERIFY(t.child<TMeterBar>("SMeter")->isActive());
+    QVERIFY(Settle(*t.window));
+    QVERIFY(t.boxes->none());
+}
+
+void TestWindowPanel::theLampFollowsAKeyAtTheTransceiver()
+{
+    SimWindow t;
+    QVERIFY(t.connect());
+    t.window->SetPanelOpen(true);
+    auto* lamp = t.child<QLabel>("TxLamp");
+    t.sim.setTransmitting(true);
+    QVERIFY2(tickUntil(t, [&] { return lamp->accessibleName() == QLatin1String("Transmitting"); }),
+             qPrintable(lamp->accessibleName()));
+    QCOMPARE(lamp->text(), QStringLiteral("TX"));
+    t.sim.setTransmitting(false);
+    QVERIFY2(tickUntil(t, [&] { return lamp->accessibleName() == QLatin1String("Receiving"); }),
+             qPrintable(lamp->accessibleName()));
+    QCOMPARE(lamp->text(), QStringLiteral("RX"));
 }
 
 void TestWindowPanel::disconnectedThePanelSendsNothing()
