@@ -164,7 +164,6 @@ void TCIVControl::OnValueSeen(TRadio::Value v, const QString& value)
     case V::TxFrequencyHz: fPanel->setTxFrequencyHz(value.toLongLong()); break;
     // Not on the panel.
     case V::Power:
-    case V::FrequencyHz:
     case V::TxMode:
     case V::Count: break;
     }
