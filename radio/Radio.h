@@ -293,8 +293,9 @@ public:
     TRadioFuture<TRadioOutcome> EditChannel(int number, std::function<void(rig::TMemoryChannel&)> edit);
     // Clears the channel and reads it back: not blank then is Mismatch.
     TRadioFuture<TRadioOutcome> ClearChannel(int number);
-    // Memory mode on the channel; the VFO selection is then unknown to the radio, so the
-    // next VFO named by A or B is selected first.
+    // Selects the channel the others act on (the transceiver may go to memory mode): the
+    // VFO selection is then unknown to the radio, so the next VFO named by A or B is
+    // selected first.
     TRadioFuture<TRadioOutcome> SelectChannel(int number);
     TRadioFuture<TRadioOutcome> SelectMemoryMode();
     // The selected channel into the VFO (the VFO's values are stale until read again).

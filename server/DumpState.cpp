@@ -122,6 +122,12 @@ QStringList DumpCapsLines()
             .arg(caps.fullWatts),
         QStringLiteral("Tuning steps: %1 Hz").arg(caps.tuningStepHz),
         QStringLiteral("Satellite mode: N"),
+        // The scan edges P1 and P2 follow the numbered channels.
+        QStringLiteral("Memories: 1..%1 (%2: P1, %3: P2)")
+            .arg(caps.channels.count)
+            .arg(caps.channels.numbered + 1)
+            .arg(caps.channels.numbered + 2),
+        QStringLiteral("VFO Ops: FROM_VFO TO_VFO MCL"),
     };
     // What a client can do here, named as clients look for it.
     const std::pair<const char*, bool> kCan[]{

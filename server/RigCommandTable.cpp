@@ -48,6 +48,11 @@ constexpr std::array kRows{
     // No function is served: "u ?" lists none, and any named one is not available.
     TRigCommandRow{C::GetFunc, "u", "get_func", 1, true},
     TRigCommandRow{C::SetFunc, "U", "set_func", 2, true},
+    // Memory channels: 1..99, then P1 and P2 as 100 and 101.
+    TRigCommandRow{C::SetMem, "E", "set_mem", 1, true},
+    TRigCommandRow{C::GetMem, "e", "get_mem", 0, true},
+    TRigCommandRow{C::VfoOp, "G", "vfo_op", 1, true},
+    TRigCommandRow{C::GetChannel, "h", "get_channel", 1, true},
     TRigCommandRow{C::Quit, "qQ", "quit", 0, false},
 };
 

@@ -40,6 +40,10 @@ enum class TRigCommand {
     DumpCaps,
     GetFunc,
     SetFunc,
+    SetMem,
+    GetMem,
+    VfoOp,
+    GetChannel,
     Quit,  // stays last: the table is checked against it
 };
 

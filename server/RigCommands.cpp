@@ -201,6 +201,10 @@ void TRigCommands::Execute(const TRigRequest& request, QObject* client, Reply re
     case TRigCommand::GetFunc:
     case TRigCommand::SetFunc:
         return reply(args.first() == u"?" ? one(QStringLiteral("Functions"), QString()) : error(rigerr::NotAvailable));
+    case TRigCommand::SetMem: return SetMem(args, reply);
+    case TRigCommand::GetMem: return GetMem(reply);
+    case TRigCommand::VfoOp: return VfoOp(args, reply);
+    case TRigCommand::GetChannel: return GetChannel(args, reply);
     // The session ends the connection itself; here it is only a command done.
     case TRigCommand::Quit: return reply(TRigAnswer{});
     }

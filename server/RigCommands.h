@@ -124,6 +124,11 @@ private:
     void GetVfoInfo(TRigVfo vfo, Reply reply);
     void GetRigInfo(Reply reply);
     void DumpCaps(Reply reply);
+    // Memory channels (RigCommands_memory.cpp).
+    void SetMem(const QStringList& args, Reply reply);
+    void GetMem(Reply reply);
+    void VfoOp(const QStringList& args, Reply reply);
+    void GetChannel(const QStringList& args, Reply reply);
 
     // One VFO as the commands read it.
     struct VfoState {
@@ -148,6 +153,7 @@ private:
     std::array<std::shared_ptr<Batch>, TRadio::kValueCount> fJoinable;  // the read new gets may join
     TRigRefresh fRefresh{TRadio::kValueCount, kFreshMs};
     qint64 fExchanges = 0;
+    int fMemChannel = 0;            // the channel E selected last through this server; 0: none yet
     QSet<const QObject*> fVfoMode;  // the clients in VFO mode
     TTransmitGuard& fGuard;         // the radio's
 };

@@ -159,6 +159,8 @@ void TRigCommands::SetVfo(const QStringList& args, Reply reply)
         return reply(error(rigerr::BadArgument));
     if (*vfo == TRigVfo::Current || *vfo == TRigVfo::Rx)
         return reply(TRigAnswer{});
+    if (*vfo == TRigVfo::Memory)
+        return RunSet(fRadio.SelectMemoryMode(), reply);
     const auto b = rigvalues::NamesVfoB(*vfo);
     if (!b)
         return reply(error(rigerr::NotAvailable));

@@ -81,6 +81,32 @@ const QStringList NC{"RPRT -6"};
 INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                          ::testing::Values(
                              Case{"get_freq", nothing, "f", {"14074000"}, nothing},
+                             // Memory channels.
+                             Case{"set_mem", nothing, "E 12", R0, [](Sim& s) { EXPECT_EQ(s.selectedChannel(), 12); }},
+                             Case{"set_mem scan edge", nothing, "E P2", R0,
+                                  [](Sim& s) { EXPECT_EQ(s.selectedChannel(), 101); }},
+                             Case{"set_mem no channel", nothing, "E 102", Bad, unchanged},
+                             Case{"get_mem after set_mem", nothing, "+E 7\n+e",
+                                  {"set_mem: 7", "RPRT 0", "get_mem:", "Memory: 7", "RPRT 0"}, nothing},
+                             Case{"memory mode and back", nothing, "V MEM\nV VFOA", {"RPRT 0", "RPRT 0"},
+                                  [](Sim& s) { EXPECT_FALSE(s.memoryMode()); }},
+                             Case{"vfo_op from_vfo", nothing, "E 30\nG FROM_VFO", {"RPRT 0", "RPRT 0"},
+                                  [](Sim& s) { EXPECT_TRUE(s.memoryChannel(30).has_value()); }},
+                             Case{"vfo_op to_vfo", nothing, "E 3\nG TO_VFO", {"RPRT 0", "RPRT 0"},
+                                  frequencyIs(28400000)},
+                             Case{"vfo_op mcl", nothing, "E 2\nG MCL", {"RPRT 0", "RPRT 0"},
+                                  [](Sim& s) { EXPECT_FALSE(s.memoryChannel(2).has_value()); }},
+                             Case{"vfo_op not served", nothing, "G UP", NA, unchanged},
+                             Case{"get_channel",
+                                  nothing,
+                                  "+h 4",
+                                  {"get_channel: 4", "Channel: 4", "Empty: 0", "Name: 10M RPT", "Freq: 29620000",
+                                   "Mode: FM", "Width: 15000", "Split: 1", "TX Freq: 29520000", "TX Mode: FM",
+                                   "TX Width: 15000", "CTCSS: 885", "CTCSS SQL: 0", "RPRT 0"},
+                                  nothing},
+                             Case{"get_channel blank", nothing, "+h P1",
+                                  {"get_channel: P1", "Channel: 100", "Empty: 1", "RPRT 0"}, nothing},
+                             Case{"get_channel no channel", nothing, "h 0", Bad, unchanged},
                              Case{"get_freq long name", nothing, "\\get_freq", {"14074000"}, nothing},
                              Case{"get_freq extended",
                                   nothing,
@@ -807,6 +833,11 @@ Sample sampleOf(TRigCommand id)
     case TRigCommand::DumpCaps: return {"", DumpCapsLines()};
     case TRigCommand::GetFunc: return {"?", {""}};
     case TRigCommand::SetFunc: return {"NB 1", NA};
+    case TRigCommand::SetMem: return {"5", R0};
+    // Nothing selected through the server yet.
+    case TRigCommand::GetMem: return {"", NA};
+    case TRigCommand::VfoOp: return {"?", {"FROM_VFO TO_VFO MCL"}};
+    case TRigCommand::GetChannel: return {"5", {"5", "1"}};
     case TRigCommand::Quit: return {"", R0};  // and then the connection ends
     }
     return {"", {"no sample for this command"}};
