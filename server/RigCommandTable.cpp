@@ -45,9 +45,16 @@ constexpr std::array kRows{
     TRigCommandRow{C::GetVfoList, "", "get_vfo_list", 0, false},
     TRigCommandRow{C::GetLockMode, "", "get_lock_mode", 0, false},
     TRigCommandRow{C::DumpCaps, "", "dump_caps", kRest, false},
-    // No function is served: "u ?" lists none, and any named one is not available.
+    // The functions of server/RigLevels.h.
     TRigCommandRow{C::GetFunc, "u", "get_func", 1, true},
     TRigCommandRow{C::SetFunc, "U", "set_func", 2, true},
+    // RIT and XIT share the one offset.
+    TRigCommandRow{C::GetRit, "j", "get_rit", 0, true},
+    TRigCommandRow{C::SetRit, "J", "set_rit", 1, true},
+    TRigCommandRow{C::GetXit, "z", "get_xit", 0, true},
+    TRigCommandRow{C::SetXit, "Z", "set_xit", 1, true},
+    // TUNE alone: the tuner, under the transmitter's guard.
+    TRigCommandRow{C::VfoOp, "G", "vfo_op", 1, true},
     TRigCommandRow{C::Quit, "qQ", "quit", 0, false},
 };
 

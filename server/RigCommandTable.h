@@ -40,6 +40,11 @@ enum class TRigCommand {
     DumpCaps,
     GetFunc,
     SetFunc,
+    GetRit,
+    SetRit,
+    GetXit,
+    SetXit,
+    VfoOp,
     Quit,  // stays last: the table is checked against it
 };
 
