@@ -75,15 +75,15 @@ QStringList DumpStateLines()
     lines << QStringList{
         QStringLiteral("0 0"),
         // max RIT, max XIT, max IF shift, announcements, preamplifiers, attenuators
+        QString::number(caps.controls.ritOffset.highestHz),
+        QString::number(caps.controls.ritOffset.highestHz),
         QStringLiteral("0"),
         QStringLiteral("0"),
-        QStringLiteral("0"),
-        QStringLiteral("0"),
-        QStringLiteral("0"),
-        QStringLiteral("0"),
+        QStringLiteral("10 20"),
+        QStringLiteral("20"),
         // get/set function, get/set level (server/RigLevels.h), get/set parameter
-        QStringLiteral("0x0"),
-        QStringLiteral("0x0"),
+        riglevels::FuncMaskText(),
+        riglevels::FuncMaskText(),
         riglevels::MaskText(false),
         riglevels::MaskText(true),
         QStringLiteral("0x0"),
@@ -109,8 +109,8 @@ QStringList DumpCapsLines()
         QStringLiteral("VFO list: VFOA VFOB"),
         QStringLiteral("Get level: ") + riglevels::Names(false),
         QStringLiteral("Set level: ") + riglevels::Names(true),
-        QStringLiteral("Get functions:"),
-        QStringLiteral("Set functions:"),
+        QStringLiteral("Get functions: ") + riglevels::FuncNames(),
+        QStringLiteral("Set functions: ") + riglevels::FuncNames(),
         QStringLiteral("Get parameters:"),
         QStringLiteral("Set parameters:"),
         // As \dump_state gives them.
@@ -121,13 +121,18 @@ QStringList DumpCapsLines()
             .arg(caps.lowestWatts)
             .arg(caps.fullWatts),
         QStringLiteral("Tuning steps: %1 Hz").arg(caps.tuningStepHz),
+        QStringLiteral("Max RIT: -%1.%2kHz/+%1.%2kHz")
+            .arg(caps.controls.ritOffset.highestHz / 1000)
+            .arg(caps.controls.ritOffset.highestHz % 1000 / 10, 2, 10, QLatin1Char('0')),
+        QStringLiteral("Preamp: 10dB 20dB"),
+        QStringLiteral("Attenuator: 20dB"),
+        QStringLiteral("VFO Ops: FROM_VFO TO_VFO MCL TUNE"),
         QStringLiteral("Satellite mode: N"),
         // The scan edges P1 and P2 follow the numbered channels.
         QStringLiteral("Memories: 1..%1 (%2: P1, %3: P2)")
             .arg(caps.channels.count)
             .arg(caps.channels.numbered + 1)
             .arg(caps.channels.numbered + 2),
-        QStringLiteral("VFO Ops: FROM_VFO TO_VFO MCL"),
     };
     // What a client can do here, named as clients look for it.
     const std::pair<const char*, bool> kCan[]{
@@ -135,10 +140,11 @@ QStringList DumpCapsLines()
         {"set VFO", true},        {"get VFO", true},        {"set PTT", true},        {"get PTT", true},
         {"get DCD", false},       {"set Split", true},      {"get Split", true},      {"set Split VFO", true},
         {"get Split VFO", true},  {"set Split Freq", true}, {"get Split Freq", true}, {"set Split Mode", true},
-        {"get Split Mode", true}, {"set Level", true},      {"get Level", true},      {"set Func", false},
-        {"get Func", false},      {"send Morse", true},     {"stop Morse", true},     {"get VFO info", true},
+        {"get Split Mode", true}, {"set Level", true},      {"get Level", true},      {"set Func", true},
+        {"get Func", true},       {"send Morse", true},     {"stop Morse", true},     {"get VFO info", true},
         {"get Rig info", true},   {"set Power Stat", true}, {"get Power Stat", true}, {"set Lock Mode", false},
-        {"get Lock Mode", true},
+        {"get Lock Mode", true},  {"set RIT", true},        {"get RIT", true},        {"set XIT", true},
+        {"get XIT", true},        {"set VFO Ops", true},
     };
     for (const auto& [what, can] : kCan)
         lines << QStringLiteral("Can %1: %2").arg(QLatin1String(what), can ? yes : no);

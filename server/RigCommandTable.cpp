@@ -45,14 +45,20 @@ constexpr std::array kRows{
     TRigCommandRow{C::GetVfoList, "", "get_vfo_list", 0, false},
     TRigCommandRow{C::GetLockMode, "", "get_lock_mode", 0, false},
     TRigCommandRow{C::DumpCaps, "", "dump_caps", kRest, false},
-    // No function is served: "u ?" lists none, and any named one is not available.
+    // The functions of server/RigLevels.h.
     TRigCommandRow{C::GetFunc, "u", "get_func", 1, true},
     TRigCommandRow{C::SetFunc, "U", "set_func", 2, true},
     // Memory channels: 1..99, then P1 and P2 as 100 and 101.
     TRigCommandRow{C::SetMem, "E", "set_mem", 1, true},
     TRigCommandRow{C::GetMem, "e", "get_mem", 0, true},
-    TRigCommandRow{C::VfoOp, "G", "vfo_op", 1, true},
     TRigCommandRow{C::GetChannel, "h", "get_channel", 1, true},
+    // RIT and XIT share the one offset.
+    TRigCommandRow{C::GetRit, "j", "get_rit", 0, true},
+    TRigCommandRow{C::SetRit, "J", "set_rit", 1, true},
+    TRigCommandRow{C::GetXit, "z", "get_xit", 0, true},
+    TRigCommandRow{C::SetXit, "Z", "set_xit", 1, true},
+    // The memory operations and TUNE, the tuner under the transmitter's guard.
+    TRigCommandRow{C::VfoOp, "G", "vfo_op", 1, true},
     TRigCommandRow{C::Quit, "qQ", "quit", 0, false},
 };
 

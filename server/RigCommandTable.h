@@ -42,8 +42,12 @@ enum class TRigCommand {
     SetFunc,
     SetMem,
     GetMem,
-    VfoOp,
     GetChannel,
+    GetRit,
+    SetRit,
+    GetXit,
+    SetXit,
+    VfoOp,
     Quit,  // stays last: the table is checked against it
 };
 

@@ -198,13 +198,16 @@ void TRigCommands::Execute(const TRigRequest& request, QObject* client, Reply re
     // No lock here: a client is never kept out.
     case TRigCommand::GetLockMode: return reply(one(QStringLiteral("Locked"), QStringLiteral("0")));
     case TRigCommand::DumpCaps: return DumpCaps(reply);
-    case TRigCommand::GetFunc:
-    case TRigCommand::SetFunc:
-        return reply(args.first() == u"?" ? one(QStringLiteral("Functions"), QString()) : error(rigerr::NotAvailable));
+    case TRigCommand::GetFunc: return GetFunc(args, reply);
+    case TRigCommand::SetFunc: return SetFunc(args, reply);
     case TRigCommand::SetMem: return SetMem(args, reply);
     case TRigCommand::GetMem: return GetMem(reply);
-    case TRigCommand::VfoOp: return VfoOp(args, reply);
     case TRigCommand::GetChannel: return GetChannel(args, reply);
+    case TRigCommand::GetRit:
+    case TRigCommand::GetXit: return GetRitOffset(request.row->id == TRigCommand::GetRit, reply);
+    case TRigCommand::SetRit:
+    case TRigCommand::SetXit: return SetRitOffset(args, reply);
+    case TRigCommand::VfoOp: return VfoOp(args, client, reply);
     // The session ends the connection itself; here it is only a command done.
     case TRigCommand::Quit: return reply(TRigAnswer{});
     }
@@ -312,6 +315,8 @@ void TRigCommands::GetLevel(const QStringList& args, Reply reply)
         return GetMeterLevel(Value::PoMeter, level, reply);
     if (level == u"KEYSPD")
         return GetKeyerSpeed(reply);
+    if (const TRigLevel* control = riglevels::LevelNamed(level); control && control->scale != TRigLevelScale::Own)
+        return GetControlLevel(*control, reply);
     reply(error(rigerr::NotAvailable));
 }
 
@@ -321,6 +326,8 @@ void TRigCommands::SetLevel(const QStringList& args, Reply reply)
         return reply(one(QStringLiteral("Levels"), riglevels::Names(true)));
     if (args.at(0) == u"KEYSPD")
         return SetKeyerSpeed(args.at(1), reply);
+    if (const TRigLevel* control = riglevels::LevelNamed(args.at(0)); control && control->scale != TRigLevelScale::Own)
+        return SetControlLevel(*control, args.at(1), reply);
     if (args.at(0) != u"RFPOWER")
         return reply(error(rigerr::NotAvailable));
     const auto power = rigvalues::PowerTextFromLevel(args.at(1));

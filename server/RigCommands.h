@@ -27,6 +27,8 @@
 #include <optional>
 #include <vector>
 
+struct TRigLevel;
+
 class TRigCommands : public QObject {
     Q_OBJECT
 
@@ -120,6 +122,14 @@ private:
     void SetKeyerSpeed(const QString& wpm, Reply reply);
     void SendMorse(const QString& text, QObject* client, Reply reply);
     void StopMorse(Reply reply);
+    // server/RigCommands_controls.cpp
+    void GetControlLevel(const TRigLevel& level, Reply reply);
+    void SetControlLevel(const TRigLevel& level, const QString& value, Reply reply);
+    void GetFunc(const QStringList& args, Reply reply);
+    void SetFunc(const QStringList& args, Reply reply);
+    void GetRitOffset(bool rit, Reply reply);
+    void SetRitOffset(const QStringList& args, Reply reply);
+    void VfoOp(const QStringList& args, QObject* client, Reply reply);
     // What the server and the transceiver can do, and both VFOs (RigCommands_info.cpp).
     void GetVfoInfo(TRigVfo vfo, Reply reply);
     void GetRigInfo(Reply reply);
@@ -127,7 +137,8 @@ private:
     // Memory channels (RigCommands_memory.cpp).
     void SetMem(const QStringList& args, Reply reply);
     void GetMem(Reply reply);
-    void VfoOp(const QStringList& args, Reply reply);
+    // FROM_VFO, TO_VFO, MCL: false for any other operation, and nothing is done.
+    bool MemoryVfoOp(const QString& op, Reply reply);
     void GetChannel(const QStringList& args, Reply reply);
 
     // One VFO as the commands read it.

@@ -56,18 +56,17 @@ void TRigCommands::GetMem(Reply reply)
     reply(one(QStringLiteral("Memory"), QString::number(fMemChannel)));
 }
 
-void TRigCommands::VfoOp(const QStringList& args, Reply reply)
+bool TRigCommands::MemoryVfoOp(const QString& op, Reply reply)
 {
-    const QString& op = args.first();
-    if (op == u"?")
-        return reply(one(QStringLiteral("VFO Ops"), QStringLiteral("FROM_VFO TO_VFO MCL")));
     if (op == u"FROM_VFO")
-        return RunSet(fRadio.VfoToMemory(), reply);
-    if (op == u"TO_VFO")
-        return RunSet(fRadio.MemoryToVfo(), reply);
-    if (op == u"MCL")
-        return RunSet(fRadio.ClearSelectedChannel(), reply);
-    reply(error(rigerr::NotAvailable));
+        RunSet(fRadio.VfoToMemory(), reply);
+    else if (op == u"TO_VFO")
+        RunSet(fRadio.MemoryToVfo(), reply);
+    else if (op == u"MCL")
+        RunSet(fRadio.ClearSelectedChannel(), reply);
+    else
+        return false;
+    return true;
 }
 
 void TRigCommands::GetChannel(const QStringList& args, Reply reply)

@@ -295,10 +295,13 @@ TEST(LevelsTest, MetersNamesAndMasks)
     EXPECT_EQ(riglevels::MeterText(1.0), QStringLiteral("1.0"));
     EXPECT_EQ(riglevels::MeterText(0.0), QStringLiteral("0.0"));
     EXPECT_EQ(riglevels::MeterText(100.0), QStringLiteral("100.0"));
-    EXPECT_EQ(riglevels::Names(true), QStringLiteral("RFPOWER KEYSPD"));
-    // STRENGTH bit 30, RFPOWER 12, KEYSPD 14, SWR 28, ALC 29, RFPOWER_METER 32, _WATTS 39.
-    EXPECT_EQ(riglevels::MaskText(false), QStringLiteral("0x8170005000"));
-    EXPECT_EQ(riglevels::MaskText(true), QStringLiteral("0x5000"));
+    EXPECT_EQ(
+        riglevels::Names(true),
+        QStringLiteral("PREAMP ATT AF RF SQL NR PBT_IN PBT_OUT CWPITCH RFPOWER MICGAIN KEYSPD NOTCHF COMP AGC NB"));
+    // The controls' bits 0..17 but 2, 6, 7 and NB's 38; STRENGTH 30, RFPOWER 12, KEYSPD 14,
+    // SWR 28, ALC 29, RFPOWER_METER 32, _WATTS 39.
+    EXPECT_EQ(riglevels::MaskText(false), QStringLiteral("0xc17003ff3b"));
+    EXPECT_EQ(riglevels::MaskText(true), QStringLiteral("0x400003ff3b"));
 }
 
 TEST(DumpCapsTest, NamesWhatIsServedAndNoMaker)
@@ -306,8 +309,10 @@ TEST(DumpCapsTest, NamesWhatIsServedAndNoMaker)
     const QStringList caps = DumpCapsLines();
     for (const char* line :
          {"Model name: CI-V transceiver", "Can set Split: Y", "Can get Split Freq: Y", "Can send Morse: Y",
-          "Can get Func: N", "RX range: 30000 Hz - 74800000 Hz", "TX range: 1800000 Hz - 54000000 Hz, 2 W - 100 W",
-          "Tuning steps: 10 Hz", "Set level: RFPOWER KEYSPD", "VFO list: VFOA VFOB"})
+          "Can get Func: Y", "Can get RIT: Y", "Preamp: 10dB 20dB", "Attenuator: 20dB",
+          "RX range: 30000 Hz - 74800000 Hz", "TX range: 1800000 Hz - 54000000 Hz, 2 W - 100 W", "Tuning steps: 10 Hz",
+          "Set level: PREAMP ATT AF RF SQL NR PBT_IN PBT_OUT CWPITCH RFPOWER MICGAIN KEYSPD NOTCHF COMP AGC NB",
+          "Get functions: NB COMP VOX SBKIN FBKIN ANF NR MON MN RIT TUNER XIT", "VFO list: VFOA VFOB"})
         EXPECT_TRUE(caps.contains(QLatin1String(line))) << line;
     EXPECT_TRUE(caps.contains(QStringLiteral("Get level: ") + riglevels::Names(false)));
     EXPECT_TRUE(caps.contains(QStringLiteral("Mode list: LSB USB AM CW RTTY FM CWR RTTYR PKTLSB PKTUSB PKTAM PKTFM")));

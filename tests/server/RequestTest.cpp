@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"blanks and tabs around and between", "  T \t 1  ", K::Known, false, "set_ptt", {"1"}},
                       ParseCase{"capital Q quits too", "Q", K::Known, false, "quit", {}},
                       ParseCase{"unknown letter", "y", K::Unknown, false, "", {}},
-                      ParseCase{"unknown long name", "\\get_rit", K::Unknown, false, "", {}},
+                      ParseCase{"unknown long name", "\\get_nothing", K::Unknown, false, "", {}},
                       ParseCase{"long name without its backslash", "get_freq", K::Unknown, false, "", {}},
                       ParseCase{"letter run into its argument", "F14074000", K::Unknown, false, "", {}},
                       ParseCase{"lone backslash", "\\", K::Unknown, false, "", {}},
@@ -311,9 +311,12 @@ TEST(DumpStateTest, IsTheCapabilityBlockLineForLine)
                            "0x110 2400\n0x110 500\n0x110 250\n"
                            "0x1020 15000\n0x1020 10000\n0x1020 7000\n"
                            "0 0\n"
-                           "0\n0\n0\n0\n0\n0\n"
-                           // The levels: STRENGTH RFPOWER KEYSPD SWR ALC RFPOWER_METER(_WATTS); RFPOWER KEYSPD
-                           "0x0\n0x0\n0x8170005000\n0x5000\n0x0\n0x0\n";
+                           // RIT and XIT 9999 Hz; the preamps 10 and 20 dB, the attenuator 20 dB.
+                           "9999\n9999\n0\n0\n10 20\n20\n"
+                           // The functions: NB COMP VOX SBKIN FBKIN ANF NR MON MN RIT TUNER XIT.
+                           "0xc10033ce\n0xc10033ce\n"
+                           // The levels: the controls', the power, the keyer, the meters.
+                           "0xc17003ff3b\n0x400003ff3b\n0x0\n0x0\n";
     EXPECT_EQ(DumpStateLines().join(u'\n').toStdString() + "\n", expected);
 }
 

@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                                   "l RFPOWER",
                                   {"0.501961"},
                                   nothing},
-                             Case{"get_level another level", nothing, "l AF", NA, unchanged},
+                             Case{"get_level another level", nothing, "l VOXGAIN", NA, unchanged},
                              Case{"get_level without a level", nothing, "l", Bad, unchanged},
                              Case{"set_level RFPOWER", nothing,
                                   "L RFPOWER 0.5", R0, [](Sim& s) { EXPECT_EQ(s.power(), 128); }},
@@ -422,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                                   "\\set_vfo_opt 1 S currVFO 1 VFOB I currVFO 14076000 i VFOA s currVFO "
                                   "\\get_vfo_info currVFO l VFOA ?",
                                   {"RPRT 0", "RPRT 0", "RPRT 0", "14074000", "1", "VFOB", "14074000", "USB", "3000", "1",
-                                   "0", "RFPOWER KEYSPD SWR ALC STRENGTH RFPOWER_METER RFPOWER_METER_WATTS"},
+                                   "0", "PREAMP ATT AF RF SQL NR PBT_IN PBT_OUT CWPITCH RFPOWER MICGAIN KEYSPD NOTCHF COMP AGC SWR ALC STRENGTH RFPOWER_METER NB RFPOWER_METER_WATTS"},
                                   [](Sim& s) {
                                       EXPECT_TRUE(s.split());
                                       EXPECT_EQ(s.transmitFrequencyHz(), 14076000);
@@ -488,27 +488,29 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                              Case{"get_level names",
                                   nothing,
                                   "l ?",
-                                  {"RFPOWER KEYSPD SWR ALC STRENGTH RFPOWER_METER RFPOWER_METER_WATTS"},
+                                  {"PREAMP ATT AF RF SQL NR PBT_IN PBT_OUT CWPITCH RFPOWER MICGAIN KEYSPD NOTCHF COMP AGC SWR ALC STRENGTH RFPOWER_METER NB RFPOWER_METER_WATTS"},
                                   unchanged},
-                             Case{"set_level names, then the line goes on", nothing, "L ? v", {"RFPOWER KEYSPD", "VFOA"},
+                             Case{"set_level names, then the line goes on", nothing, "L ? v", {"PREAMP ATT AF RF SQL NR PBT_IN PBT_OUT CWPITCH RFPOWER MICGAIN KEYSPD NOTCHF COMP AGC NB", "VFOA"},
                                   unchanged},
                              Case{"get_level names extended",
                                   nothing,
                                   "+l ?",
-                                  {"get_level: ?", "Levels: RFPOWER KEYSPD SWR ALC STRENGTH RFPOWER_METER RFPOWER_METER_WATTS",
+                                  {"get_level: ?", "Levels: PREAMP ATT AF RF SQL NR PBT_IN PBT_OUT CWPITCH RFPOWER MICGAIN KEYSPD NOTCHF COMP AGC SWR ALC "
+                                   "STRENGTH RFPOWER_METER NB RFPOWER_METER_WATTS",
                                    "RPRT 0"},
                                   unchanged},
                              Case{"get_freq ?", nothing, "F ?", Bad, unchanged},
-                             // No function is served: none listed, each named one not available.
-                             Case{"get_func names", nothing, "u ? f", {"", "14074000"}, nothing},
+                             // The functions of the controls table, listed by name.
                              Case{"get_func names extended",
                                   nothing,
                                   "+u ?",
-                                  {"get_func: ?", "Functions: ", "RPRT 0"},
+                                  {"get_func: ?", "Functions: NB COMP VOX SBKIN FBKIN ANF NR MON MN RIT TUNER XIT",
+                                   "RPRT 0"},
                                   unchanged},
-                             Case{"get_func NB", nothing, "u NB", NA, unchanged},
-                             Case{"set_func names", nothing, "U ?", {""}, unchanged},
-                             Case{"set_func NB", nothing, "U NB 1", NA, unchanged},
+                             Case{"get_func names", nothing, "u ? f",
+                                  {"NB COMP VOX SBKIN FBKIN ANF NR MON MN RIT TUNER XIT", "14074000"}, nothing},
+                             Case{"get_func not served", nothing, "u LOCK", NA, unchanged},
+                             Case{"set_func not served", nothing, "U LOCK 1", NA, unchanged},
                              Case{"set_func without a value", nothing, "U NB", Bad, unchanged},
                              // CW: keyed in CW mode only; the rest of the line is the text.
                              Case{"send_morse in CW", mode(3, 1), "b CQ CQ DE TEST", R0,
@@ -597,7 +599,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTest,
                              Case{"window not connected, keyer speed", nothing, "l KEYSPD", NC, unchanged, true},
                              Case{"window not connected, VFO", nothing, "V VFOB", NC, unchanged, true},
                              Case{"unknown letter", nothing, "y", {"RPRT -4"}, unchanged},
-                             Case{"unknown long name", nothing, "\\get_rit", {"RPRT -4"}, unchanged},
+                             Case{"unknown long name", nothing, "\\get_nothing", {"RPRT -4"}, unchanged},
                              Case{"not text", nothing, "f\x01", Bad, unchanged},
                              Case{"return before the newline", nothing, "f\r", {"14074000"}, nothing},
                              Case{"no answer", fault(civsim::Fault::Silence), "f", {"RPRT -5"}, nothing},
@@ -790,6 +792,75 @@ TEST_F(ServerTest, ALoggersPollSeesAFrontPanelChangeToTheHertz)
     EXPECT_EQ(cl->leftOver(), QByteArray());
 }
 
+// The receive and transmit controls as levels and functions, by name, with the numbers
+// the protocol counts them in; the RIT/XIT offset; the tuner.
+auto controlIs(quint8 command, quint8 sub, int value)
+{
+    return [=](Sim& s) { EXPECT_EQ(s.control(command, sub), value); };
+}
+auto controlSet(quint8 command, quint8 sub, int value)
+{
+    return [=](Sim& s) { s.setControl(command, sub, value); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, CommandTest,
+    ::testing::Values(
+        // Preamp in dB: p.amp1 10, p.amp2 20.
+        Case{"set PREAMP 10 dB", nothing, "L PREAMP 10", R0, controlIs(0x16, 0x02, 1)},
+        Case{"get PREAMP 20 dB", controlSet(0x16, 0x02, 2), "l PREAMP", {"20"}, nothing},
+        Case{"set PREAMP 15 dB", nothing, "L PREAMP 15", Bad, unchanged},
+        Case{"set ATT 20 dB", nothing, "L ATT 20", R0, controlIs(0x11, 0x00, 20)},
+        Case{"set ATT 10 dB", nothing, "L ATT 10", Bad, unchanged},
+        // AGC as the protocol numbers it: 2 fast, 5 medium, 3 slow.
+        Case{"set AGC medium", nothing, "L AGC 5", R0, controlIs(0x16, 0x12, 2)},
+        Case{"get AGC slow", controlSet(0x16, 0x12, 3), "l AGC", {"3"}, nothing},
+        Case{"get AGC fast", controlSet(0x16, 0x12, 1), "l AGC", {"2"}, nothing},
+        Case{"set AGC superfast", nothing, "L AGC 1", Bad, unchanged},
+        // 0..255 levels as 0..1, as RFPOWER.
+        Case{"set AF half", nothing, "L AF 0.5", R0, controlIs(0x14, 0x01, 128)},
+        Case{"get RF full", controlSet(0x14, 0x02, 255), "l RF", {"1.000000"}, nothing},
+        Case{"set SQL", nothing, "L SQL 0", R0, controlIs(0x14, 0x03, 0)},
+        Case{"set NR level", nothing, "L NR 1", R0, controlIs(0x14, 0x06, 255)},
+        Case{"set NB level", nothing, "L NB 0.2", R0, controlIs(0x14, 0x12, 51)},
+        Case{"set NB past 1", nothing, "L NB 1.5", Bad, unchanged},
+        Case{"set PBT_IN centre", nothing, "L PBT_IN 0.5", R0, controlIs(0x14, 0x07, 128)},
+        Case{"set PBT_OUT", nothing, "L PBT_OUT 0", R0, controlIs(0x14, 0x08, 0)},
+        Case{"set MICGAIN", nothing, "L MICGAIN 0.5", R0, controlIs(0x14, 0x0B, 128)},
+        Case{"set COMP", nothing, "L COMP 1", R0, controlIs(0x14, 0x0E, 255)},
+        Case{"set NOTCHF", nothing, "L NOTCHF 0.5", R0, controlIs(0x14, 0x0D, 128)},
+        // CW pitch in hertz: 300 to 900 over 0..255.
+        Case{"set CWPITCH 600 Hz", nothing, "L CWPITCH 600", R0, controlIs(0x14, 0x09, 128)},
+        Case{"get CWPITCH lowest", controlSet(0x14, 0x09, 0), "l CWPITCH", {"300"}, nothing},
+        Case{"get CWPITCH highest", controlSet(0x14, 0x09, 255), "l CWPITCH", {"900"}, nothing},
+        Case{"set CWPITCH 1000 Hz", nothing, "L CWPITCH 1000", Bad, unchanged},
+        // Functions.
+        Case{"set NB on", nothing, "U NB 1", R0, controlIs(0x16, 0x22, 1)},
+        Case{"get NR on", controlSet(0x16, 0x40, 1), "u NR", {"1"}, nothing},
+        Case{"set ANF on", nothing, "U ANF 1", R0, controlIs(0x16, 0x41, 1)},
+        Case{"set MN on", nothing, "U MN 1", R0, controlIs(0x16, 0x48, 1)},
+        Case{"set COMP on", nothing, "U COMP 1", R0, controlIs(0x16, 0x44, 1)},
+        Case{"set VOX on", nothing, "U VOX 1", R0, controlIs(0x16, 0x46, 1)},
+        Case{"set MON on", nothing, "U MON 1", R0, controlIs(0x16, 0x45, 1)},
+        Case{"set SBKIN on", nothing, "U SBKIN 1", R0, controlIs(0x16, 0x47, 1)},
+        Case{"set FBKIN on", nothing, "U FBKIN 1", R0, controlIs(0x16, 0x47, 2)},
+        Case{"get SBKIN while full", controlSet(0x16, 0x47, 2), "u SBKIN", {"0"}, nothing},
+        Case{"set TUNER on", nothing, "U TUNER 1", R0, controlIs(0x1C, 0x01, 1)},
+        Case{"set RIT on", nothing, "U RIT 1", R0, controlIs(0x21, 0x01, 1)},
+        Case{"set XIT on", nothing, "U XIT 1", R0, controlIs(0x21, 0x02, 1)},
+        Case{"set func 2", nothing, "U NB 2", Bad, unchanged},
+        // The one offset of RIT and XIT.
+        Case{"set_rit -150", nothing, "J -150", R0, [](Sim& s) { EXPECT_EQ(s.ritOffsetHz(), -150); }},
+        Case{"get_rit", [](Sim& s) { s.setRitOffsetHz(250); }, "j", {"250"}, nothing},
+        Case{"set_xit 9999", nothing, "Z 9999", R0, [](Sim& s) { EXPECT_EQ(s.ritOffsetHz(), 9999); }},
+        Case{"set_xit past 9999", nothing, "Z 10000", Bad, unchanged},
+        Case{"set_rit below -9999", nothing, "J -10000", Bad, unchanged},
+        // The tuner: one frame, answered when the tuning ends.
+        Case{"vfo_op TUNE", nothing, "G TUNE", R0,
+             [](Sim& s) { EXPECT_EQ(s.frameLog().count(QStringLiteral("FEFE94E01C0102FD")), 1); }},
+        Case{"vfo_op UP", nothing, "G UP", NA, unchanged}),
+    RowName());
+
 // Every row of the command table reaches its own handler, by each of its forms: a line
 // that handler answers in its own way, the same for the letter and the long name.
 struct Sample {
@@ -831,13 +902,17 @@ Sample sampleOf(TRigCommand id)
     case TRigCommand::GetVfoList: return {"", {"VFOA VFOB"}};
     case TRigCommand::GetLockMode: return {"", {"0"}};
     case TRigCommand::DumpCaps: return {"", DumpCapsLines()};
-    case TRigCommand::GetFunc: return {"?", {""}};
-    case TRigCommand::SetFunc: return {"NB 1", NA};
+    case TRigCommand::GetFunc: return {"NB", {"0"}};
+    case TRigCommand::SetFunc: return {"NB 1", R0};
     case TRigCommand::SetMem: return {"5", R0};
     // Nothing selected through the server yet.
     case TRigCommand::GetMem: return {"", NA};
-    case TRigCommand::VfoOp: return {"?", {"FROM_VFO TO_VFO MCL"}};
+    case TRigCommand::VfoOp: return {"?", {"FROM_VFO TO_VFO MCL TUNE"}};
     case TRigCommand::GetChannel: return {"5", {"5", "1"}};
+    case TRigCommand::GetRit: return {"", {"0"}};
+    case TRigCommand::SetRit: return {"-150", R0};
+    case TRigCommand::GetXit: return {"", {"0"}};
+    case TRigCommand::SetXit: return {"150", R0};
     case TRigCommand::Quit: return {"", R0};  // and then the connection ends
     }
     return {"", {"no sample for this command"}};

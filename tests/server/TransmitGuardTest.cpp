@@ -3,7 +3,7 @@
 // simulator): the transmitter released on every way out, also once the port went away: a release
 // owed until the port opens again, the time limit going on meanwhile, the end that says
 // when it could not release, and a transmitter found keyed when the port opens. Also
-// many clients against a closed port, where every job ends at once.
+// many clients against a closed port, where every job ends at once, and the tuner.
 #include "tests/server/ServerFixture.h"
 
 #include <QSignalSpy>
@@ -82,6 +82,23 @@ TEST_F(GuardTest, TheTimeLimitGoesOnWhileThePortIsClosed)
     EXPECT_TRUE(guard().Keyers().isEmpty());
     openPort();
     EXPECT_TRUE(waitUntil([&] { return !sim->isTransmitting(); }));
+}
+
+// G TUNE keys through the guard: sent once, keyed by its client while it tunes, and
+// released at the time limit, which falls due before the simulator's tuning ends.
+TEST_F(GuardTest, ATuningIsSentOnceKeyedAndReleasedAtTheTimeLimit)
+{
+    start(1);
+    auto tuner = client();
+    tuner->send("G TUNE\n");
+    ASSERT_TRUE(waitUntil([&] { return sim->isTransmitting(); }));
+    EXPECT_TRUE(guard().MayBeTransmitting());
+    EXPECT_EQ(guard().Keyers().size(), 1);
+    EXPECT_EQ(tuner->lines(1), QStringList{"RPRT 0"});
+    ASSERT_TRUE(waitUntil([&] { return releasesSent() == 1; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !sim->isTransmitting() && !guard().MayBeTransmitting(); }));
+    EXPECT_EQ(sim->frameLog().count(QStringLiteral("FEFE94E01C0102FD")), 1);
+    EXPECT_EQ(releasesSent(), 1);
 }
 
 TEST_F(GuardTest, TheTitleSignalNamesOnlyAClientStillKeying)
