@@ -9,7 +9,7 @@ cpu_seconds=${1:-60}
 bash scripts/deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)" \
-  --target bench_exchange bench_bus bench_readout bench_listen bench_cycle bench_window bench_tuning bench_scope bench_server civcontrol civsim
+  --target bench_exchange bench_bus bench_readout bench_listen bench_cycle bench_window bench_tuning bench_scope bench_scope_view bench_server civcontrol civsim
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export QT_QPA_PLATFORM=offscreen
@@ -21,6 +21,8 @@ echo "== read-out against the simulator at 9600 bit/s"
 build/bench/sim/bench_readout 50 | tee "$out/readout"
 echo "== the radio listening between jobs, and a meter read, at 9600 bit/s"
 build/bench/radio/bench_listen 200 200 | tee "$out/listen"
+echo "== the scope through the radio at 115200 bit/s, alone and beside a read-out"
+build/bench/radio/bench_scope 10 | tee "$out/scope"
 echo "== the window's read-out cycle and CPU"
 build/bench/window/bench_cycle build/sim/civsim 200 "$cpu_seconds" 2>/dev/null | tee "$out/cycle"
 echo "== the window's event latency, CPU and memory while its radio works"
@@ -28,8 +30,8 @@ build/bench/window/bench_window build/sim/civsim 10 "$cpu_seconds" 2>/dev/null |
 echo "== tuning by the mouse wheel: a step to its set frame at 9600 bit/s"
 build/bench/window/bench_tuning 200 2>/dev/null | tee "$out/tuning"
 echo "== the Scope view at the full sweep rate, at 1x and 2x"
-build/bench/window/bench_scope 20 2>/dev/null | tee "$out/scope"
-QT_SCALE_FACTOR=2 build/bench/window/bench_scope 20 2>/dev/null | tee -a "$out/scope"
+build/bench/window/bench_scope_view 20 2>/dev/null | tee "$out/scopeview"
+QT_SCALE_FACTOR=2 build/bench/window/bench_scope_view 20 2>/dev/null | tee -a "$out/scopeview"
 echo "== the rig-control server beside the read-out"
 build/bench/server/bench_server 10 | tee "$out/server"
 echo "== start-up under Xvfb"
@@ -47,7 +49,7 @@ doc=docs/performance.md
   echo
   echo "| Figure | Measured | Goal | |"
   echo "|---|---|---|---|"
-  cat "$out"/exchange "$out"/bus "$out"/readout "$out"/listen "$out"/cycle "$out"/window "$out"/tuning "$out"/scope "$out"/server "$out"/startup | grep '^FIGURE|' |
+  cat "$out"/exchange "$out"/bus "$out"/readout "$out"/listen "$out"/cycle "$out"/window "$out"/tuning "$out"/scope "$out"/scopeview "$out"/server "$out"/startup | grep '^FIGURE|' |
     awk -F'|' '{ printf "| %s | %s | %s | %s |\n", $2, $3, $4, $5 }'
   echo
   # Written by hand, kept apart so that a run loses none of it.
@@ -56,7 +58,7 @@ doc=docs/performance.md
   echo "Raw output:"
   echo
   echo '```'
-  cat "$out"/exchange "$out"/bus "$out"/readout "$out"/listen "$out"/cycle "$out"/window "$out"/tuning "$out"/server "$out"/startup | grep -v '^FIGURE|'
+  cat "$out"/exchange "$out"/bus "$out"/readout "$out"/listen "$out"/scope "$out"/cycle "$out"/window "$out"/tuning "$out"/scopeview "$out"/server "$out"/startup | grep -v '^FIGURE|'
   echo '```'
 } >"$doc"
 echo "wrote $doc"

@@ -3,7 +3,7 @@
 // apart): a sweep's arrival to its line painted, the window's CPU while it paints every
 // sweep, and the resident memory with a full waterfall history. Offscreen; run it again with
 // QT_SCALE_FACTOR=2 for the doubled figures.
-// Usage: bench_scope [seconds]; CIV_SCOPE_PICTURE=<file.png> saves the view at the end.
+// Usage: bench_scope_view [seconds]; CIV_SCOPE_PICTURE=<file.png> saves the view at the end.
 #include "rig/Capabilities.h"
 #include "rig/ScopeSweep.h"
 #include "tests/support/ProcessFigures.h"
