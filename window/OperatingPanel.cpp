@@ -176,9 +176,9 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
     fMemories = button("MemoriesBtn", tr("Memories…"), tr("Memories"), tr("Opens the memory channels (Ctrl+Shift+E)"),
                        kRight + 132, kButtons - 4 - (kRight + 132));
     fSettings = button("SettingsBtn", tr("Settings…"), tr("Settings"), tr("Opens the settings"), kButtons, 75);
-    // Above Settings, in the buttons' column, so that nothing else moves.
+    // Below Settings, in the buttons' column, on the transmit row's right.
     fScope = button("ScopeBtn", tr("Scope…"), tr("Scope"), tr("Opens the spectrum scope (Ctrl+Shift+P)"), kButtons, 75);
-    fScope->move(kButtons, fSettings->y() - fSettings->height() - 4);
+    fScope->move(kButtons, 134);
 
     fPtt = button("PttBtn", tr("PTT"), tr("Push to talk"),
                   tr("Keys the transmitter; press again to release (the time limit releases it too)"), kRight, 64);

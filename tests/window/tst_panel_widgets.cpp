@@ -395,8 +395,8 @@ void TestPanelWidgets::txFrequencyText()
 
 namespace {
 const char* const kNamedControls[] = {"ModeReadout", "TxFrequency", "DataBox",     "SplitBox", "VfoABtn",
-                                      "VfoBBtn",     "SwapBtn",     "MemoriesBtn", "ScopeBtn", "SettingsBtn", "SMeter",
-                                      "PoMeter",     "SwrMeter",    "AlcMeter"};
+                                      "VfoBBtn",     "SwapBtn",     "MemoriesBtn", "ScopeBtn", "SettingsBtn",
+                                      "SMeter",      "PoMeter",     "SwrMeter",    "AlcMeter"};
 
 struct Spies {
     explicit Spies(TOperatingPanel* p)
@@ -659,7 +659,7 @@ void TestPanelWidgets::tabOrder()
     panel.setConnected(true);
     QStringList order;
     QWidget* w = panel.findChild<QWidget*>("DataBox");
-    while (w && order.size() < 7) {
+    while (w && order.size() < 8) {
         if (w->focusPolicy() & Qt::TabFocus)
             order.append(w->objectName());
         w = w->nextInFocusChain();
