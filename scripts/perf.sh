@@ -9,7 +9,7 @@ cpu_seconds=${1:-60}
 bash scripts/deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)" \
-  --target bench_exchange bench_bus bench_readout bench_listen bench_cycle bench_window bench_tuning bench_scope bench_scope_view bench_server civcontrol civsim
+  --target bench_exchange bench_bus bench_readout bench_listen bench_cycle bench_window bench_tuning bench_scope bench_channels bench_scope_view bench_server civcontrol civsim
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export QT_QPA_PLATFORM=offscreen
@@ -21,6 +21,8 @@ echo "== read-out against the simulator at 9600 bit/s"
 build/bench/sim/bench_readout 50 | tee "$out/readout"
 echo "== the radio listening between jobs, and a meter read, at 9600 bit/s"
 build/bench/radio/bench_listen 200 200 | tee "$out/listen"
+echo "== the memory channels read through the radio at 9600 and 115200 bit/s"
+build/bench/radio/bench_channels | tee "$out/channels"
 echo "== the scope through the radio at 115200 bit/s, alone and beside a read-out"
 build/bench/radio/bench_scope 10 | tee "$out/scope"
 echo "== the window's read-out cycle and CPU"
@@ -49,7 +51,7 @@ doc=docs/performance.md
   echo
   echo "| Figure | Measured | Goal | |"
   echo "|---|---|---|---|"
-  cat "$out"/exchange "$out"/bus "$out"/readout "$out"/listen "$out"/cycle "$out"/window "$out"/tuning "$out"/scope "$out"/scopeview "$out"/server "$out"/startup | grep '^FIGURE|' |
+  cat "$out"/exchange "$out"/bus "$out"/readout "$out"/listen "$out"/cycle "$out"/window "$out"/tuning "$out"/channels "$out"/scope "$out"/scopeview "$out"/server "$out"/startup | grep '^FIGURE|' |
     awk -F'|' '{ printf "| %s | %s | %s | %s |\n", $2, $3, $4, $5 }'
   echo
   # Written by hand, kept apart so that a run loses none of it.
@@ -58,7 +60,7 @@ doc=docs/performance.md
   echo "Raw output:"
   echo
   echo '```'
-  cat "$out"/exchange "$out"/bus "$out"/readout "$out"/listen "$out"/scope "$out"/cycle "$out"/window "$out"/tuning "$out"/scopeview "$out"/server "$out"/startup | grep -v '^FIGURE|'
+  cat "$out"/exchange "$out"/bus "$out"/readout "$out"/listen "$out"/channels "$out"/scope "$out"/cycle "$out"/window "$out"/tuning "$out"/scopeview "$out"/server "$out"/startup | grep -v '^FIGURE|'
   echo '```'
 } >"$doc"
 echo "wrote $doc"
