@@ -19,7 +19,7 @@ constexpr quint8 kNone = 0x00;  // the attenuator's place in the value map
 
 enum class Kind { Level, Byte };
 
-struct Spec {
+struct ControlRow {
     quint8 command;
     quint8 sub;
     bool hasSub;
@@ -29,7 +29,7 @@ struct Spec {
     int initial;
 };
 
-const Spec kSpecs[] = {
+const ControlRow kControlRows[] = {
     {0x14, 0x01, true, Kind::Level, {}, 0, 128},  // AF
     {0x14, 0x02, true, Kind::Level, {}, 0, 255},  // RF
     {0x14, 0x03, true, Kind::Level, {}, 0, 0},    // squelch open
@@ -56,9 +56,9 @@ const Spec kSpecs[] = {
     {0x1C, 0x01, true, Kind::Byte, {0, 1}, 2, 0},  // tuner; 02 starts a tuning
 };
 
-const Spec* specOf(quint8 command, const QByteArray& data)
+const ControlRow* rowOf(quint8 command, const QByteArray& data)
 {
-    for (const Spec& s : kSpecs) {
+    for (const ControlRow& s : kControlRows) {
         if (s.command != command)
             continue;
         if (!s.hasSub || (!data.isEmpty() && quint8(data[0]) == s.sub))
@@ -157,20 +157,20 @@ ControlAnswer startTuning(RadioState& s, const Conditions& c)
     return {true, std::nullopt};
 }
 
-ControlAnswer tableControl(RadioState& s, const Spec& spec, const QByteArray& data, const Conditions& c)
+ControlAnswer tableControl(RadioState& s, const ControlRow& row, const QByteArray& data, const Conditions& c)
 {
-    const int at = spec.hasSub ? 1 : 0;  // where the value starts
-    const int key = ControlsState::key(spec.command, spec.sub);
+    const int at = row.hasSub ? 1 : 0;  // where the value starts
+    const int key = ControlsState::key(row.command, row.sub);
     int& value = s.controls.values[key];
-    const bool tuner = spec.command == 0x1C;
+    const bool tuner = row.command == 0x1C;
     if (data.size() == at) {
         if (tuner && s.controls.tuning(c.now))
             return answered(frame({0x1C, 0x01, 0x02}));
-        QByteArray reply = frame({spec.command});
+        QByteArray reply = frame({row.command});
         QByteArray field;
-        if (spec.hasSub)
-            field.append(char(spec.sub));
-        if (spec.kind == Kind::Level) {
+        if (row.hasSub)
+            field.append(char(row.sub));
+        if (row.kind == Kind::Level) {
             const auto l = bcd::encodeLevel(value);
             field.append(char(l[0])).append(char(l[1]));
         } else {
@@ -179,7 +179,7 @@ ControlAnswer tableControl(RadioState& s, const Spec& spec, const QByteArray& da
         reply.insert(5, field);
         return answered(reply);
     }
-    if (spec.kind == Kind::Level) {
+    if (row.kind == Kind::Level) {
         if (data.size() != at + 2)
             return refused();
         const auto v = bcd::decodeLevel(quint8(data[at]), quint8(data[at + 1]));
@@ -195,7 +195,7 @@ ControlAnswer tableControl(RadioState& s, const Spec& spec, const QByteArray& da
         return refused();  // busy tuning
     if (tuner && v == 2)
         return startTuning(s, c);
-    const auto allowed = std::span(spec.allowed).first(std::size_t(spec.count));
+    const auto allowed = std::span(row.allowed).first(std::size_t(row.count));
     if (std::find(allowed.begin(), allowed.end(), v) == allowed.end())
         return refused();
     value = v;
@@ -223,7 +223,7 @@ int ControlsState::value(quint8 command, quint8 sub) const
 ControlsState initialControls()
 {
     ControlsState c;
-    for (const Spec& s : kSpecs)
+    for (const ControlRow& s : kControlRows)
         c.values[ControlsState::key(s.command, s.sub)] = s.initial;
     for (auto& w : c.widths)
         w = {0, 0, 0};
@@ -246,14 +246,14 @@ ControlAnswer answerControl(RadioState& s, quint8 command, const QByteArray& dat
     }
     if (command == 0x21 && !data.isEmpty() && quint8(data[0]) == 0x00)
         return offset(s, data);
-    const Spec* spec = specOf(command, data);
-    if (!spec) {
+    const ControlRow* row = rowOf(command, data);
+    if (!row) {
         // The levels and switches beside these are the radio's own (14 0A, 14 0C, 1C 00).
         if (command == 0x16 || command == 0x21)
             return refused();
         return {};
     }
-    return tableControl(s, *spec, data, c);
+    return tableControl(s, *row, data, c);
 }
 
 void settleControls(RadioState& s, ControlsState::Clock::time_point now)
