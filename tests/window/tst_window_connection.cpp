@@ -37,6 +37,8 @@ private slots:
     void closingTheWindowSendsNothingAndFreesThePort();
     void disconnectReleasesWhatTheRadioKeyed_data();
     void disconnectReleasesWhatTheRadioKeyed();
+    void closingTheWindowReleasesWhatItKeyed_data();
+    void closingTheWindowReleasesWhatItKeyed();
 };
 
 void TestWindowConnection::connectThenStartShowsTheTransceiver()
@@ -331,6 +333,51 @@ void TestWindowConnection::disconnectReleasesWhatTheRadioKeyed()
     QVERIFY(!t.sim.sendingCW());
     QVERIFY(!t.sim.isTransmitting());
     QVERIFY(t.boxes->none());
+}
+
+void TestWindowConnection::closingTheWindowReleasesWhatItKeyed_data()
+{
+    QTest::addColumn<bool>("sendCW");
+    QTest::addColumn<QStringList>("tail");  // the last frames on the line
+    QTest::newRow("the panel's PTT: released") << false << QStringList{Frame("1C0000")};
+    QTest::newRow("CW text under way: stopped, then released") << true << QStringList{Frame("17FF"), Frame("1C0000")};
+}
+
+// The window's end, however it is keyed: nothing stays on the air behind it.
+void TestWindowConnection::closingTheWindowReleasesWhatItKeyed()
+{
+    QFETCH(bool, sendCW);
+    QFETCH(QStringList, tail);
+
+    civsim::Options options;
+    options.keyerLevel = 0;  // the slowest keyer: the text outlasts the test by far
+    SimWindow t(options);
+    QVERIFY2(t.started(), qPrintable(t.sim.errorString()));
+    t.sim.setMode(0x03, 0x01);
+    QVERIFY(t.connect());
+    if (sendCW) {
+        std::optional<TRadioOutcome> sent;
+        t.window->Radio()->Transmitter().SendCW(t.window.get(), QStringLiteral("CQ CQ CQ DE TEST TEST TEST K"),
+                                                [&sent](TRadioOutcome o) { sent = o; });
+        QTRY_VERIFY(sent.has_value());
+        QVERIFY(sent->ok());
+        QVERIFY(t.sim.sendingCW());
+    } else {
+        t.window->SetPanelOpen(true);
+        auto* ptt = t.child<QPushButton>("PttBtn");
+        QVERIFY(ptt);
+        QTest::mouseClick(ptt, Qt::LeftButton);
+        QTRY_VERIFY(t.sim.isTransmitting());
+    }
+    t.sim.clearLog();
+
+    t.window->close();
+    t.window.reset();
+    const QStringList frames = t.frames();
+    QVERIFY2(frames.size() >= tail.size(), qPrintable(frames.join(u' ')));
+    QCOMPARE(frames.mid(frames.size() - tail.size()), tail);
+    QVERIFY(!t.sim.sendingCW());
+    QVERIFY(!t.sim.isTransmitting());
 }
 
 QTEST_MAIN(TestWindowConnection)
