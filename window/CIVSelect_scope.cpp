@@ -49,6 +49,11 @@ void TCIVControl::OpenScopeView()
         connect(fScopeView, &TScopeView::stepRequested, this,
                 [this](qint64 deltaHz) { Guarded([this, deltaHz] { StepFrequency(deltaHz); }); });
     }
+    // What is known already: the next change would tell it only when it comes.
+    if (const TRadioReading hz = fRadio->Last(TRadio::Value::FrequencyHz); !hz.value.isEmpty())
+        ShowScopeTuned(hz.value.toLongLong());
+    if (const TRadioReading mode = fRadio->Last(TRadio::Value::Mode); !mode.value.isEmpty())
+        ShowScopeMode(mode.value);
     fScopeView->show();
     fScopeView->raise();
     fScopeView->activateWindow();
