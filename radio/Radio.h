@@ -35,6 +35,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <type_traits>
 
@@ -467,17 +468,24 @@ auto TRadio::SubmitAfter(int pauseMs, F job) -> TRadioFuture<std::invoke_result_
             if (!port) {
                 promise->Promise().setException(DroppedError());
             } else {
+                std::exception_ptr error;
+                std::optional<std::conditional_t<std::is_void_v<R>, bool, R>> value;
                 try {
                     if constexpr (std::is_void_v<R>)
                         (*work)(*port);
                     else
-                        promise->Promise().addResult((*work)(*port));
+                        value.emplace((*work)(*port));
                 } catch (...) {
-                    promise->Promise().setException(std::current_exception());
+                    error = std::current_exception();
                 }
-                // Before the asker hears of the result, so a hang-up is known when it does,
-                // and so is the radio being free again.
+                // Before the asker can see the result (a blocking result() returns as soon
+                // as it is there), so a hang-up, the port's state and the radio being free
+                // again are known when it does.
                 AfterJob(*port);
+                if (error)
+                    promise->Promise().setException(error);
+                else if constexpr (!std::is_void_v<R>)
+                    promise->Promise().addResult(std::move(*value));
             }
             promise->Finish();
         },
