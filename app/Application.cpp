@@ -5,13 +5,14 @@
 #include "app/ErrorReport.h"
 #include "app/ServerBeside.h"
 #include "radio/TransmitGuard.h"
-#include "app/SettingsArgument.h"
 #include "app/Style.h"
+#include "app/WindowArguments.h"
 #include "window/RememberedSettings.h"
 
 #include "platform/os/StopSignals.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -23,41 +24,47 @@ int runApplication(int& argc, char** argv, const ApplicationOptions& options)
     QApplication::setApplicationDisplayName(options.displayName);
     QApplication::setDesktopFileName(QStringLiteral("civcontrol"));
 
+    // Stopped from outside, it still closes the window's port and its lock on the way out;
+    // heard from here on, so a signal during the start-up is answered once the loop runs.
+    StopSignals stop;
+    QObject::connect(&stop, &StopSignals::received, &app, [] { QApplication::quit(); });
+
     auto boxes = std::make_shared<QtMessageBoxes>();
     SelectStyle(options.styleName, *boxes);
 
+    // The toolkit has taken its own options by now; the rest are the program's.
     QTextStream err(stderr);
-    TServerBesideOptions serverOptions;
+    const QString program = QFileInfo(QApplication::arguments().value(0)).fileName();
+    TWindowArguments arguments;
     QString error;
-    if (!ParseServerArguments(QApplication::arguments(), &serverOptions, &error)) {
-        err << QApplication::applicationName() << ": " << error << Qt::endl;
+    switch (ParseWindowArguments(QApplication::arguments(), &arguments, &error)) {
+    case TWindowArgumentsCheck::Ok: break;
+    case TWindowArgumentsCheck::BadUsage:
+        err << program << ": " << error << Qt::endl << "Try '" << program << " --help'." << Qt::endl;
+        return 2;
+    case TWindowArgumentsCheck::BadValue:
+        // A text the link refuses, or a server option's, starts no window.
+        err << program << ": " << error << Qt::endl;
         return 2;
     }
-    // A text the link refuses starts no window.
-    QString settingsText;
-    if (!ParseSettingsArgument(QApplication::arguments(), &settingsText, &error)) {
-        err << QApplication::applicationName() << ": " << error << Qt::endl;
-        return 2;
-    }
+    for (const QString& warning : arguments.warnings)
+        err << program << ": " << warning << Qt::endl;
 
     TCIVControlServices services{options.registry, boxes, {}};
-    services.settingsText = settingsText;
+    services.settingsText = arguments.settingsText;
     if (options.remember)
         services.remembered = TRememberedSettings::UserFile();
     TCIVControl window(nullptr, std::move(services));
     // The panel's PTT keys under the same limit as a network client.
-    window.Radio()->Transmitter().SetMaxTxSeconds(serverOptions.maxTxSeconds);
+    window.Radio()->Transmitter().SetMaxTxSeconds(arguments.server.maxTxSeconds);
     // Made after the window, so it ends first: the transmitter is released while the
     // window's radio still has the port.
     std::unique_ptr<TServerBeside> server;
-    if (serverOptions.listen) {
-        server = std::make_unique<TServerBeside>(*window.Radio(), window, serverOptions);
-        if (!server->Start(err))
+    if (arguments.server.listen) {
+        server = std::make_unique<TServerBeside>(*window.Radio(), window, arguments.server, program, err);
+        if (!server->Start())
             return 2;
     }
     window.show();
-    // Stopped from outside, it still closes the window's port and its lock on the way out.
-    StopSignals stop;
-    QObject::connect(&stop, &StopSignals::received, &app, [] { QApplication::quit(); });
     return QApplication::exec();
 }

@@ -2,6 +2,8 @@
 // The server beside the window: its options, the title while a client transmits, and
 // the release when the window closes or the program gets a quit signal.
 #include "app/ServerBeside.h"
+#include "app/WindowArguments.h"
+#include "tests/server/ServeOptionsCases.h"
 #include "tests/server/ServerFixture.h"
 
 #include <QApplication>
@@ -19,13 +21,11 @@ protected:
         ServerTest::SetUp();
         server.reset();  // the window's own server is made below
         window.setWindowTitle(QStringLiteral("CIV Control"));
-        TServerBesideOptions o;
+        TServeOptions o;
         o.listen = true;
         o.port = 0;
-        beside = std::make_unique<TServerBeside>(*radio, window, o);
-        QString text;
-        QTextStream err(&text);
-        ASSERT_TRUE(beside->Start(err));
+        beside = std::make_unique<TServerBeside>(*radio, window, o, QStringLiteral("civcontrol"), err);
+        ASSERT_TRUE(beside->Start());
         EXPECT_TRUE(text.startsWith(QStringLiteral("listening on 127.0.0.1:"))) << text.toStdString();
     }
     void TearDown() override
@@ -35,6 +35,9 @@ protected:
     }
     std::unique_ptr<Client> besideClient() { return std::make_unique<Client>(beside->Server().Port()); }
 
+    // What the server says, as on standard error.
+    QString text;
+    QTextStream err{&text};
     QWidget window;
     std::unique_ptr<TServerBeside> beside;
 };
@@ -74,14 +77,12 @@ TEST_F(BesideTest, TheTitleNamesOnlyAClientStillKeyingAndTheOwedReleaseGoesOutAt
 TEST_F(BesideTest, WithPttReleaseTimeoutAKeyerGoneIsKeyedByNobodyPresent)
 {
     beside.reset();
-    TServerBesideOptions o;
+    TServeOptions o;
     o.listen = true;
     o.port = 0;
     o.pttRelease = TPttRelease::Timeout;
-    beside = std::make_unique<TServerBeside>(*radio, window, o);
-    QString text;
-    QTextStream err(&text);
-    ASSERT_TRUE(beside->Start(err));
+    beside = std::make_unique<TServerBeside>(*radio, window, o, QStringLiteral("civcontrol"), err);
+    ASSERT_TRUE(beside->Start());
     {
         auto cl = besideClient();
         ASSERT_EQ(cl->ask("T 1", 1), QStringList{"RPRT 0"});
@@ -151,101 +152,37 @@ INSTANTIATE_TEST_SUITE_P(Signals, BesideSignalTest,
                                            SignalCase{"SIGALRM", SIGALRM}),
                          RowName());
 
-TEST(ServerArgumentsTest, ListenAndMaxTx)
+// The server's options on the window's command line: the table civctl serve is run
+// through too, with the same values and messages.
+class WindowServeOptionsTest : public ::testing::TestWithParam<ServeOptionsCase> {};
+
+TEST_P(WindowServeOptionsTest, GivesTheseValuesOrThisRefusal)
 {
-    TServerBesideOptions o;
+    const ServeOptionsCase& c = GetParam();
+    TWindowArguments a;
     QString error;
-    ASSERT_TRUE(ParseServerArguments({"civcontrol", "-style", "x"}, &o, &error));
-    EXPECT_FALSE(o.listen);
-    ASSERT_TRUE(ParseServerArguments({"civcontrol", "--listen", "4600", "--max-tx=30"}, &o, &error));
-    EXPECT_TRUE(o.listen);
-    EXPECT_EQ(o.port, 4600);
-    EXPECT_TRUE(o.host.isLoopback());
-    EXPECT_EQ(o.maxTxSeconds, 30);
-    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--listen"}, &o, &error));
-    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--listen", "x:1"}, &o, &error));
-    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--max-tx", "-1"}, &o, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("max-tx")));
+    const TWindowArgumentsCheck check = ParseWindowArguments(QStringList{"civcontrol"} + c.arguments, &a, &error);
+    const TWindowArgumentsCheck expected = c.kind == ServeOptionsCase::Taken      ? TWindowArgumentsCheck::Ok
+                                           : c.kind == ServeOptionsCase::BadValue ? TWindowArgumentsCheck::BadValue
+                                                                                  : TWindowArgumentsCheck::BadUsage;
+    ASSERT_EQ(check, expected) << error.toStdString();
+    if (c.kind == ServeOptionsCase::Taken)
+        EXPECT_TRUE(SameServeOptions(a.server, c.options)) << ServeOptionsText(a.server);
+    else
+        EXPECT_EQ(error, c.error);
 }
 
-TEST(ServerArgumentsTest, MaxTxIsSecondsUpToADay)
-{
-    TServerBesideOptions o;
-    EXPECT_EQ(o.maxTxSeconds, TRigServer::kDefaultMaxTxSeconds);
-    QString error;
-    ASSERT_TRUE(ParseServerArguments({"civcontrol", "--max-tx", "0"}, &o, &error));
-    EXPECT_EQ(o.maxTxSeconds, 0);
-    ASSERT_TRUE(ParseServerArguments({"civcontrol", "--max-tx=86400"}, &o, &error));
-    EXPECT_EQ(o.maxTxSeconds, 86400);
-    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--max-tx", "ten"}, &o, &error));
-    EXPECT_EQ(error, QStringLiteral("--max-tx: 'ten' is not a number of seconds (0 to 86400)"));
-    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--max-tx=86401"}, &o, &error));
-    EXPECT_EQ(error, QStringLiteral("--max-tx: '86401' is not a number of seconds (0 to 86400)"));
-}
-
-TEST(ServerArgumentsTest, PttReleaseAndItsTimeLimit)
-{
-    TServerBesideOptions o;
-    EXPECT_EQ(o.pttRelease, TPttRelease::Client);
-    QString error;
-    ASSERT_TRUE(ParseServerArguments({"civcontrol", "--listen", "4600", "--ptt-release", "timeout"}, &o, &error));
-    EXPECT_EQ(o.pttRelease, TPttRelease::Timeout);
-    ASSERT_TRUE(ParseServerArguments({"civcontrol", "--ptt-release=client", "--max-tx", "0"}, &o, &error));
-    EXPECT_EQ(o.pttRelease, TPttRelease::Client);
-    TServerBesideOptions p;
-    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--ptt-release", "timeout", "--max-tx=0"}, &p, &error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("--ptt-release timeout needs a time limit"))) << error.toStdString();
-    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--ptt-release", "never"}, &p, &error));
-    EXPECT_EQ(error, QStringLiteral("--ptt-release: 'never' is neither client nor timeout"));
-    EXPECT_FALSE(ParseServerArguments({"civcontrol", "--ptt-release"}, &p, &error));
-}
-
-struct IdleCase {
-    std::string name;
-    QStringList arguments;
-    int idleSeconds;  // -1: refused
-};
-void PrintTo(const IdleCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class ServerIdleArgumentTest : public ::testing::TestWithParam<IdleCase> {};
-
-TEST_P(ServerIdleArgumentTest, GivesThisIdleTimeOrARefusal)
-{
-    TServerBesideOptions o;
-    QString error;
-    const bool ok = ParseServerArguments(QStringList{"civcontrol"} + GetParam().arguments, &o, &error);
-    if (GetParam().idleSeconds < 0) {
-        EXPECT_FALSE(ok);
-        EXPECT_TRUE(error.startsWith(QStringLiteral("--idle"))) << error.toStdString();
-    } else {
-        EXPECT_TRUE(ok) << error.toStdString();
-        EXPECT_EQ(o.idleSeconds, GetParam().idleSeconds);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, ServerIdleArgumentTest,
-    ::testing::Values(IdleCase{"default", {"--listen", "4600"}, 300}, IdleCase{"apart", {"--idle", "45"}, 45},
-                      IdleCase{"joined", {"--idle=600"}, 600}, IdleCase{"zero_for_no_limit", {"--idle", "0"}, 0},
-                      IdleCase{"a_day", {"--idle", "86400"}, 86400}, IdleCase{"over_a_day", {"--idle", "86401"}, -1},
-                      IdleCase{"negative", {"--idle=-5"}, -1}, IdleCase{"not_a_number", {"--idle", "5m"}, -1},
-                      IdleCase{"no_value", {"--idle"}, -1}),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(CommandLines, WindowServeOptionsTest, ::testing::ValuesIn(ServeOptionsCases()), RowName());
 
 TEST_F(BesideTest, AnIdleClientIsDisconnectedAfterTheIdleTimeGiven)
 {
     beside.reset();
-    TServerBesideOptions o;
+    TServeOptions o;
     o.listen = true;
     o.port = 0;
     o.idleSeconds = 1;
-    beside = std::make_unique<TServerBeside>(*radio, window, o);
-    QString text;
-    QTextStream err(&text);
-    ASSERT_TRUE(beside->Start(err));
+    beside = std::make_unique<TServerBeside>(*radio, window, o, QStringLiteral("civcontrol"), err);
+    ASSERT_TRUE(beside->Start());
     auto cl = besideClient();
     ASSERT_EQ(cl->ask("T 1", 1), QStringList{"RPRT 0"});
     EXPECT_TRUE(cl->closedByServer(8000));

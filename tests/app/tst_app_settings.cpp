@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // civcontrol --settings TEXT: the argument, a text the link refuses (no window, status
 // 2), and a text it takes (the window starts with it and does not remember it).
-#include "app/SettingsArgument.h"
+#include "app/WindowArguments.h"
 #include "window/RememberedSettings.h"
 
 #include <QFileInfo>
@@ -58,7 +58,7 @@ void TestAppSettings::argument_data()
                                          << true << "B;4800;8;0;0;25"
                                          << "";
     QTest::newRow("no value") << QStringList{"civcontrol", "--settings"} << false << ""
-                              << "--settings needs a value";
+                              << "Missing value after '--settings'.";
     QTest::newRow("empty value") << QStringList{"civcontrol", "--settings="} << false << ""
                                  << "--settings: Settings text has no port (field 1 of 6)";
     QTest::newRow("bad address") << QStringList{"civcontrol", "--settings", "COM1;9600;8;0;0;25;G1"} << false << ""
@@ -72,11 +72,12 @@ void TestAppSettings::argument()
     QFETCH(QString, text);
     QFETCH(QString, error);
 
-    QString gotText = QStringLiteral("unset");
+    TWindowArguments got;
+    got.settingsText = QStringLiteral("unset");
     QString gotError;
-    QCOMPARE(ParseSettingsArgument(arguments, &gotText, &gotError), ok);
+    QCOMPARE(ParseWindowArguments(arguments, &got, &gotError) == TWindowArgumentsCheck::Ok, ok);
     if (ok)
-        QCOMPARE(gotText, text);
+        QCOMPARE(got.settingsText, text);
     QCOMPARE(gotError, error);
 }
 
