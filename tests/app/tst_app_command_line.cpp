@@ -3,10 +3,9 @@
 // refused starts no window (status 2, the message on standard error, as civctl words
 // it), the toolkit's own options are taken, and an option that does nothing without
 // --listen is warned of while the window starts.
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "tests/app/WindowProgram.h"
+
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -24,14 +23,9 @@ QStringList Lines(const QByteArray& text)
 class TestAppCommandLine : public QObject {
     Q_OBJECT
 
-    // Offscreen, with a configuration folder of the test's own.
     void start(QProcess& program, const QString& path, const QStringList& arguments)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), fConfig.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(env);
-        program.start(path, arguments);
+        StartWindowProgram(program, path, fConfig, arguments);
     }
 
     QTemporaryDir fConfig;

@@ -2,11 +2,10 @@
 // civcontrol --settings TEXT: the argument, a text the link refuses (no window, status
 // 2), and a text it takes (the window starts with it and does not remember it).
 #include "app/WindowArguments.h"
+#include "tests/app/WindowProgram.h"
 #include "window/RememberedSettings.h"
 
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,11 +22,7 @@ class TestAppSettings : public QObject {
     // The program with a configuration folder of the test's own.
     void start(QProcess& program, const QTemporaryDir& config, const QStringList& arguments)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(env);
-        program.start(kProgram, arguments);
+        StartWindowProgram(program, kProgram, config, arguments);
     }
 
 private slots:
