@@ -34,7 +34,9 @@ int runApplication(int& argc, char** argv, const ApplicationOptions& options)
 
     // The toolkit has taken its own options by now; the rest are the program's.
     QTextStream err(stderr);
-    const QString program = QFileInfo(QApplication::arguments().value(0)).fileName();
+    QString program = QFileInfo(QApplication::arguments().value(0)).fileName();
+    if (program.isEmpty())
+        program = QApplication::applicationName();
     TWindowArguments arguments;
     QString error;
     switch (ParseWindowArguments(QApplication::arguments(), &arguments, &error)) {
