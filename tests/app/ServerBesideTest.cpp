@@ -3,6 +3,7 @@
 // the release when the window closes or the program gets a quit signal.
 #include "app/ServerBeside.h"
 #include "tests/server/ServerFixture.h"
+#include "tests/support/TestPrinters.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -11,6 +12,7 @@
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
 class BesideTest : public ServerTest {
 protected:
@@ -126,10 +128,6 @@ struct SignalCase {
     std::string name;
     int number;
 };
-void PrintTo(const SignalCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class BesideSignalTest : public BesideTest, public ::testing::WithParamInterface<SignalCase> {};
 
@@ -205,10 +203,6 @@ struct IdleCase {
     QStringList arguments;
     int idleSeconds;  // -1: refused
 };
-void PrintTo(const IdleCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ServerIdleArgumentTest : public ::testing::TestWithParam<IdleCase> {};
 

@@ -4,11 +4,13 @@
 #include "tests/link/ScriptedLinkFixture.h"
 
 #include "rig/Capabilities.h"
+#include "tests/support/TestPrinters.h"
 
 #include <vector>
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
 using Action = std::function<QString(TQVCIVPort&)>;
 using rig::TControl;
@@ -25,10 +27,6 @@ struct Case {
     QStringList sent;
     QString result;
 };
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ControlFrameTest : public LinkTest, public ::testing::WithParamInterface<Case> {};
 
@@ -220,10 +218,6 @@ struct Tuning {
     bool refused;
     bool transmitMayBeOn;
 };
-void PrintTo(const Tuning& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class TuningTest : public LinkTest, public ::testing::WithParamInterface<Tuning> {};
 

@@ -2,11 +2,13 @@
 // Transmit, data mode and the meter text: the bytes each sends, what each makes of
 // its reply, and how the release of the transmitter repeats itself.
 #include "tests/link/ScriptedLinkFixture.h"
+#include "tests/support/TestPrinters.h"
 
 #include <vector>
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
 using Action = std::function<QString(TQVCIVPort&)>;
 
@@ -22,10 +24,6 @@ struct Case {
     QStringList sent;
     QString result;
 };
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class TransmitTest : public LinkTest, public ::testing::WithParamInterface<Case> {};
 

@@ -26,6 +26,7 @@ using civsim::Fault;
 using civsim::SimulatedTransceiver;
 
 namespace {
+using civtest::PrintTo;
 
 bool waitUntil(const std::function<bool()>& done, int ms = 10000)
 {
@@ -103,11 +104,6 @@ struct BadField {
     const char* field;
 };
 
-void PrintTo(const BadField& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class WriteRefusedTest : public RadioChannelsTest, public testing::WithParamInterface<BadField> {};
 
 TEST_P(WriteRefusedTest, NothingIsSentAndTheFieldIsNamed)
@@ -139,11 +135,6 @@ struct Corrupted {
     std::function<TRadioFuture<TRadioOutcome>(TRadio&)> write;
     const char* detail;
 };
-
-void PrintTo(const Corrupted& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ReadBackTest : public RadioChannelsTest, public testing::WithParamInterface<Corrupted> {};
 
@@ -206,11 +197,6 @@ struct Edit {
     std::function<void(rig::TMemoryChannel&)> edit;
     std::set<int> bytes;  // the record's bytes it may change
 };
-
-void PrintTo(const Edit& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class EditTest : public RadioChannelsTest, public testing::WithParamInterface<Edit> {};
 

@@ -21,6 +21,7 @@ using civsim::SimulatedTransceiver;
 using rig::TControl;
 
 namespace {
+using civtest::PrintTo;
 
 bool waitUntil(const std::function<bool()>& done, int ms = 8000)
 {
@@ -74,11 +75,6 @@ struct ControlSet {
     QString frame;
 };
 
-void PrintTo(const ControlSet& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class ControlSetTest : public RadioControlsTest, public testing::WithParamInterface<ControlSet> {};
 
 TEST_P(ControlSetTest, SendsItsFrameAndReadsBack)
@@ -111,11 +107,6 @@ struct Refusal {
     std::function<TRadioFuture<TRadioOutcome>(TRadio&)> ask;
     QStringList frames;  // what goes out before the value is found wanting
 };
-
-void PrintTo(const Refusal& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ControlRefusalTest : public RadioControlsTest, public testing::WithParamInterface<Refusal> {};
 
@@ -180,11 +171,6 @@ struct Offset {
     int hz;
     QString frame;
 };
-
-void PrintTo(const Offset& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class RitOffsetTest : public RadioControlsTest, public testing::WithParamInterface<Offset> {};
 

@@ -21,6 +21,7 @@ using civsim::Fault;
 using civsim::SimulatedTransceiver;
 
 namespace {
+using civtest::PrintTo;
 
 bool waitUntil(const std::function<bool()>& done, int ms = 5000)
 {
@@ -83,11 +84,6 @@ struct ByName {
     TVfoRef target;
     QStringList frames;  // what the set sends
 };
-
-void PrintTo(const ByName& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class VfoByNameTest : public RadioOperationsTest, public testing::WithParamInterface<ByName> {};
 
@@ -192,11 +188,6 @@ struct WayOut {
     const char* name;
     std::function<void(TRadio&, TTransmitGuard&, QObject* client)> leave;
 };
-
-void PrintTo(const WayOut& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class CWWayOutTest : public RadioOperationsTest, public testing::WithParamInterface<WayOut> {};
 

@@ -24,6 +24,7 @@
 using civsim::SimulatedTransceiver;
 
 namespace {
+using civtest::PrintTo;
 
 bool waitUntil(const std::function<bool()>& done, int ms = 5000)
 {
@@ -157,11 +158,6 @@ struct WayOutCase {
     WayOut way;
 };
 
-void PrintTo(const WayOutCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class ScopeWayOutTest : public RadioScopeTest, public testing::WithParamInterface<WayOutCase> {};
 
 TEST_P(ScopeWayOutTest, TheOutputGoesOff)
@@ -237,11 +233,6 @@ struct SettingCase {
     qint64 expected;
 };
 
-void PrintTo(const SettingCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class ScopeSettingTest : public RadioScopeTest, public testing::WithParamInterface<SettingCase> {};
 
 TEST_P(ScopeSettingTest, TakesTheValue)
@@ -276,11 +267,6 @@ struct RefusedCase {
     const char* name;
     std::function<TRadioFuture<TRadioOutcome>(TRadio&)> set;
 };
-
-void PrintTo(const RefusedCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ScopeRefusedTest : public RadioScopeTest, public testing::WithParamInterface<RefusedCase> {};
 

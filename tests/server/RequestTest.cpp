@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace {
+using civtest::PrintTo;
 
 struct ParseCase {
     std::string name;
@@ -24,11 +25,6 @@ struct ParseCase {
     QStringList args;
     QString vfoWord = {};
 };
-
-void PrintTo(const ParseCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ParseTest : public ::testing::TestWithParam<ParseCase> {};
 
@@ -101,11 +97,6 @@ struct LineCase {
     bool vfoMode;
     std::vector<std::string> commands;
 };
-
-void PrintTo(const LineCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class LineTest : public ::testing::TestWithParam<LineCase> {};
 
@@ -233,11 +224,6 @@ struct FormatCase {
     TRigAnswer answer;
     std::string wire;
 };
-
-void PrintTo(const FormatCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class FormatTest : public ::testing::TestWithParam<FormatCase> {};
 
