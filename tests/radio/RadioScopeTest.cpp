@@ -4,8 +4,7 @@
 // and the settings go by value or are refused before anything is sent.
 #include "radio/Radio.h"
 
-#include "platform/serial/PortRegistry.h"
-#include "sim/SimulatedTransceiver.h"
+#include "tests/radio/SimRadioFixture.h"
 #include "tests/support/TestPrinters.h"
 
 #include <gtest/gtest.h>
@@ -25,28 +24,15 @@ using civsim::SimulatedTransceiver;
 
 namespace {
 using civtest::PrintTo;
-
-bool waitUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
+using civtest::settled;
+using civtest::SimRadioTest;
+using civtest::waitUntil;
 
 void pump(int ms)
 {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-template <class T>
-T settled(TRadioFuture<T> future)
-{
-    EXPECT_TRUE(waitUntil([&] { return future.isFinished(); }));
-    QCoreApplication::processEvents();
-    return future.result();
 }
 
 const QString kSettings = QStringLiteral("COM3;115200;8;0;0;0");
@@ -72,27 +58,9 @@ struct Seen {
     }
 };
 
-class RadioScopeTest : public testing::Test {
+class RadioScopeTest : public SimRadioTest {
 protected:
-    void SetUp() override
-    {
-        sim = std::make_unique<SimulatedTransceiver>();
-        ASSERT_TRUE(sim->start()) << sim->errorString().toStdString();
-        radio = std::make_unique<TRadio>(nullptr, TRadio::LineFactory{},
-                                         std::make_shared<ListPortRegistry>(QStringList{sim->portPath()}));
-        const TRadioResult<TConnectResult> c = settled(radio->Connect(sim->portPath(), kSettings));
-        ASSERT_TRUE(c.ok());
-        ASSERT_EQ(c.value.stage, TConnectResult::Stage::Open) << c.value.cause.toStdString();
-        sim->clearLog();
-    }
-
-    QStringList commands() const
-    {
-        QStringList out;
-        for (const QString& f : sim->frameLog())
-            out << f.mid(8, f.size() - 10);
-        return out;
-    }
+    RadioScopeTest() : SimRadioTest(kSettings) {}
 
     // An observer on this thread that keeps what it is given.
     int watch(Seen& seen)
@@ -101,8 +69,6 @@ protected:
     }
 
     QObject context;
-    std::unique_ptr<SimulatedTransceiver> sim;
-    std::unique_ptr<TRadio> radio;
 };
 
 // ---- Newest only ----
