@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The receive and transmit controls: the frame each sends by value, what it makes of its
 // reply, the values refused before anything is sent, and the tuning that goes out once.
-#include "tests/link/ScriptedLinkFixture.h"
+#include "tests/link/ScriptedCase.h"
 
 #include "rig/Capabilities.h"
 #include "tests/support/TestPrinters.h"
@@ -12,41 +12,16 @@ namespace civtest {
 namespace {
 using civtest::PrintTo;
 
-using Action = std::function<QString(TQVCIVPort&)>;
 using rig::TControl;
 
-QString yesNo(bool b)
-{
-    return b ? QStringLiteral("true") : QStringLiteral("false");
-}
+using Case = ScriptedCase;
 
-struct Case {
-    std::string name;
-    Action action;
-    std::vector<QString> replies;  // "" for silence
-    QStringList sent;
-    QString result;
-};
-
-class ControlFrameTest : public LinkTest, public ::testing::WithParamInterface<Case> {};
+class ControlFrameTest : public ScriptedCaseTest {};
 
 TEST_P(ControlFrameTest, SendsTheseFramesAndGivesThisResult)
 {
-    const Case& c = GetParam();
-    openPort();
-    for (const QString& r : c.replies) {
-        if (r.isEmpty())
-            fake->queueSilence();
-        else
-            fake->queueReply(r);
-    }
-    EXPECT_EQ(c.action(*port), c.result);
-    EXPECT_EQ(fake->writes(), c.sent);
-    EXPECT_EQ(fake->pendingReplies(), 0);
+    play(GetParam());
 }
-
-const QString FB = QStringLiteral("FEFEE094FBFD");
-const QString FA = QStringLiteral("FEFEE094FAFD");
 
 Action read(TControl c)
 {
@@ -227,12 +202,7 @@ TEST_P(TuningTest, GoesOutOnce)
 {
     const Tuning& c = GetParam();
     openPort();
-    for (const QString& r : c.replies) {
-        if (r.isEmpty())
-            fake->queueSilence();
-        else
-            fake->queueReply(r);
-    }
+    queueReplies(*fake, c.replies);
     if (c.failWrite)
         fake->failWrites(1);
     EXPECT_EQ(port->StartTuning(), c.result);
