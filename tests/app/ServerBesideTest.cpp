@@ -5,6 +5,7 @@
 #include "app/WindowArguments.h"
 #include "tests/server/ServeOptionsCases.h"
 #include "tests/server/ServerFixture.h"
+#include "tests/support/TestPrinters.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -13,6 +14,7 @@
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
 class BesideTest : public ServerTest {
 protected:
@@ -127,10 +129,6 @@ struct SignalCase {
     std::string name;
     int number;
 };
-void PrintTo(const SignalCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class BesideSignalTest : public BesideTest, public ::testing::WithParamInterface<SignalCase> {};
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+using civtest::PrintTo;
 
 struct Result {
     int status;
@@ -72,11 +73,6 @@ struct Case {
     int status;
     QString out;
 };
-
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class CivCtlMemCommands : public CivCtlMemTest, public ::testing::WithParamInterface<Case> {};
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+using civtest::PrintTo;
 
 struct Result {
     int status;
@@ -166,10 +167,5 @@ INSTANTIATE_TEST_SUITE_P(Bad, CivCtlScopeArguments,
                                            BadCase{"option_unknown", {"--colour", "red"}, "Unknown option"},
                                            BadCase{"value_missing", {"--count"}, "needs a value"}),
                          RowName{});
-
-void PrintTo(const BadCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+using civtest::PrintTo;
 
 struct Result {
     int status;
@@ -115,11 +116,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"cw_bad_sign", {"cw", "CQ", "#1"}, 2, "", {}}, Case{"wpm_too_slow", {"wpm", "5"}, 2, "", {}},
         Case{"wpm_too_fast", {"wpm", "49"}, 2, "", {}}, Case{"meters_with_an_argument", {"meters", "S"}, 2, "", {}}),
     RowName{});
-
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 // The receive and transmit controls: each set's frames, each read's words, and values
 // outside the table's ranges refused before anything is sent.
@@ -321,10 +317,6 @@ struct Checked {
     QStringList args;
     QString message;  // part of what standard error says
 };
-void PrintTo(const Checked& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class CivCtlArguments : public CivCtlTest, public ::testing::WithParamInterface<Checked> {};
 
@@ -429,10 +421,6 @@ struct SentOnce {
     QString frame;    // the command's frame, which must reach the transceiver once
     QString message;  // what standard error says
 };
-void PrintTo(const SentOnce& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class CivCtlSentOnce : public CivCtlTest, public ::testing::WithParamInterface<SentOnce> {};
 
@@ -527,10 +515,6 @@ struct Stopped {
     QString stopAt;      // the stop comes once the transceiver has received this frame
     QStringList frames;  // every frame the transceiver received
 };
-void PrintTo(const Stopped& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class CivCtlStopped : public CivCtlTest, public ::testing::WithParamInterface<Stopped> {};
 
@@ -579,10 +563,6 @@ struct RelativePort {
     QString out;
     QString err;  // part of what standard error says
 };
-void PrintTo(const RelativePort& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class CivCtlRelativePort : public CivCtlTest, public ::testing::WithParamInterface<RelativePort> {};
 
@@ -647,10 +627,6 @@ struct Outcome {
     QString message;      // part of what standard error says
     bool refused;         // the transceiver answered no: only then may it say it was not done
 };
-void PrintTo(const Outcome& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 Result runOnScriptedLine(const QStringList& args, const QStringList& replies)
 {
@@ -740,10 +716,6 @@ struct Scripted {
     QString out;
     QStringList frames;  // every frame written, in order
 };
-void PrintTo(const Scripted& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class CivCtlScripted : public ::testing::TestWithParam<Scripted> {};
 

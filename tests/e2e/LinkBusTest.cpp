@@ -3,12 +3,14 @@
 // echo, noise, dial-turn broadcasts, a second device, collisions, refusals and
 // frequencies above 100 MHz.
 #include "tests/e2e/PtyLinkFixture.h"
+#include "tests/support/TestPrinters.h"
 
 #include <functional>
 #include <tuple>
 #include <vector>
 
 namespace {
+using civtest::PrintTo;
 
 using civsim::Fault;
 
@@ -85,15 +87,6 @@ INSTANTIATE_TEST_SUITE_P(Bus, LinkBusTest,
                          [](const auto& row) {
                              return std::get<0>(row.param).name + "_" + std::get<1>(row.param).name;
                          });
-
-void PrintTo(const Command& c, std::ostream* os)
-{
-    *os << c.name;
-}
-void PrintTo(const Condition& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 TEST_F(PtyLinkTest, FrequenciesAbove100MHzIncludingTheRegisters)
 {

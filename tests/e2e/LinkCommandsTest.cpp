@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every command of the link against the simulator, over the real serial line.
 #include "tests/e2e/PtyLinkFixture.h"
+#include "tests/support/TestPrinters.h"
 
 #include <QStringList>
 
 namespace {
+using civtest::PrintTo;
 
 using civsim::BandRegister;
 
@@ -54,10 +56,6 @@ struct ModeCase {
     quint8 mode, filter;  // afterwards; the start is 01 with filter 02
     const char* frame;
 };
-void PrintTo(const ModeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const ModeCase kModes[] = {
     {"ModeAloneKeepsFilter", "05", true, 0x05, 0x02, "FEFE94E00605FD"},
@@ -141,10 +139,6 @@ struct BandCase {
     const char* dataFrame;  // the register's data mode, after its mode
     quint8 dataModeAfter;
 };
-void PrintTo(const BandCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const BandCase kBands[] = {
     {"40m",

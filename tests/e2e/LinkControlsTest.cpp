@@ -6,8 +6,10 @@
 
 #include "rig/Capabilities.h"
 #include "sim/Controls.h"
+#include "tests/support/TestPrinters.h"
 
 namespace {
+using civtest::PrintTo;
 
 using civsim::Fault;
 using rig::TControl;
@@ -19,10 +21,6 @@ struct RoundTrip {
     quint8 command;
     quint8 sub;
 };
-void PrintTo(const RoundTrip& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class LinkControlTest : public PtyLinkTest, public ::testing::WithParamInterface<RoundTrip> {};
 
@@ -92,10 +90,6 @@ struct LostAnswer {
     Fault fault;
     int lateReplyMs;
 };
-void PrintTo(const LostAnswer& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class LinkTuningFault : public PtyLinkTest, public ::testing::WithParamInterface<LostAnswer> {};
 

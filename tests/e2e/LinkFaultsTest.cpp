@@ -2,6 +2,7 @@
 // Each fault of the simulated transceiver, and what the link makes of it.
 // A failed exchange really costs three read time-outs; the cases are chosen to need few.
 #include "tests/e2e/PtyLinkFixture.h"
+#include "tests/support/TestPrinters.h"
 
 #include <QSet>
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include <functional>
 
 namespace {
+using civtest::PrintTo;
 
 using civsim::Fault;
 
@@ -34,10 +36,6 @@ struct FaultCase {
     int frames;        // what reached the radio: three attempts, or one refused exchange
     int distinct = 1;  // frames of their own among them
 };
-void PrintTo(const FaultCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const FaultCase kFaults[] = {
     {"SilenceFrequencyRead", Fault::Silence, [](TQVCIVPort& p) { return p.GetFrequency(); }, "Error", 3},

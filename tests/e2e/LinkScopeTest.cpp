@@ -4,11 +4,13 @@
 // replies, at the line's pace and unpaced, with and without spoiled sweeps.
 #include "link/ScopeAssembler.h"
 #include "tests/e2e/PtyLinkFixture.h"
+#include "tests/support/TestPrinters.h"
 
 #include <functional>
 #include <vector>
 
 namespace {
+using civtest::PrintTo;
 
 using civsim::Fault;
 
@@ -19,10 +21,6 @@ struct Setting {
     std::function<qint64(civsim::SimulatedTransceiver&)> inSim;
     qint64 value;
 };
-void PrintTo(const Setting& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const std::vector<Setting> kSettings = {
     {"on", [](TQVCIVPort& p) { return p.SetScopeOn(true); }, [](TQVCIVPort& p) { return p.GetScopeOn(); },
@@ -73,10 +71,6 @@ struct Stream {
     std::function<void(civsim::SimulatedTransceiver&)> set;
     bool spoiled;  // every other sweep
 };
-void PrintTo(const Stream& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class LinkScopeStreamTest : public PtyLinkTest, public ::testing::WithParamInterface<Stream> {};
 

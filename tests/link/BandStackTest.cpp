@@ -2,9 +2,11 @@
 // Band stacking registers: read-modify-write keeps what the transceiver stored, and
 // nothing is written or set on the strength of a reply that is not the register asked for.
 #include "tests/link/ScriptedLinkFixture.h"
+#include "tests/support/TestPrinters.h"
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
 const QString FB = QStringLiteral("FEFEE094FBFD");
 const QString FA = QStringLiteral("FEFEE094FAFD");
@@ -61,10 +63,6 @@ struct DataStore {
     QString written;      // as written; "" when nothing is
     int framesSent;
 };
-void PrintTo(const DataStore& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class UpdateBandStackDataModeTest : public LinkTest, public ::testing::WithParamInterface<DataStore> {};
 
@@ -111,10 +109,6 @@ struct NoWrite {
     QString registerReply;  // "" when nothing is to be read
     int framesSent;         // register reads, after the data mode read
 };
-void PrintTo(const NoWrite& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class UpdateBandStackNoWriteTest : public LinkTest, public ::testing::WithParamInterface<NoWrite> {};
 
@@ -194,10 +188,6 @@ struct DataRecall {
     QString dataFrame;  // "" when none can go out
     bool result;
 };
-void PrintTo(const DataRecall& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ChangeBandDataModeTest : public LinkTest, public ::testing::WithParamInterface<DataRecall> {};
 
@@ -272,10 +262,6 @@ struct NoSet {
     QString registerReply;
     int framesSent;
 };
-void PrintTo(const NoSet& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ChangeBandNoSetTest : public LinkTest, public ::testing::WithParamInterface<NoSet> {};
 

@@ -3,6 +3,7 @@
 // noise, broadcasts, late and foreign frames, collisions) changes neither the result
 // nor, unless the reply itself is lost, the number of attempts.
 #include "tests/link/ScriptedLinkFixture.h"
+#include "tests/support/TestPrinters.h"
 
 #include <tuple>
 #include <utility>
@@ -10,6 +11,7 @@
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
 using Action = std::function<QString(TQVCIVPort&)>;
 
@@ -208,15 +210,6 @@ INSTANTIATE_TEST_SUITE_P(Bus, BusConditionTest,
                              return std::get<0>(row.param).name + "_" + std::get<1>(row.param).name;
                          });
 
-void PrintTo(const Command& c, std::ostream* os)
-{
-    *os << c.name;
-}
-void PrintTo(const Condition& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 // Each exchange starts clear: a lost reply is not held against the next command.
 TEST_F(LinkTest, AnUnclearExchangeLeavesTheNextOneClear)
 {
@@ -263,10 +256,6 @@ struct Wait {
     QString reply;
     bool waits;  // ReadWaitTime before the first read
 };
-void PrintTo(const Wait& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ReadWaitTest : public LinkTest, public ::testing::WithParamInterface<Wait> {};
 
@@ -319,10 +308,6 @@ struct Timeout {
     int rBytes;
     int expectedMs;
 };
-void PrintTo(const Timeout& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ReadTimeoutTest : public LinkTest, public ::testing::WithParamInterface<Timeout> {};
 

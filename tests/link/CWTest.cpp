@@ -2,9 +2,11 @@
 // CW: which texts the keyer takes, how a long text is cut into frames and what a frame
 // not accepted does to the rest, and the keyer speed's scale.
 #include "tests/link/ScriptedLinkFixture.h"
+#include "tests/support/TestPrinters.h"
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
 const QString FB = QStringLiteral("FEFEE094FBFD");
 const QString FA = QStringLiteral("FEFEE094FAFD");
@@ -14,10 +16,6 @@ struct Text {
     QString text;
     bool isCW;
 };
-void PrintTo(const Text& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class IsCWTextTest : public ::testing::TestWithParam<Text> {};
 

@@ -2,12 +2,14 @@
 // The transceiver commands: the exact bytes each one sends, what it makes of the
 // replies by position, and the texts it refuses before sending.
 #include "tests/link/ScriptedLinkFixture.h"
+#include "tests/support/TestPrinters.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
 using Action = std::function<QString(TQVCIVPort&)>;
 
@@ -25,10 +27,6 @@ struct Frame {
     QStringList sent;               // every frame written, in order, as hex
     std::vector<int> replyLengths;  // rBytes of each exchange
 };
-void PrintTo(const Frame& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class FrameTest : public LinkTest, public ::testing::WithParamInterface<Frame> {};
 
@@ -289,10 +287,6 @@ struct Decode {
     QString reply;  // "silent": no answer at all
     QString result;
 };
-void PrintTo(const Decode& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class DecodeTest : public LinkTest, public ::testing::WithParamInterface<Decode> {};
 
@@ -430,10 +424,6 @@ struct Refused {
     QString message;
     int writes;  // frames that went out before the error
 };
-void PrintTo(const Refused& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class RefusedTest : public LinkTest, public ::testing::WithParamInterface<Refused> {};
 
@@ -518,10 +508,6 @@ struct NotSent {
     std::string name;
     std::function<bool(TQVCIVPort&)> action;
 };
-void PrintTo(const NotSent& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class NotSentTest : public LinkTest, public ::testing::WithParamInterface<NotSent> {};
 
@@ -639,10 +625,6 @@ struct Format {
     QString text;
     QString display;
 };
-void PrintTo(const Format& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class FormatFreqStrTest : public ::testing::TestWithParam<Format> {};
 
@@ -669,10 +651,6 @@ struct Field {
     QString text;
     QString field;  // fFrBuffer positions 1 to 5
 };
-void PrintTo(const Field& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class StrToFreqBufferTest : public LinkTest, public ::testing::WithParamInterface<Field> {};
 
@@ -706,10 +684,6 @@ struct Typed {
     QString freq;     // the frequency text, or "" when refused
     bool conversion;  // refused with the conversion error rather than the form's message
 };
-void PrintTo(const Typed& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class OperatorFreqTextTest : public ::testing::TestWithParam<Typed> {};
 

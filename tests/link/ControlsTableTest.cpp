@@ -10,6 +10,7 @@
 #include <string>
 
 namespace {
+using civtest::PrintTo;
 
 using rig::TControl;
 
@@ -46,10 +47,6 @@ struct Width {
     int index;
     int hz;  // -1: the mode has no such index
 };
-void PrintTo(const Width& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class FilterWidthTest : public ::testing::TestWithParam<Width> {};
 

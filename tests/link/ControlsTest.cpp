@@ -1,54 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The receive and transmit controls: the frame each sends by value, what it makes of its
 // reply, the values refused before anything is sent, and the tuning that goes out once.
-#include "tests/link/ScriptedLinkFixture.h"
+#include "tests/link/ScriptedCase.h"
 
 #include "rig/Capabilities.h"
+#include "tests/support/TestPrinters.h"
 
 #include <vector>
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
-using Action = std::function<QString(TQVCIVPort&)>;
 using rig::TControl;
 
-QString yesNo(bool b)
-{
-    return b ? QStringLiteral("true") : QStringLiteral("false");
-}
+using Case = ScriptedCase;
 
-struct Case {
-    std::string name;
-    Action action;
-    std::vector<QString> replies;  // "" for silence
-    QStringList sent;
-    QString result;
-};
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class ControlFrameTest : public LinkTest, public ::testing::WithParamInterface<Case> {};
+class ControlFrameTest : public ScriptedCaseTest {};
 
 TEST_P(ControlFrameTest, SendsTheseFramesAndGivesThisResult)
 {
-    const Case& c = GetParam();
-    openPort();
-    for (const QString& r : c.replies) {
-        if (r.isEmpty())
-            fake->queueSilence();
-        else
-            fake->queueReply(r);
-    }
-    EXPECT_EQ(c.action(*port), c.result);
-    EXPECT_EQ(fake->writes(), c.sent);
-    EXPECT_EQ(fake->pendingReplies(), 0);
+    play(GetParam());
 }
-
-const QString FB = QStringLiteral("FEFEE094FBFD");
-const QString FA = QStringLiteral("FEFEE094FAFD");
 
 Action read(TControl c)
 {
@@ -220,10 +193,6 @@ struct Tuning {
     bool refused;
     bool transmitMayBeOn;
 };
-void PrintTo(const Tuning& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class TuningTest : public LinkTest, public ::testing::WithParamInterface<Tuning> {};
 
@@ -233,12 +202,7 @@ TEST_P(TuningTest, GoesOutOnce)
 {
     const Tuning& c = GetParam();
     openPort();
-    for (const QString& r : c.replies) {
-        if (r.isEmpty())
-            fake->queueSilence();
-        else
-            fake->queueReply(r);
-    }
+    queueReplies(*fake, c.replies);
     if (c.failWrite)
         fake->failWrites(1);
     EXPECT_EQ(port->StartTuning(), c.result);

@@ -2,11 +2,13 @@
 // SendReceive and the hex text rules: the order of each attempt, the number of attempts,
 // what every outcome leaves in the buffers, and the inputs that are refused.
 #include "tests/link/ScriptedLinkFixture.h"
+#include "tests/support/TestPrinters.h"
 
 #include <vector>
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
 const QString kFreqRead = QStringLiteral("FEFE94E003FD");
 const QString kFreqReply = QStringLiteral("FEFEE094030040071400FD");
@@ -71,10 +73,6 @@ struct Outcome {
     QString rxPrefix;  // fRxBuffer from position 1, whatever the count
     qint64 elapsedMs;  // on the line's clock
 };
-void PrintTo(const Outcome& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class OutcomeTest : public LinkTest, public ::testing::WithParamInterface<Outcome> {};
 
@@ -317,10 +315,6 @@ struct HexCase {
     QString text;
     int value;  // -1: "Number out of range"
 };
-void PrintTo(const HexCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class MyHexStrToIntTest : public ::testing::TestWithParam<HexCase> {};
 
@@ -355,10 +349,6 @@ struct TxCase {
     int count;
     bool raises;  // "Number out of range"
 };
-void PrintTo(const TxCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class StringToTxBufferTest : public LinkTest, public ::testing::WithParamInterface<TxCase> {};
 
@@ -398,10 +388,6 @@ struct Refusal {
     int rBytes;
     QString messageStart;  // "" when accepted
 };
-void PrintTo(const Refusal& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class RefusalTest : public LinkTest, public ::testing::WithParamInterface<Refusal> {};
 

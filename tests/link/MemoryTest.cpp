@@ -2,11 +2,13 @@
 // Memory channels over the scripted line: the exact frames, the blank channel's short
 // reply read to its FD, and no record taken that is not the whole of the channel asked.
 #include "tests/link/ScriptedLinkFixture.h"
+#include "tests/support/TestPrinters.h"
 
 #include <vector>
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
 using rig::ChannelSide;
 using rig::TMemoryChannel;
@@ -70,10 +72,6 @@ struct SetCase {
     std::function<bool(TQVCIVPort&)> action;
     QString frame;
 };
-void PrintTo(const SetCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class MemorySetTest : public LinkTest, public ::testing::WithParamInterface<SetCase> {};
 
@@ -132,10 +130,6 @@ struct NotSent {
     std::function<bool(TQVCIVPort&)> action;
     QString error;
 };
-void PrintTo(const NotSent& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class MemoryNotSentTest : public LinkTest, public ::testing::WithParamInterface<NotSent> {};
 
@@ -209,10 +203,6 @@ struct BadRead {
     bool refused;
     QString error;  // LastChannelError
 };
-void PrintTo(const BadRead& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class MemoryBadReadTest : public LinkTest, public ::testing::WithParamInterface<BadRead> {};
 

@@ -9,6 +9,7 @@
 #include <string>
 
 namespace {
+using civtest::PrintTo;
 
 // Usable where a constant is needed.
 static_assert(meter::SMeterDb(120) == 0.0);
@@ -20,10 +21,6 @@ struct Point {
     int level;
     double expected;
 };
-void PrintTo(const Point& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class MeterScaleTest : public ::testing::TestWithParam<Point> {};
 

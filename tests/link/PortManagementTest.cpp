@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Creation defaults, the port list, the settings text, opening and the line set-up.
 #include "tests/link/ScriptedLinkFixture.h"
+#include "tests/support/TestPrinters.h"
 
 #include <algorithm>
 #include <climits>
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
 TEST_F(LinkTest, CreationDefaults)
 {
@@ -54,10 +56,6 @@ struct Settings {
     int baud, byteSize, parity, stopBits, wait;
     QString error;  // "" when the whole text applies
 };
-void PrintTo(const Settings& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class SetupDefaultsTest : public LinkTest, public ::testing::WithParamInterface<Settings> {};
 
@@ -184,10 +182,6 @@ struct AddressCase {
     int address;    // what the link then sends to
     QString error;  // "" when the whole text applies
 };
-void PrintTo(const AddressCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class AddressFieldTest : public LinkTest, public ::testing::WithParamInterface<AddressCase> {};
 
@@ -398,10 +392,6 @@ struct SetupStep {
     FakeSerialLine::Step failing;
     int callsMade;  // calls up to and including the failing one
 };
-void PrintTo(const SetupStep& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class SetupFailureTest : public LinkTest, public ::testing::WithParamInterface<SetupStep> {};
 

@@ -2,9 +2,11 @@
 // Rig ON at every bit rate: the FE run the transceiver needs to wake up at that rate, in
 // one frame while it fits the buffers and ahead of the frame when it does not.
 #include "tests/link/ScriptedLinkFixture.h"
+#include "tests/support/TestPrinters.h"
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
 const QString FB = QStringLiteral("FEFEE094FBFD");
 const QString kAfterTheRun = QStringLiteral("94E01801FD");
@@ -14,10 +16,6 @@ struct Rate {
     int bitsPerSecond;
     int run;  // FE bytes in all
 };
-void PrintTo(const Rate& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const Rate kRates[] = {
     {"300 takes the run of 4800", 300, 7},

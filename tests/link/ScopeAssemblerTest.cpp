@@ -3,6 +3,7 @@
 // 0 Hz, clamped amplitudes, and the sweeps it must drop, each for its reason.
 #include "link/ScopeAssembler.h"
 #include "tests/link/ScopeFrames.h"
+#include "tests/support/TestPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
 using Drop = ScopeAssembler::Drop;
 
@@ -42,10 +44,6 @@ struct Case {
     std::vector<Drop> drops;       // one per dropped sweep, by reason
     std::optional<Expected> last;  // the last sweep handed on
 };
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 QList<QByteArray> withDivision(QList<QByteArray> sweep, int index, const QByteArray& frame)
 {
@@ -289,10 +287,6 @@ struct Foreign {
     std::string name;
     QByteArray frame;
 };
-void PrintTo(const Foreign& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ScopeFrameTest : public ::testing::TestWithParam<Foreign> {};
 

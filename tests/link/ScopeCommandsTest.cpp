@@ -5,12 +5,14 @@
 #include "link/ScopeAssembler.h"
 #include "tests/link/ScopeFrames.h"
 #include "tests/link/ScriptedLinkFixture.h"
+#include "tests/support/TestPrinters.h"
 
 #include <string>
 #include <vector>
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
 using Action = std::function<QString(TQVCIVPort&)>;
 
@@ -26,10 +28,6 @@ struct Setting {
     QString reply;  // what the transceiver answers
     QString result;
 };
-void PrintTo(const Setting& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const QString FB = QStringLiteral("FEFEE094FBFD");
 const QString FA = QStringLiteral("FEFEE094FAFD");
@@ -172,10 +170,6 @@ struct Amid {
     QString result;
     quint8 to;  // where the sweep goes
 };
-void PrintTo(const Amid& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ScopeAmidTest : public LinkTest, public ::testing::WithParamInterface<Amid> {};
 

@@ -1,51 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Transmit, data mode and the meter text: the bytes each sends, what each makes of
 // its reply, and how the release of the transmitter repeats itself.
-#include "tests/link/ScriptedLinkFixture.h"
+#include "tests/link/ScriptedCase.h"
+#include "tests/support/TestPrinters.h"
 
 #include <vector>
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
-using Action = std::function<QString(TQVCIVPort&)>;
+using Case = ScriptedCase;
 
-QString yesNo(bool b)
-{
-    return b ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-struct Case {
-    std::string name;
-    Action action;
-    std::vector<QString> replies;  // "" for silence
-    QStringList sent;
-    QString result;
-};
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class TransmitTest : public LinkTest, public ::testing::WithParamInterface<Case> {};
+class TransmitTest : public ScriptedCaseTest {};
 
 TEST_P(TransmitTest, SendsTheseFramesAndGivesThisResult)
 {
-    const Case& c = GetParam();
-    openPort();
-    for (const QString& r : c.replies) {
-        if (r.isEmpty())
-            fake->queueSilence();
-        else
-            fake->queueReply(r);
-    }
-    EXPECT_EQ(c.action(*port), c.result);
-    EXPECT_EQ(fake->writes(), c.sent);
-    EXPECT_EQ(fake->pendingReplies(), 0);
+    play(GetParam());
 }
 
-const QString FB = QStringLiteral("FEFEE094FBFD");
-const QString FA = QStringLiteral("FEFEE094FAFD");
 const QString kRx = QStringLiteral("FEFE94E01C0000FD");
 const QString kTx = QStringLiteral("FEFE94E01C0001FD");
 

@@ -12,6 +12,7 @@
 #include <string>
 
 namespace {
+using civtest::PrintTo;
 
 // A terminal as the kernel hands it out, with flow control and odd leftovers on top.
 termios cookedTerminal()
@@ -52,10 +53,6 @@ struct Case {
     tcflag_t iflow;                  // IXON | IXOFF expected
     bool crtscts;
 };
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ApplyBlockTest : public ::testing::TestWithParam<Case> {};
 

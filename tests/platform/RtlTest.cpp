@@ -14,16 +14,13 @@
 #include <ostream>
 
 namespace {
+using civtest::PrintTo;
 
 struct IntCase {
     std::string name;
     QString text;
     std::optional<int> value;  // none: conversion error
 };
-void PrintTo(const IntCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class StrToIntTest : public ::testing::TestWithParam<IntCase> {};
 
@@ -84,10 +81,6 @@ struct DigitsCase {
     bool onlyDigits;
     bool decimal;
 };
-void PrintTo(const DigitsCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class DigitsTest : public ::testing::TestWithParam<DigitsCase> {};
 
@@ -123,10 +116,6 @@ struct RoundCase {
     double value;
     qint64 result;
 };
-void PrintTo(const RoundCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class RoundTest : public ::testing::TestWithParam<RoundCase> {};
 
@@ -171,10 +160,6 @@ struct SplitCase {
     QString text;
     QStringList fields;
 };
-void PrintTo(const SplitCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class SplitTest : public ::testing::TestWithParam<SplitCase> {};
 

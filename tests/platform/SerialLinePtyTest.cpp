@@ -29,6 +29,7 @@
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
 const QByteArray kFreqRead = fromHex("FE FE 94 E0 03 FD");
 const QByteArray kFreqReply = fromHex("FE FE E0 94 03 00 40 07 14 00 FD");
@@ -136,10 +137,6 @@ struct LineFormat {
     std::optional<tcflag_t> kept;  // PARODD | CMSPAR | CSTOPB bits; none: refused
     speed_t speed;
 };
-void PrintTo(const LineFormat& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class LineFormatTest : public PtyTest, public ::testing::WithParamInterface<LineFormat> {};
 
@@ -360,10 +357,6 @@ struct BadName {
     std::function<QString(PtyPeer&)> path;
     OpenFailure failure;
 };
-void PrintTo(const BadName& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class BadNameTest : public PtyTest, public ::testing::WithParamInterface<BadName> {};
 
@@ -458,10 +451,6 @@ struct ReadCase {
     ReadOutcome outcome;
     int got;
 };
-void PrintTo(const ReadCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class LineReadTest : public ::testing::TestWithParam<ReadCase> {};
 

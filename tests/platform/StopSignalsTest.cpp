@@ -14,6 +14,7 @@
 #include <string>
 
 namespace {
+using civtest::PrintTo;
 
 // Runs the event loop until `done` or a generous deadline.
 template <typename F>
@@ -29,10 +30,6 @@ struct SignalCase {
     std::string name;
     int number;
 };
-void PrintTo(const SignalCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class StopSignalsTest : public ::testing::TestWithParam<SignalCase> {};
 

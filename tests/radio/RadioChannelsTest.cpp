@@ -3,17 +3,13 @@
 // checked before a frame goes, read back after it, and an edit changes only what it
 // names; a batch backs up first and stops at its first failure, saying what it did.
 #include "radio/ChannelBatch.h"
-#include "radio/Radio.h"
 
-#include "platform/serial/PortRegistry.h"
 #include "rig/ChannelCsv.h"
-#include "sim/SimulatedTransceiver.h"
+#include "tests/radio/SimRadioFixture.h"
 #include "tests/support/TestPrinters.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -23,27 +19,12 @@
 #include <set>
 
 using civsim::Fault;
-using civsim::SimulatedTransceiver;
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-template <class T>
-T settled(TRadioFuture<T> future)
-{
-    EXPECT_TRUE(waitUntil([&] { return future.isFinished(); }));
-    QCoreApplication::processEvents();
-    return future.result();
-}
-
-const QString kSettings = QStringLiteral("COM3;9600;8;0;0;0");
+using civtest::PrintTo;
+using civtest::settled;
+using civtest::SimRadioTest;
+using civtest::waitUntil;
 
 // A filled channel the table takes.
 rig::TMemoryChannel filled(int number, const QString& name = QStringLiteral("TEST"))
@@ -58,29 +39,8 @@ rig::TMemoryChannel filled(int number, const QString& name = QStringLiteral("TES
     return c;
 }
 
-class RadioChannelsTest : public testing::Test {
+class RadioChannelsTest : public SimRadioTest {
 protected:
-    void SetUp() override
-    {
-        sim = std::make_unique<SimulatedTransceiver>();
-        ASSERT_TRUE(sim->start()) << sim->errorString().toStdString();
-        radio = std::make_unique<TRadio>(nullptr, TRadio::LineFactory{},
-                                         std::make_shared<ListPortRegistry>(QStringList{sim->portPath()}));
-        const TRadioResult<TConnectResult> c = settled(radio->Connect(sim->portPath(), kSettings));
-        ASSERT_TRUE(c.ok());
-        ASSERT_EQ(c.value.stage, TConnectResult::Stage::Open) << c.value.cause.toStdString();
-        sim->clearLog();
-    }
-
-    // Frames received since the log was cleared, without the preamble and address.
-    QStringList commands() const
-    {
-        QStringList out;
-        for (const QString& f : sim->frameLog())
-            out << f.mid(8, f.size() - 10);
-        return out;
-    }
-
     // The writes and clears of channel records among them.
     QStringList recordWrites() const
     {
@@ -90,9 +50,6 @@ protected:
                 out << c;
         return out;
     }
-
-    std::unique_ptr<SimulatedTransceiver> sim;
-    std::unique_ptr<TRadio> radio;
 };
 
 // ---- A channel the table refuses: nothing sent ----
@@ -102,11 +59,6 @@ struct BadField {
     std::function<void(rig::TMemoryChannel&)> spoil;
     const char* field;
 };
-
-void PrintTo(const BadField& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class WriteRefusedTest : public RadioChannelsTest, public testing::WithParamInterface<BadField> {};
 
@@ -139,11 +91,6 @@ struct Corrupted {
     std::function<TRadioFuture<TRadioOutcome>(TRadio&)> write;
     const char* detail;
 };
-
-void PrintTo(const Corrupted& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ReadBackTest : public RadioChannelsTest, public testing::WithParamInterface<Corrupted> {};
 
@@ -206,11 +153,6 @@ struct Edit {
     std::function<void(rig::TMemoryChannel&)> edit;
     std::set<int> bytes;  // the record's bytes it may change
 };
-
-void PrintTo(const Edit& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class EditTest : public RadioChannelsTest, public testing::WithParamInterface<Edit> {};
 

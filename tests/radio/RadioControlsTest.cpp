@@ -2,67 +2,28 @@
 // The radio's control operations against the simulated transceiver: the frames each set
 // sends for its value and the value read back; values at and past the edges of the table
 // refused with nothing sent; a tuning with its reply broken off released.
-#include "radio/Radio.h"
 #include "radio/TransmitGuard.h"
 
-#include "sim/SimulatedTransceiver.h"
+#include "tests/radio/SimRadioFixture.h"
 #include "tests/support/TestPrinters.h"
 
 #include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-using civsim::SimulatedTransceiver;
 using rig::TControl;
 
 namespace {
+using civtest::PrintTo;
+using civtest::settled;
+using civtest::SimRadioTest;
+using civtest::waitUntil;
 
-bool waitUntil(const std::function<bool()>& done, int ms = 8000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-template <class T>
-T settled(TRadioFuture<T> future)
-{
-    EXPECT_TRUE(waitUntil([&] { return future.isFinished(); }));
-    QCoreApplication::processEvents();
-    return future.result();
-}
-
-class RadioControlsTest : public testing::Test {
+class RadioControlsTest : public SimRadioTest {
 protected:
-    void SetUp() override
-    {
-        sim = std::make_unique<SimulatedTransceiver>();
-        ASSERT_TRUE(sim->start()) << sim->errorString().toStdString();
-        sim->setMode(0x01, 1);  // USB, FIL1
-        radio = std::make_unique<TRadio>();
-        const TRadioResult<TConnectResult> c =
-            settled(radio->Connect(sim->portPath(), QStringLiteral("COM3;9600;8;0;0;0")));
-        ASSERT_EQ(c.value.stage, TConnectResult::Stage::Open) << c.value.cause.toStdString();
-        sim->clearLog();
-    }
-
-    // Frames received since the log was cleared, without the preamble and address.
-    QStringList commands() const
-    {
-        QStringList out;
-        for (const QString& f : sim->frameLog())
-            out << f.mid(8, f.size() - 10);
-        return out;
-    }
-
-    std::unique_ptr<SimulatedTransceiver> sim;
-    std::unique_ptr<TRadio> radio;
+    void beforeConnect() override { sim->setMode(0x01, 1); }  // USB, FIL1
 };
 
 // ---- Sets by value, read back ----
@@ -73,11 +34,6 @@ struct ControlSet {
     int value;
     QString frame;
 };
-
-void PrintTo(const ControlSet& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ControlSetTest : public RadioControlsTest, public testing::WithParamInterface<ControlSet> {};
 
@@ -111,11 +67,6 @@ struct Refusal {
     std::function<TRadioFuture<TRadioOutcome>(TRadio&)> ask;
     QStringList frames;  // what goes out before the value is found wanting
 };
-
-void PrintTo(const Refusal& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ControlRefusalTest : public RadioControlsTest, public testing::WithParamInterface<Refusal> {};
 
@@ -180,11 +131,6 @@ struct Offset {
     int hz;
     QString frame;
 };
-
-void PrintTo(const Offset& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class RitOffsetTest : public RadioControlsTest, public testing::WithParamInterface<Offset> {};
 

@@ -23,6 +23,7 @@
 using civtest::PtyPeer;
 
 namespace {
+using civtest::PrintTo;
 
 bool waitUntil(const std::function<bool()>& done, int ms = 3000)
 {
@@ -80,11 +81,6 @@ struct Unasked {
     TRadio::Value value;
     QString expected;
 };
-
-void PrintTo(const Unasked& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class RadioListenCaseTest : public RadioListenTest, public testing::WithParamInterface<Unasked> {};
 

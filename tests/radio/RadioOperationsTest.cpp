@@ -2,67 +2,26 @@
 // The radio's typed operations against the simulated transceiver on a pseudo-terminal:
 // a VFO named is the VFO set, whoever selected what meanwhile; what must go once goes
 // once; keying of every kind ends with the transmitter released.
-#include "radio/Radio.h"
 #include "radio/TransmitGuard.h"
 
-#include "platform/serial/PortRegistry.h"
-#include "sim/SimulatedTransceiver.h"
+#include "tests/radio/SimRadioFixture.h"
 #include "tests/support/TestPrinters.h"
 
 #include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <memory>
 #include <optional>
 
 using civsim::Fault;
-using civsim::SimulatedTransceiver;
 
 namespace {
+using civtest::PrintTo;
+using civtest::settled;
+using civtest::SimRadioTest;
+using civtest::waitUntil;
 
-bool waitUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-template <class T>
-T settled(TRadioFuture<T> future)
-{
-    EXPECT_TRUE(waitUntil([&] { return future.isFinished(); }));
-    QCoreApplication::processEvents();
-    return future.result();
-}
-
-const QString kSettings = QStringLiteral("COM3;9600;8;0;0;0");
-
-class RadioOperationsTest : public testing::Test {
+class RadioOperationsTest : public SimRadioTest {
 protected:
-    void SetUp() override
-    {
-        sim = std::make_unique<SimulatedTransceiver>();
-        ASSERT_TRUE(sim->start()) << sim->errorString().toStdString();
-        radio = std::make_unique<TRadio>(nullptr, TRadio::LineFactory{},
-                                         std::make_shared<ListPortRegistry>(QStringList{sim->portPath()}));
-        const TRadioResult<TConnectResult> c = settled(radio->Connect(sim->portPath(), kSettings));
-        ASSERT_TRUE(c.ok());
-        ASSERT_EQ(c.value.stage, TConnectResult::Stage::Open) << c.value.cause.toStdString();
-        sim->clearLog();
-    }
-
-    // Frames received since the log was cleared, without the preamble and address.
-    QStringList commands() const
-    {
-        QStringList out;
-        for (const QString& f : sim->frameLog())
-            out << f.mid(8, f.size() - 10);
-        return out;
-    }
-
     // The frequencies VFO A and B hold, whichever is selected.
     std::pair<qint64, qint64> vfos() const
     {
@@ -70,9 +29,6 @@ protected:
         const qint64 other = sim->unselectedFrequencyHz();
         return sim->vfoBSelected() ? std::pair{other, selected} : std::pair{selected, other};
     }
-
-    std::unique_ptr<SimulatedTransceiver> sim;
-    std::unique_ptr<TRadio> radio;
 };
 
 // ---- A VFO by name ----
@@ -83,11 +39,6 @@ struct ByName {
     TVfoRef target;
     QStringList frames;  // what the set sends
 };
-
-void PrintTo(const ByName& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class VfoByNameTest : public RadioOperationsTest, public testing::WithParamInterface<ByName> {};
 
@@ -192,11 +143,6 @@ struct WayOut {
     const char* name;
     std::function<void(TRadio&, TTransmitGuard&, QObject* client)> leave;
 };
-
-void PrintTo(const WayOut& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class CWWayOutTest : public RadioOperationsTest, public testing::WithParamInterface<WayOut> {};
 

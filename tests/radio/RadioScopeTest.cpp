@@ -4,8 +4,7 @@
 // and the settings go by value or are refused before anything is sent.
 #include "radio/Radio.h"
 
-#include "platform/serial/PortRegistry.h"
-#include "sim/SimulatedTransceiver.h"
+#include "tests/radio/SimRadioFixture.h"
 #include "tests/support/TestPrinters.h"
 
 #include <gtest/gtest.h>
@@ -24,28 +23,16 @@
 using civsim::SimulatedTransceiver;
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
+using civtest::PrintTo;
+using civtest::settled;
+using civtest::SimRadioTest;
+using civtest::waitUntil;
 
 void pump(int ms)
 {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-template <class T>
-T settled(TRadioFuture<T> future)
-{
-    EXPECT_TRUE(waitUntil([&] { return future.isFinished(); }));
-    QCoreApplication::processEvents();
-    return future.result();
 }
 
 const QString kSettings = QStringLiteral("COM3;115200;8;0;0;0");
@@ -71,27 +58,9 @@ struct Seen {
     }
 };
 
-class RadioScopeTest : public testing::Test {
+class RadioScopeTest : public SimRadioTest {
 protected:
-    void SetUp() override
-    {
-        sim = std::make_unique<SimulatedTransceiver>();
-        ASSERT_TRUE(sim->start()) << sim->errorString().toStdString();
-        radio = std::make_unique<TRadio>(nullptr, TRadio::LineFactory{},
-                                         std::make_shared<ListPortRegistry>(QStringList{sim->portPath()}));
-        const TRadioResult<TConnectResult> c = settled(radio->Connect(sim->portPath(), kSettings));
-        ASSERT_TRUE(c.ok());
-        ASSERT_EQ(c.value.stage, TConnectResult::Stage::Open) << c.value.cause.toStdString();
-        sim->clearLog();
-    }
-
-    QStringList commands() const
-    {
-        QStringList out;
-        for (const QString& f : sim->frameLog())
-            out << f.mid(8, f.size() - 10);
-        return out;
-    }
+    RadioScopeTest() : SimRadioTest(kSettings) {}
 
     // An observer on this thread that keeps what it is given.
     int watch(Seen& seen)
@@ -100,8 +69,6 @@ protected:
     }
 
     QObject context;
-    std::unique_ptr<SimulatedTransceiver> sim;
-    std::unique_ptr<TRadio> radio;
 };
 
 // ---- Newest only ----
@@ -156,11 +123,6 @@ struct WayOutCase {
     const char* name;
     WayOut way;
 };
-
-void PrintTo(const WayOutCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ScopeWayOutTest : public RadioScopeTest, public testing::WithParamInterface<WayOutCase> {};
 
@@ -237,11 +199,6 @@ struct SettingCase {
     qint64 expected;
 };
 
-void PrintTo(const SettingCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class ScopeSettingTest : public RadioScopeTest, public testing::WithParamInterface<SettingCase> {};
 
 TEST_P(ScopeSettingTest, TakesTheValue)
@@ -276,11 +233,6 @@ struct RefusedCase {
     const char* name;
     std::function<TRadioFuture<TRadioOutcome>(TRadio&)> set;
 };
-
-void PrintTo(const RefusedCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ScopeRefusedTest : public RadioScopeTest, public testing::WithParamInterface<RefusedCase> {};
 

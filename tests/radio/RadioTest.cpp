@@ -29,6 +29,7 @@ using civtest::FakeSerialLine;
 using civtest::ReadGate;
 
 namespace {
+using civtest::PrintTo;
 
 const QString kPort = QStringLiteral("/dev/ttyRADIO0");
 
@@ -155,10 +156,6 @@ struct WorkCase {
     std::vector<std::vector<int>> stretches;  // job lengths in ms
     QList<bool> told;
 };
-void PrintTo(const WorkCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class LongWorkTest : public RadioTest, public testing::WithParamInterface<WorkCase> {};
 
@@ -257,10 +254,6 @@ struct ValueRead {
     QString text;
     bool refused;
 };
-void PrintTo(const ValueRead& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class RadioValueReadTest : public RadioTest, public testing::WithParamInterface<ValueRead> {};
 
@@ -399,10 +392,6 @@ struct ReadOutCase {
     QString freq, power;
     int sent;
 };
-void PrintTo(const ReadOutCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class RadioReadOutTest : public RadioTest, public testing::WithParamInterface<ReadOutCase> {};
 

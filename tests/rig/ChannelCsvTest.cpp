@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace {
+using civtest::PrintTo;
 
 using rig::ChannelSide;
 using rig::TMemoryChannel;
@@ -120,10 +121,6 @@ struct CellCase {
     QString text;
     QString cell;
 };
-void PrintTo(const CellCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class CsvCellTest : public ::testing::TestWithParam<CellCase> {};
 
@@ -146,10 +143,6 @@ struct Refusal {
     QString text;
     QString error;
 };
-void PrintTo(const Refusal& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class CsvRefusalTest : public ::testing::TestWithParam<Refusal> {};
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace {
+using civtest::PrintTo;
 
 using rig::ChannelSide;
 using rig::TMemoryChannel;
@@ -86,10 +87,6 @@ struct FieldEdge {
     std::function<void(TMemoryChannel&)> change;
     QString field;  // "" when the channel passes
 };
-void PrintTo(const FieldEdge& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class FieldEdgeTest : public ::testing::TestWithParam<FieldEdge> {};
 
@@ -180,10 +177,6 @@ struct RecordCase {
     const char* bytes;
     QString field;  // "" when the record is taken
 };
-void PrintTo(const RecordCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class RecordTest : public ::testing::TestWithParam<RecordCase> {};
 
@@ -265,10 +258,6 @@ struct NumberCase {
     QString text;
     const char* bcd;
 };
-void PrintTo(const NumberCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ChannelNumberTest : public ::testing::TestWithParam<NumberCase> {};
 
@@ -315,10 +304,6 @@ struct DiffCase {
     std::function<void(TMemoryChannel&)> change;
     QStringList fields;
 };
-void PrintTo(const DiffCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class DifferencesTest : public ::testing::TestWithParam<DiffCase> {};
 

@@ -1,21 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rig/SettingsText.h"
+#include "tests/support/TestPrinters.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
+using civtest::PrintTo;
 
 struct RefusalCase {
     std::string name;
     QString text;
     QString refusal;  // empty: a connection takes it
 };
-void PrintTo(const RefusalCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ConnectRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 

@@ -12,6 +12,7 @@
 #include <string>
 
 namespace {
+using civtest::PrintTo;
 
 // --- Modes ---
 
@@ -22,11 +23,6 @@ struct ModeCase {
     bool data;
     std::array<int, 3> widths;
 };
-
-void PrintTo(const ModeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ModeTest : public ::testing::TestWithParam<ModeCase> {};
 
@@ -83,11 +79,6 @@ struct FilterCase {
     int filter;
 };
 
-void PrintTo(const FilterCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class NearestFilterTest : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(NearestFilterTest, PicksThisFilter)
@@ -121,11 +112,6 @@ struct HzCase {
     std::optional<qint64> hz;
     QString frequencyText;  // what a set sends, when hz is given
 };
-
-void PrintTo(const HzCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class HzTest : public ::testing::TestWithParam<HzCase> {};
 
@@ -188,11 +174,6 @@ struct StrengthCase {
     int db;
 };
 
-void PrintTo(const StrengthCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class StrengthTest : public ::testing::TestWithParam<StrengthCase> {};
 
 TEST_P(StrengthTest, FollowsTheTwoStraightLines)
@@ -215,11 +196,6 @@ struct PowerCase {
     QString level;
     std::optional<QString> powerText;
 };
-
-void PrintTo(const PowerCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class PowerFromLevelTest : public ::testing::TestWithParam<PowerCase> {};
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace {
+using civtest::PrintTo;
 
 // Items as short texts: "line f", "not text", "too long".
 std::vector<std::string> itemsOf(TRigLineReader& reader)
@@ -31,11 +32,6 @@ struct Case {
     std::vector<std::string> items;
     bool ended;
 };
-
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class LineReaderTest : public ::testing::TestWithParam<Case> {};
 

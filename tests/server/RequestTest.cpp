@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing command lines, and the answers each form of a command puts on the wire.
 #include "link/CIVPort.h"
+#include "rig/Capabilities.h"
 #include "server/DumpState.h"
 #include "server/RigAnswer.h"
 #include "server/RigCommandTable.h"
+#include "server/RigLevels.h"
 #include "server/RigRequest.h"
 #include "tests/support/TestPrinters.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
+using civtest::PrintTo;
 
 struct ParseCase {
     std::string name;
@@ -24,11 +29,6 @@ struct ParseCase {
     QStringList args;
     QString vfoWord = {};
 };
-
-void PrintTo(const ParseCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ParseTest : public ::testing::TestWithParam<ParseCase> {};
 
@@ -101,11 +101,6 @@ struct LineCase {
     bool vfoMode;
     std::vector<std::string> commands;
 };
-
-void PrintTo(const LineCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class LineTest : public ::testing::TestWithParam<LineCase> {};
 
@@ -234,11 +229,6 @@ struct FormatCase {
     std::string wire;
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class FormatTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatTest, PutsTheseBytesOnTheWire)
@@ -294,30 +284,110 @@ TEST(ExceptionCodeTest, OnlyENotOpenIsNotConnected)
     EXPECT_EQ(rigerr::OfException(std::make_exception_ptr(std::runtime_error("lost"))), rigerr::NoAnswer);
 }
 
-TEST(DumpStateTest, IsTheCapabilityBlockLineForLine)
+// The protocol's bit of each mode name in its mode masks.
+const std::map<std::string_view, int> kModeBit{
+    {"AM", 0},  {"CW", 1},    {"USB", 2},     {"LSB", 3},     {"RTTY", 4},   {"FM", 5},
+    {"CWR", 7}, {"RTTYR", 8}, {"PKTLSB", 10}, {"PKTUSB", 11}, {"PKTFM", 12}, {"PKTAM", 22},
+};
+
+// The mode names a row of the capabilities table is served under.
+std::vector<std::string_view> ServedNames(const rig::ModeRow& row)
 {
-    const char* expected = "0\n2\n1\n"
-                           // The modes: AM CW USB LSB RTTY FM CWR RTTYR PKTLSB PKTUSB PKTFM PKTAM.
-                           "30000.000000 74800000.000000 0x401dbf -1 -1 0x1 0x0\n"
-                           "0 0 0 0 0 0 0\n"
-                           "1800000.000000 54000000.000000 0x401dbf 2000 100000 0x1 0x0\n"
-                           "0 0 0 0 0 0 0\n"
-                           "0x401dbf 10\n"
-                           "0 0\n"
-                           // The filters, in the order of the modes: sideband, AM, CW, RTTY, FM.
-                           "0xc0c 3000\n0xc0c 2400\n0xc0c 1800\n"
-                           "0x400001 9000\n0x400001 6000\n0x400001 3000\n"
-                           "0x82 1200\n0x82 500\n0x82 250\n"
-                           "0x110 2400\n0x110 500\n0x110 250\n"
-                           "0x1020 15000\n0x1020 10000\n0x1020 7000\n"
-                           "0 0\n"
-                           // RIT and XIT 9999 Hz; the preamps 10 and 20 dB, the attenuator 20 dB.
-                           "9999\n9999\n0\n0\n10 20\n20\n"
-                           // The functions: NB COMP VOX SBKIN FBKIN ANF NR MON MN RIT TUNER XIT.
-                           "0xc10033ce\n0xc10033ce\n"
-                           // The levels: the controls', the power, the keyer, the meters.
-                           "0xc17003ff3b\n0x400003ff3b\n0x0\n0x0\n";
-    EXPECT_EQ(DumpStateLines().join(u'\n').toStdString() + "\n", expected);
+    std::vector<std::string_view> names{row.serverName};
+    if (!row.serverData.empty())
+        names.push_back(row.serverData);
+    return names;
+}
+
+quint64 HexOf(const QString& text)
+{
+    bool ok = false;
+    const quint64 value = text.startsWith(QStringLiteral("0x")) ? text.mid(2).toULongLong(&ok, 16) : 0;
+    EXPECT_TRUE(ok) << text.toStdString();
+    return value;
+}
+
+// \dump_state as a client reads it: the protocol version, then lists each closed by its own
+// end line, then a fixed count of lines. A client waits for a line that is missing, so the
+// count and the ends are what it stands on; the ranges and widths come from the
+// capabilities table and the masks name what the server serves.
+TEST(DumpStateTest, ReadsAsAClientParsesIt)
+{
+    const QStringList lines = DumpStateLines();
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.isEmpty());
+        EXPECT_EQ(line.trimmed(), line) << line.toStdString();  // no line ending of its own
+    }
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("0"));  // the protocol version
+    EXPECT_EQ(lines[1], QStringLiteral("2"));  // a network server's model number
+    EXPECT_EQ(lines[2], QStringLiteral("1"));  // the ITU region
+
+    qsizetype at = 3;
+    const auto listUpTo = [&](const QString& end) {
+        QStringList items;
+        while (at < lines.size() && lines[at] != end)
+            items << lines[at++];
+        EXPECT_LT(at, lines.size()) << "no " << end.toStdString();
+        ++at;
+        return items;
+    };
+
+    const rig::Capabilities& caps = rig::Transceiver();
+    quint64 modes = 0;
+    for (const rig::ModeRow& row : caps.modes)
+        for (std::string_view name : ServedNames(row)) {
+            const auto bit = kModeBit.find(name);
+            if (bit == kModeBit.end())
+                ADD_FAILURE() << "no protocol bit for " << name;
+            else
+                modes |= quint64{1} << bit->second;
+        }
+    const QString modeMask = QStringLiteral("0x") + QString::number(modes, 16);
+    const QString hz = QStringLiteral("%1.000000");
+    const QString rangeEnd = QStringLiteral("0 0 0 0 0 0 0");
+    // From, to, the modes, the power in milliwatts (-1 for receive), VFO A, no antennas.
+    EXPECT_EQ(
+        listUpTo(rangeEnd),
+        QStringList{
+            QStringLiteral("%1 %2 %3 -1 -1 0x1 0x0").arg(hz.arg(caps.lowestHz), hz.arg(caps.highestHz), modeMask)});
+    EXPECT_EQ(listUpTo(rangeEnd), QStringList{QStringLiteral("%1 %2 %3 %4 %5 0x1 0x0")
+                                                  .arg(hz.arg(caps.txLowestHz), hz.arg(caps.txHighestHz), modeMask)
+                                                  .arg(caps.lowestWatts * 1000)
+                                                  .arg(caps.fullWatts * 1000)});
+    EXPECT_EQ(listUpTo(QStringLiteral("0 0")), QStringList{modeMask + u' ' + QString::number(caps.tuningStepHz)});
+
+    // Each served name finds its filters' widths in the order of the table, its normal one
+    // first; no line names a mode the server does not serve.
+    const QStringList filters = listUpTo(QStringLiteral("0 0"));
+    std::vector<std::pair<quint64, int>> widths;
+    for (const QString& line : filters) {
+        const QStringList fields = line.split(u' ');
+        ASSERT_EQ(fields.size(), 2) << line.toStdString();
+        widths.emplace_back(HexOf(fields[0]), fields[1].toInt());
+        EXPECT_EQ(widths.back().first & ~modes, 0u) << line.toStdString();
+    }
+    for (const rig::ModeRow& row : caps.modes)
+        for (std::string_view name : ServedNames(row)) {
+            const auto bit = kModeBit.find(name);
+            if (bit == kModeBit.end())
+                continue;
+            std::vector<int> seen;
+            for (const auto& [mask, width] : widths)
+                if (mask & (quint64{1} << bit->second))
+                    seen.push_back(width);
+            EXPECT_EQ(seen, std::vector<int>(row.filterHz.begin(), row.filterHz.begin() + caps.filters)) << name;
+        }
+
+    // Max RIT, max XIT, max IF shift, announcements, preamps (dB), attenuators (dB), then the
+    // get and set masks of the functions, the levels and the parameters.
+    const QStringList rest = lines.mid(at);
+    const QString rit = QString::number(caps.controls.ritOffset.highestHz);
+    // The functions NB COMP VOX SBKIN FBKIN ANF NR MON MN RIT TUNER XIT by their protocol bits.
+    const QString funcs = QStringLiteral("0xc10033ce");
+    EXPECT_EQ(rest, (QStringList{rit, rit, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("10 20"),
+                                 QStringLiteral("20"), funcs, funcs, riglevels::MaskText(false),
+                                 riglevels::MaskText(true), QStringLiteral("0x0"), QStringLiteral("0x0")}));
 }
 
 }  // namespace

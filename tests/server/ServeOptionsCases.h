@@ -21,10 +21,7 @@ struct ServeOptionsCase {
     QString error;          // the message of a refusal
     TServeOptions options;  // what a command line taken gives
 };
-inline void PrintTo(const ServeOptionsCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using civtest::PrintTo;
 
 inline bool SameServeOptions(const TServeOptions& a, const TServeOptions& b)
 {

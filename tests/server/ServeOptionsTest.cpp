@@ -51,10 +51,7 @@ struct ListenlessCase {
     QStringList arguments;
     QStringList heededOnlyByTheServer;
 };
-void PrintTo(const ListenlessCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using civtest::PrintTo;
 
 class ServerOnlyOptionsTest : public ::testing::TestWithParam<ListenlessCase> {};
 

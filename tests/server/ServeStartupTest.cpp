@@ -6,6 +6,7 @@
 #include "radio/TransmitGuard.h"
 #include "server/ServeStartup.h"
 #include "tests/server/ServerFixture.h"
+#include "tests/support/TestPrinters.h"
 
 #include <QTcpServer>
 
@@ -47,10 +48,7 @@ struct WhereCase {
     QHostAddress host;
     bool warned;  // before the listening line
 };
-void PrintTo(const WhereCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using civtest::PrintTo;
 
 class StartupWhereTest : public StartupTest, public ::testing::WithParamInterface<WhereCase> {};
 

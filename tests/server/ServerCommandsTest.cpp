@@ -4,9 +4,11 @@
 #include "server/DumpState.h"
 #include "server/RigCommandTable.h"
 #include "tests/server/ServerFixture.h"
+#include "tests/support/TestPrinters.h"
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
 using Sim = civsim::SimulatedTransceiver;
 
@@ -18,10 +20,6 @@ struct Case {
     std::function<void(Sim&)> after;
     bool portClosed = false;
 };
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class CommandTest : public ServerTest, public ::testing::WithParamInterface<Case> {};
 
@@ -954,10 +952,6 @@ struct RadioSet {
     QByteArray get;
     QStringList before, after;
 };
-void PrintTo(const RadioSet& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class RadioSetTest : public ServerTest, public ::testing::WithParamInterface<RadioSet> {};
 

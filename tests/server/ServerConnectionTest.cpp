@@ -5,6 +5,7 @@
 #include "server/DumpState.h"
 #include "server/RigConnection.h"
 #include "tests/server/ServerFixture.h"
+#include "tests/support/TestPrinters.h"
 
 #include <netinet/tcp.h>
 
@@ -12,6 +13,7 @@
 
 namespace civtest {
 namespace {
+using civtest::PrintTo;
 
 QByteArray dumpStateAnswer()
 {
@@ -25,10 +27,6 @@ struct HalfCloseCase {
     QByteArray sent;
     QByteArray answers;
 };
-void PrintTo(const HalfCloseCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class HalfCloseTest : public ServerTest, public ::testing::WithParamInterface<HalfCloseCase> {};
 
@@ -134,10 +132,6 @@ struct StallCase {
     int stallMs;
     qint64 outputLimit;
 };
-void PrintTo(const StallCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class StallTest : public ServerTest, public ::testing::WithParamInterface<StallCase> {
 protected:

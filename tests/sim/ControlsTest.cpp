@@ -17,6 +17,7 @@ using civsim::Options;
 using namespace std::chrono_literals;
 
 namespace {
+using civtest::PrintTo;
 
 using Clock = civsim::RadioState::Clock;
 const Clock::time_point t0 = Clock::time_point{} + 1h;
@@ -48,10 +49,6 @@ struct Script {
     const char* name;
     std::vector<Step> steps;
 };
-void PrintTo(const Script& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const char* FB = "FEFEE094FBFD";
 const char* FA = "FEFEE094FAFD";
@@ -177,10 +174,6 @@ struct FrontEnd {
     int signal;  // the level without either
     int reading;
 };
-void PrintTo(const FrontEnd& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class SimFrontEnd : public ::testing::TestWithParam<FrontEnd> {};
 
@@ -246,10 +239,6 @@ struct Stop {
     const char* name;
     const char* command;
 };
-void PrintTo(const Stop& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class SimTuningStop : public ::testing::TestWithParam<Stop> {};
 

@@ -12,6 +12,7 @@
 using civsim::Fault;
 
 namespace {
+using civtest::PrintTo;
 
 // Spelled out by hand: split/mark, then per side frequency (least significant pair
 // first), mode, filter, data and tone, two tones; then the name.
@@ -76,10 +77,6 @@ struct ScriptCase {
     const char* name;
     std::vector<Step> steps;
 };
-void PrintTo(const ScriptCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const std::string FB = "FEFEE094FBFD";
 const std::string FA = "FEFEE094FAFD";
@@ -195,10 +192,6 @@ struct FieldCase {
     const char* bytes;
     bool accepted;
 };
-void PrintTo(const FieldCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class MemoryFieldTest : public SimTest, public ::testing::WithParamInterface<FieldCase> {};
 

@@ -12,6 +12,7 @@
 using civsim::Fault;
 
 namespace {
+using civtest::PrintTo;
 
 struct Step {
     const char* command;
@@ -22,10 +23,6 @@ struct ScriptCase {
     const char* name;
     std::vector<Step> steps;
 };
-void PrintTo(const ScriptCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 constexpr const char* FB = "FEFEE094FBFD";
 constexpr const char* FA = "FEFEE094FAFD";
@@ -257,10 +254,6 @@ struct EdgeCase {
     qint64 highHz;
     bool outOfRange;
 };
-void PrintTo(const EdgeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const EdgeCase kEdges[] = {
     // Centre mode sends the centre and the half-width.
@@ -374,10 +367,6 @@ struct FaultCase {
     int frames;        // of the spoiled sweep
     bool badDivision;  // a division numbered in no packed decimal
 };
-void PrintTo(const FaultCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ScopeFaultTest : public SimTest, public ::testing::WithParamInterface<FaultCase> {};
 

@@ -27,6 +27,7 @@ using civsim::Options;
 using civsim::SimulatedTransceiver;
 
 namespace {
+using civtest::PrintTo;
 
 // ---- one command, one reply ------------------------------------------------------------
 
@@ -35,10 +36,6 @@ struct ReplyCase {
     const char* command;
     const char* reply;  // hex; "" for none
 };
-void PrintTo(const ReplyCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 // Replies with the start state: 14.074 MHz, USB (01) filter 1, power 255, meter 120.
 const ReplyCase kReplies[] = {
@@ -188,10 +185,6 @@ struct SetReadCase {
     const char* read;
     const char* reply;
 };
-void PrintTo(const SetReadCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const SetReadCase kSetRead[] = {
     {"FrequencyToTheHertz", {"FEFE94E0055035020700FD"}, "FEFE94E003FD", "FEFEE094035035020700FD"},
@@ -393,10 +386,6 @@ struct FaultCase {
     const char* command;
     const char* reply;  // "" for none
 };
-void PrintTo(const FaultCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const FaultCase kFaultCases[] = {
     {"SilenceAnswersNothing", Fault::Silence, "FEFE94E003FD", ""},
@@ -510,10 +499,6 @@ struct PacingCase {
     const char* command;
     int replyLength;
 };
-void PrintTo(const PacingCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const PacingCase kPacing[] = {
     {"Register2400", 2400, false, "FEFE94E01A010501FD", 23},
@@ -678,10 +663,6 @@ struct IdleCase {
     const char* name;
     std::function<void(std::unique_ptr<RawSlave>&)> situation;
 };
-void PrintTo(const IdleCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const IdleCase kIdle[] = {
     {"ClientClosedItsSide", [](std::unique_ptr<RawSlave>& line) { line.reset(); }},

@@ -15,6 +15,7 @@
 #include <memory>
 
 namespace {
+using civtest::PrintTo;
 
 const QString kTool = QStringLiteral(CIVSIM_TOOL);
 
@@ -93,10 +94,6 @@ struct UsageCase {
     QStringList arguments;
     const char* message;  // part of what stderr says
 };
-void PrintTo(const UsageCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const UsageCase kUsage[] = {
     {"UnknownOption", {"--frequency", "7000000"}, "frequency"},
@@ -211,10 +208,6 @@ struct DialCase {
     QStringList arguments;
     bool told;
 };
-void PrintTo(const DialCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const DialCase kDial[] = {
     {"Dial", {"--dial", "50"}, true},

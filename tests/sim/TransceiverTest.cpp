@@ -17,6 +17,7 @@ using civsim::Options;
 using civsim::SimulatedTransceiver;
 
 namespace {
+using civtest::PrintTo;
 
 // Exchanges in order, each with the exact reply it gets.
 struct Step {
@@ -28,10 +29,6 @@ struct ScriptCase {
     const char* name;
     std::vector<Step> steps;
 };
-void PrintTo(const ScriptCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 // Both VFOs start on 14.074 MHz USB filter 1, data off; 7.02355 MHz is 5035020700.
 const ScriptCase kScripts[] = {
@@ -454,10 +451,6 @@ struct PanelCase {
     std::function<void(SimulatedTransceiver&)> change;
     const char* broadcast;
 };
-void PrintTo(const PanelCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const PanelCase kPanel[] = {
     {"Frequency", [](SimulatedTransceiver& s) { s.setFrequencyFromPanel(7023550); }, "FEFE0094005035020700FD"},
@@ -613,10 +606,6 @@ struct WakeCase {
     int bitsPerSecond;
     int run;  // FE bytes it needs
 };
-void PrintTo(const WakeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const WakeCase kWake[] = {
     {"At4800", 4800, 7},    {"At9600", 9600, 13},      {"At19200", 19200, 25}, {"At38400", 38400, 50},

@@ -22,6 +22,22 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
 }
 QT_END_NAMESPACE
 
+namespace civtest {
+// A table row shows in failure messages as its name. GoogleTest finds PrintTo beside the row's
+// type, so a test brings this in with `using civtest::PrintTo;` where its rows are declared.
+template <class Row>
+concept NamedRow = requires(const Row& row, std::ostream& os)
+{
+    os << row.name;
+};
+
+template <NamedRow Row>
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << row.name;
+}
+}  // namespace civtest
+
 // GoogleTest names a table row after its `name` field, other characters than letters and
 // digits becoming '_'.
 struct RowName {

@@ -56,6 +56,9 @@ int ValueEventsOf(const QObject* o)
     return n;
 }
 
+// A meter's reading from its raw level.
+using ReadingOf = MeterReading (*)(int);
+
 enum class Tone { Normal, Warning, Alarm };
 QColor ColorOf(Tone t)
 {
@@ -85,14 +88,8 @@ private slots:
     void initTestCase();
     void init();
 
-    void sMeter_data();
-    void sMeter();
-    void po_data();
-    void po();
-    void swr_data();
-    void swr();
-    void alc_data();
-    void alc();
+    void meterReading_data();
+    void meterReading();
     void marksSitWhereTheReadingsAre_data();
     void marksSitWhereTheReadingsAre();
     void modeReadoutText_data();
@@ -142,129 +139,82 @@ void TestPanelWidgets::init()
     Seen().clear();
 }
 
-void TestPanelWidgets::sMeter_data()
+void TestPanelWidgets::meterReading_data()
 {
+    QTest::addColumn<ReadingOf>("meter");
     QTest::addColumn<int>("level");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("db");  // over S9
+    QTest::addColumn<double>("value");  // in the meter's unit: dB over S9, per cent, ratio
     QTest::addColumn<double>("fraction");
-
-    QTest::newRow("0: S0") << 0 << "S0" << -54.0 << 0.0;
-    QTest::newRow("below 0 held") << -7 << "S0" << -54.0 << 0.0;
-    QTest::newRow("13: short of S1") << 13 << "S0" << -54.0 + 13 * 0.45 << 13 / 241.0;
-    QTest::newRow("14: S1") << 14 << "S1" << -54.0 + 14 * 0.45 << 14 / 241.0;
-    QTest::newRow("40: exactly S3") << 40 << "S3" << -36.0 << 40 / 241.0;
-    QTest::newRow("60: between S4 and S5") << 60 << "S4" << -27.0 << 60 / 241.0;
-    QTest::newRow("119: short of S9") << 119 << "S8" << -0.45 << 119 / 241.0;
-    QTest::newRow("120: S9") << 120 << "S9" << 0.0 << 120 / 241.0;
-    QTest::newRow("121: half a dB over") << 121 << "S9" << 60 / 121.0 << 121 / 241.0;
-    QTest::newRow("122: S9+1") << 122 << "S9+1 dB" << 120 / 121.0 << 122 / 241.0;
-    QTest::newRow("160: S9+20") << 160 << "S9+20 dB" << 40 * 60 / 121.0 << 160 / 241.0;
-    QTest::newRow("241: S9+60") << 241 << "S9+60 dB" << 60.0 << 1.0;
-    QTest::newRow("255 held at S9+60") << 255 << "S9+60 dB" << 60.0 << 1.0;
-}
-
-void TestPanelWidgets::sMeter()
-{
-    QFETCH(int, level);
-    QFETCH(double, db);
-    QFETCH(double, fraction);
-    const MeterReading r = SMeterReading(level);
-    QTEST(r.text, "text");
-    QVERIFY2(qAbs(r.value - db) < 1e-9, qPrintable(QString::number(r.value)));
-    QVERIFY2(qAbs(r.fraction - fraction) < 1e-9, qPrintable(QString::number(r.fraction)));
-    QCOMPARE(r.color, MeterNormalColor());
-}
-
-void TestPanelWidgets::po_data()
-{
-    QTest::addColumn<int>("level");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("percent");
-    QTest::addColumn<double>("fraction");
-
-    QTest::newRow("0") << 0 << "0 %" << 0.0 << 0.0;
-    QTest::newRow("below 0 held") << -3 << "0 %" << 0.0 << 0.0;
-    QTest::newRow("72: a quarter") << 72 << "25 %" << 72 * 50 / 143.0 << 72 / 255.0;
-    QTest::newRow("143: half") << 143 << "50 %" << 50.0 << 143 / 255.0;
-    QTest::newRow("178: three quarters") << 178 << "75 %" << 75.0 << 178 / 255.0;
-    QTest::newRow("213: full") << 213 << "100 %" << 100.0 << 213 / 255.0;
-    QTest::newRow("255: past full") << 255 << "130 %" << 130.0 << 1.0;
-    QTest::newRow("above 255 held") << 300 << "130 %" << 130.0 << 1.0;
-}
-
-void TestPanelWidgets::po()
-{
-    QFETCH(int, level);
-    QFETCH(double, percent);
-    QFETCH(double, fraction);
-    const MeterReading r = PoReading(level);
-    QTEST(r.text, "text");
-    QVERIFY2(qAbs(r.value - percent) < 1e-9, qPrintable(QString::number(r.value)));
-    QVERIFY2(qAbs(r.fraction - fraction) < 1e-9, qPrintable(QString::number(r.fraction)));
-    QCOMPARE(r.color, MeterNormalColor());
-}
-
-void TestPanelWidgets::swr_data()
-{
-    QTest::addColumn<int>("level");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("ratio");
     QTest::addColumn<int>("tone");
 
+    const ReadingOf s = SMeterReading, po = PoReading, swr = SwrReading, alc = AlcReading;
     const int normal = int(Tone::Normal), warning = int(Tone::Warning), alarm = int(Tone::Alarm);
-    QTest::newRow("0: 1.0") << 0 << "1.0" << 1.0 << normal;
-    QTest::newRow("below 0 held") << -1 << "1.0" << 1.0 << normal;
-    QTest::newRow("48: 1.5") << 48 << "1.5" << 1.5 << normal;
-    QTest::newRow("80: 2.0") << 80 << "2.0" << 2.0 << normal;
-    QTest::newRow("81: still shown 2.0") << 81 << "2.0" << 2.025 << normal;
-    QTest::newRow("83: 2.1 turns amber") << 83 << "2.1" << 2.075 << warning;
-    QTest::newRow("100: 2.5") << 100 << "2.5" << 2.5 << warning;
-    QTest::newRow("120: 3.0 still amber") << 120 << "3.0" << 3.0 << warning;
-    QTest::newRow("121: shown 3.0") << 121 << "3.0" << 3.025 << warning;
-    QTest::newRow("123: 3.1 turns red") << 123 << "3.1" << 3.075 << alarm;
-    QTest::newRow("160: 4.0") << 160 << "4.0" << 4.0 << alarm;
-    QTest::newRow("255: the end") << 255 << "6.4" << 6.375 << alarm;
+    QTest::newRow("S 0: S0") << s << 0 << "S0" << -54.0 << 0.0 << normal;
+    QTest::newRow("S below 0 held") << s << -7 << "S0" << -54.0 << 0.0 << normal;
+    QTest::newRow("S 13: short of S1") << s << 13 << "S0" << -54.0 + 13 * 0.45 << 13 / 241.0 << normal;
+    QTest::newRow("S 14: S1") << s << 14 << "S1" << -54.0 + 14 * 0.45 << 14 / 241.0 << normal;
+    QTest::newRow("S 40: exactly S3") << s << 40 << "S3" << -36.0 << 40 / 241.0 << normal;
+    QTest::newRow("S 60: between S4 and S5") << s << 60 << "S4" << -27.0 << 60 / 241.0 << normal;
+    QTest::newRow("S 119: short of S9") << s << 119 << "S8" << -0.45 << 119 / 241.0 << normal;
+    QTest::newRow("S 120: S9") << s << 120 << "S9" << 0.0 << 120 / 241.0 << normal;
+    QTest::newRow("S 121: half a dB over") << s << 121 << "S9" << 60 / 121.0 << 121 / 241.0 << normal;
+    QTest::newRow("S 122: S9+1") << s << 122 << "S9+1 dB" << 120 / 121.0 << 122 / 241.0 << normal;
+    QTest::newRow("S 160: S9+20") << s << 160 << "S9+20 dB" << 40 * 60 / 121.0 << 160 / 241.0 << normal;
+    QTest::newRow("S 241: S9+60") << s << 241 << "S9+60 dB" << 60.0 << 1.0 << normal;
+    QTest::newRow("S 255 held at S9+60") << s << 255 << "S9+60 dB" << 60.0 << 1.0 << normal;
+
+    QTest::newRow("Po 0") << po << 0 << "0 %" << 0.0 << 0.0 << normal;
+    QTest::newRow("Po below 0 held") << po << -3 << "0 %" << 0.0 << 0.0 << normal;
+    QTest::newRow("Po 72: a quarter") << po << 72 << "25 %" << 72 * 50 / 143.0 << 72 / 255.0 << normal;
+    QTest::newRow("Po 143: half") << po << 143 << "50 %" << 50.0 << 143 / 255.0 << normal;
+    QTest::newRow("Po 178: three quarters") << po << 178 << "75 %" << 75.0 << 178 / 255.0 << normal;
+    QTest::newRow("Po 213: full") << po << 213 << "100 %" << 100.0 << 213 / 255.0 << normal;
+    QTest::newRow("Po 255: past full") << po << 255 << "130 %" << 130.0 << 1.0 << normal;
+    QTest::newRow("Po above 255 held") << po << 300 << "130 %" << 130.0 << 1.0 << normal;
+
+    // The SWR bar runs over the raw level's whole range.
+    const auto swrRow = [&](const char* name, int level, const char* text, double ratio, int tone) {
+        QTest::newRow(name) << swr << level << QString::fromLatin1(text) << ratio << std::clamp(level, 0, 255) / 255.0
+                            << tone;
+    };
+    swrRow("SWR 0: 1.0", 0, "1.0", 1.0, normal);
+    swrRow("SWR below 0 held", -1, "1.0", 1.0, normal);
+    swrRow("SWR 48: 1.5", 48, "1.5", 1.5, normal);
+    swrRow("SWR 80: 2.0", 80, "2.0", 2.0, normal);
+    swrRow("SWR 81: still shown 2.0", 81, "2.0", 2.025, normal);
+    swrRow("SWR 83: 2.1 turns amber", 83, "2.1", 2.075, warning);
+    swrRow("SWR 100: 2.5", 100, "2.5", 2.5, warning);
+    swrRow("SWR 120: 3.0 still amber", 120, "3.0", 3.0, warning);
+    swrRow("SWR 121: shown 3.0", 121, "3.0", 3.025, warning);
+    swrRow("SWR 123: 3.1 turns red", 123, "3.1", 3.075, alarm);
+    swrRow("SWR 160: 4.0", 160, "4.0", 4.0, alarm);
+    swrRow("SWR 255: the end", 255, "6.4", 6.375, alarm);
+
+    // ALC reads in per cent of its zone.
+    const auto alcRow = [&](const char* name, int level, const char* text, double fraction, int tone) {
+        QTest::newRow(name) << alc << level << QString::fromLatin1(text) << fraction * 100 << fraction << tone;
+    };
+    alcRow("ALC 0", 0, "0 %", 0.0, normal);
+    alcRow("ALC below 0 held", -4, "0 %", 0.0, normal);
+    alcRow("ALC 48: 40 % of the zone", 48, "40 %", 0.4, normal);
+    alcRow("ALC 60: half the zone", 60, "50 %", 0.5, normal);
+    alcRow("ALC 120: the zone's end", 120, "100 %", 1.0, normal);
+    alcRow("ALC 121: past the zone", 121, "100 %", 1.0, alarm);
+    alcRow("ALC 255", 255, "100 %", 1.0, alarm);
 }
 
-void TestPanelWidgets::swr()
+void TestPanelWidgets::meterReading()
 {
+    QFETCH(ReadingOf, meter);
     QFETCH(int, level);
-    QFETCH(double, ratio);
-    QFETCH(int, tone);
-    const MeterReading r = SwrReading(level);
-    QTEST(r.text, "text");
-    QVERIFY2(qAbs(r.value - ratio) < 1e-9, qPrintable(QString::number(r.value)));
-    QVERIFY2(qAbs(r.fraction - std::clamp(level, 0, 255) / 255.0) < 1e-9, qPrintable(QString::number(r.fraction)));
-    QCOMPARE(r.color, ColorOf(Tone(tone)));
-}
-
-void TestPanelWidgets::alc_data()
-{
-    QTest::addColumn<int>("level");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("fraction");
-    QTest::addColumn<int>("tone");
-
-    const int normal = int(Tone::Normal), alarm = int(Tone::Alarm);
-    QTest::newRow("0") << 0 << "0 %" << 0.0 << normal;
-    QTest::newRow("below 0 held") << -4 << "0 %" << 0.0 << normal;
-    QTest::newRow("48: 40 % of the zone") << 48 << "40 %" << 0.4 << normal;
-    QTest::newRow("60: half the zone") << 60 << "50 %" << 0.5 << normal;
-    QTest::newRow("120: the zone's end") << 120 << "100 %" << 1.0 << normal;
-    QTest::newRow("121: past the zone") << 121 << "100 %" << 1.0 << alarm;
-    QTest::newRow("255") << 255 << "100 %" << 1.0 << alarm;
-}
-
-void TestPanelWidgets::alc()
-{
-    QFETCH(int, level);
+    QFETCH(double, value);
     QFETCH(double, fraction);
     QFETCH(int, tone);
-    const MeterReading r = AlcReading(level);
+    const MeterReading r = meter(level);
     QTEST(r.text, "text");
+    QVERIFY2(qAbs(r.value - value) < 1e-9, qPrintable(QString::number(r.value)));
     QVERIFY2(qAbs(r.fraction - fraction) < 1e-9, qPrintable(QString::number(r.fraction)));
-    QVERIFY2(qAbs(r.value - fraction * 100) < 1e-9, qPrintable(QString::number(r.value)));
     QCOMPARE(r.color, ColorOf(Tone(tone)));
 }
 
