@@ -112,6 +112,13 @@ public:
         fPort->ListenUnasked();
         fRadio->NoteScopeCounts(*fPort);
         fRadio->NoticeHangUp(*fPort);
+        // A listen reads a bounded amount. What it left is not told again: a full input
+        // buffer stops the line's notices until it is read, so the rest is read next turn.
+        if (fPort && fPort->IsOpen() && fPort->Line().bytesWaiting() > 0 && !fListenPosted) {
+            fArrived = true;
+            fListenPosted = true;
+            QMetaObject::invokeMethod(this, &Worker::Listen, Qt::QueuedConnection);
+        }
     }
 
     // One turn: the job at the head of the queue, once it is due; then the next turn is

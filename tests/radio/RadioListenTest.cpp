@@ -169,6 +169,26 @@ TEST_F(RadioListenTest, ABroadcastJustAfterAReplyIsHeardToo)
     EXPECT_EQ(seenAs(TRadio::Value::Mode, QStringLiteral("0201")), QStringLiteral("0201"));
 }
 
+TEST_F(RadioListenTest, MoreThanTheInputBufferWhileAJobRunsIsAllReadWithNoJob)
+{
+    // While the radio's thread is held, more comes than the line's input buffer holds: the
+    // line stops telling of arrivals until it is read, so what is left after one bounded
+    // listen must still be read, and what comes after it too.
+    auto held = radio->Submit([](TQVCIVPort&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return true;
+    });
+    QByteArray flood;
+    for (int i = 0; i < 200; ++i)
+        flood += bytes("FEFE0094000050071400FD");
+    peer->send(flood);
+    held.waitForFinished();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    peer->send(bytes("FEFE0094002341071400FD"));
+    EXPECT_EQ(seenAs(TRadio::Value::FrequencyHz, QStringLiteral("14074123")), QStringLiteral("14074123"));
+    EXPECT_TRUE(peer->frames().isEmpty()) << "nothing was sent to hear it";
+}
+
 TEST_F(RadioListenTest, AHangUpWhileIdleIsToldWithNoJob)
 {
     QSignalSpy hungUp(radio.get(), &TRadio::HungUp);
