@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/WindowSettings.h"
+
+#include "platform/rtl/Exception.h"
+#include "rig/SettingsText.h"
+#include "window/RememberedSettings.h"
+#include "window/SettingsDialog.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+// A remembered place counts when this much of the window's top edge, where its title
+// bar is, lies on one screen: enough to take hold of it.
+constexpr int kGraspWidth = 100;
+constexpr int kGraspHeight = 20;
+
+// In 64 bits: a place near the integer limit has edges past it.
+bool OnSomeScreen(const QPoint& place, const QSize& size)
+{
+    const qint64 left = place.x();
+    const qint64 top = place.y();
+    const qint64 right = left + size.width();
+    const qint64 bottom = top + kGraspHeight;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->availableGeometry();
+        const qint64 seenWidth = std::min(right, qint64(g.left()) + g.width()) - std::max(left, qint64(g.left()));
+        const qint64 seenHeight = std::min(bottom, qint64(g.top()) + g.height()) - std::max(top, qint64(g.top()));
+        if (seenWidth >= std::min<qint64>(kGraspWidth, size.width()) && seenHeight >= kGraspHeight &&
+            right <= INT_MAX && top + size.height() <= INT_MAX)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+TWindowSettings::TWindowSettings(QObject* parent, const TWindowState& state, THandlerRunner& runner, TWindowCalls calls,
+                                 TWindowParts parts, std::shared_ptr<TRememberedSettings> remembered, QString given)
+    : QObject(parent), fState(state), fRunner(runner), fCalls(std::move(calls)), fParts(std::move(parts)),
+      fRemembered(std::move(remembered)), fGiven(std::move(given))
+{
+}
+
+QString TWindowSettings::StartText()
+{
+    const QString builtIn = QString::fromLatin1(rig::kDefaultSettings);
+    if (!fGiven.isEmpty()) {
+        const QString error = rig::SettingsTextError(fGiven);
+        if (error.isEmpty())
+            return fText = fGiven;
+        fCalls.errorBox(QStringLiteral("%1. The built-in settings are used.").arg(error));
+        return fText = builtIn;
+    }
+    const QString remembered = fRemembered ? fRemembered->SettingsText() : QString();
+    if (!remembered.isEmpty()) {
+        const QString error = rig::SettingsTextError(remembered);
+        if (error.isEmpty())
+            return fText = remembered;
+        // A file edited by hand does not stop the window: it starts as on a first run.
+        qWarning().noquote()
+            << QStringLiteral("%1: remembered settings not used: %2").arg(fRemembered->FilePath(), error);
+    }
+    return fText = builtIn;
+}
+
+void TWindowSettings::ApplyRemembered()
+{
+    if (!fRemembered)
+        return;
+    SelectPort(fRemembered->Port());
+    // The panel first: it makes the window taller, and the place must fit the whole.
+    if (fRemembered->PanelOpen())
+        fParts.setPanelOpen(true);
+    if (const std::optional<QPoint> place = fRemembered->Position()) {
+        // Only where it can be seen and taken hold of: a screen may be gone since.
+        if (OnSomeScreen(*place, fParts.window->frameGeometry().size()))
+            fParts.window->move(*place);
+    }
+}
+
+void TWindowSettings::SelectPort(const QString& port)
+{
+    if (!port.isEmpty() && fParts.ports->contains(port))
+        fParts.portList->setCurrentIndex(fParts.portList->findText(port));
+}
+
+void TWindowSettings::RememberPort(const QString& port)
+{
+    if (fRemembered)
+        fRemembered->SetPort(port);
+}
+
+void TWindowSettings::RememberPlace()
+{
+    if (fRemembered)
+        fRemembered->SetPosition(fParts.window->pos());
+}
+
+void TWindowSettings::RememberPanelOpen(bool open)
+{
+    if (fRemembered && !fState.closing)
+        fRemembered->SetPanelOpen(open);
+}
+
+void TWindowSettings::PortsChanged(const QStringList& ports)
+{
+    if (fDialog)
+        fDialog->setPorts(ports);
+}
+
+TSettingsDialog* TWindowSettings::Dialog() const
+{
+    return fDialog;
+}
+
+void TWindowSettings::OpenDialog(const std::function<void(QString)>& apply)
+{
+    if (fDialog) {
+        fDialog->raise();
+        fDialog->activateWindow();
+        return;
+    }
+    auto* dialog = new TSettingsDialog(fParts.window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setPorts(*fParts.ports);
+    // The port the operator sees chosen, not the settings' own default name for it.
+    QStringList fields = fText.split(u';');
+    const QString chosen = fParts.portList->currentText();
+    if (!fields.isEmpty() && fParts.ports->contains(chosen))
+        fields[0] = chosen;
+    dialog->setSettingsText(fields.join(u';'));
+    connect(dialog, &QDialog::accepted, this, [dialog, apply] { apply(dialog->settingsText()); });
+    fDialog = dialog;
+    dialog->open();
+}
+
+QCoro::Task<TAppliedSettings> TWindowSettings::Apply(QString text)
+{
+    // Checked before the link has any of it: a bad field would leave the ones before it set.
+    if (const QString error = rig::SettingsTextError(text); !error.isEmpty())
+        throw Exception(error);
+    // Applied, and an open line set up for it, in one job: a line that cannot take it is
+    // closed, since half set up it would garble every frame.
+    auto applying = fRunner.Await(fState.radio->ApplySettingsOrClose(text));
+    const TRadioResult<TAppliedSettings> result = co_await applying;
+    fText = text;
+    if (fRemembered)
+        fRemembered->SetSettingsText(text);
+    co_return result.value;
+}
