@@ -53,6 +53,7 @@ TCIVControl::TCIVControl(QWidget* parent, TCIVControlServices services)
     ConnectHandlers();
     SetUpAccessibility();
     SetUpPanel();
+    SetUpStatusLine();
     SetUpSettings();
     SetUpMemories();
     Guarded([this] { FormCreate(); });

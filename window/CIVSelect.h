@@ -152,6 +152,11 @@ public:
     void SetPanelOpen(bool open);
     TOperatingPanel* Panel() const { return fPanel; }
 
+    // The status line below the form (CIVSelect_status.cpp): "" while it has nothing to say,
+    // and then hidden. Shown, the window grows by its height.
+    QString StatusText() const;
+    void ShowStatus(const QString& text);
+
     // Tuning by the wheel and the keys over the frequency read-out (CIVSelect_tuning.cpp).
     TFrequencyTuner* FrequencyTuner() const;
 
@@ -225,6 +230,9 @@ private:
     void SetUpScope();
     void SetUpSettings();
     void SetUpMemories();
+    void SetUpStatusLine();
+    // The status line's height while it shows, else 0.
+    int StatusLineHeight() const;
 
     std::unique_ptr<Ui::TCIVControl> ui;
     TCIVControlServices fServices;
@@ -237,6 +245,7 @@ private:
     QString fComPort;
     QTimer* Timer1 = nullptr;
     TOperatingPanel* fPanel = nullptr;
+    QLabel* fStatusLine = nullptr;
 
     // The helpers, children of this window.
     TReadoutCycle* fReadout = nullptr;

@@ -60,7 +60,7 @@ void TCIVControl::SetPanelOpen(bool open)
     // The layout's new minimum first, so that the window may shrink to it.
     layout()->activate();
     if (!isMaximized() && !isFullScreen())
-        resize(kFormWidth, kFormHeight + (open ? fPanel->height() : 0));
+        resize(kFormWidth, kFormHeight + (open ? fPanel->height() : 0) + StatusLineHeight());
     fPanelControl->SetOpen(open);
     emit PanelOpenChanged(open);
 }

@@ -17,7 +17,7 @@ void TCIVControl::SetUpSettings()
     fSettings = new TWindowSettings(
         this, fState, *fRunner, Calls(),
         TWindowSettings::TWindowParts{this, &fPorts, ui->PortComboBox, [this](bool open) { SetPanelOpen(open); }},
-        fServices.remembered, fServices.settingsText);
+        fServices.remembered, fServices.settingsText, [this](const QString& message) { ShowStatus(message); });
     // The ports the list offers when it opens come from where the link's come from.
     ui->PortComboBox->setRegistry(fServices.registry);
     connect(ui->PortComboBox, &TPortComboBox::PortsRefreshed, this, [this](const QStringList& ports) {

@@ -41,10 +41,22 @@ bool OnSomeScreen(const QPoint& place, const QSize& size)
 }  // namespace
 
 TWindowSettings::TWindowSettings(QObject* parent, const TWindowState& state, THandlerRunner& runner, TWindowCalls calls,
-                                 TWindowParts parts, std::shared_ptr<TRememberedSettings> remembered, QString given)
+                                 TWindowParts parts, std::shared_ptr<TRememberedSettings> remembered, QString given,
+                                 std::function<void(const QString&)> saveFailed)
     : QObject(parent), fState(state), fRunner(runner), fCalls(std::move(calls)), fParts(std::move(parts)),
       fRemembered(std::move(remembered)), fGiven(std::move(given))
 {
+    if (!fRemembered || !saveFailed)
+        return;
+    if (const QString failure = fRemembered->SaveFailure(); !failure.isEmpty())
+        saveFailed(failure);
+    fRemembered->SetSaveFailureNotice(std::move(saveFailed));
+}
+
+TWindowSettings::~TWindowSettings()
+{
+    if (fRemembered)
+        fRemembered->SetSaveFailureNotice({});
 }
 
 QString TWindowSettings::StartText()

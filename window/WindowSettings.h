@@ -35,9 +35,13 @@ public:
     };
 
     // `remembered` may be null (nothing is remembered); `given` is the settings text to start
-    // with over the remembered one.
+    // with over the remembered one. `saveFailed` hears that a change could not be saved: at
+    // once when one failed already, else when one first fails.
     TWindowSettings(QObject* parent, const TWindowState& state, THandlerRunner& runner, TWindowCalls calls,
-                    TWindowParts parts, std::shared_ptr<TRememberedSettings> remembered, QString given);
+                    TWindowParts parts, std::shared_ptr<TRememberedSettings> remembered, QString given,
+                    std::function<void(const QString&)> saveFailed);
+    // The remembered settings may outlive the window: they tell it nothing after this.
+    ~TWindowSettings() override;
 
     TRememberedSettings* Remembered() const { return fRemembered.get(); }
     // The settings text the link has now.
