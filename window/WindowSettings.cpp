@@ -4,6 +4,7 @@
 #include "platform/rtl/Exception.h"
 #include "rig/SettingsText.h"
 #include "window/RememberedSettings.h"
+#include "window/ScreenPlace.h"
 #include "window/SettingsDialog.h"
 
 #include <QComboBox>
@@ -11,34 +12,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-
-#include <algorithm>
-#include <climits>
-
-namespace {
-// A remembered place counts when this much of the window's top edge, where its title
-// bar is, lies on one screen: enough to take hold of it.
-constexpr int kGraspWidth = 100;
-constexpr int kGraspHeight = 20;
-
-// In 64 bits: a place near the integer limit has edges past it.
-bool OnSomeScreen(const QPoint& place, const QSize& size)
-{
-    const qint64 left = place.x();
-    const qint64 top = place.y();
-    const qint64 right = left + size.width();
-    const qint64 bottom = top + kGraspHeight;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect g = screen->availableGeometry();
-        const qint64 seenWidth = std::min(right, qint64(g.left()) + g.width()) - std::max(left, qint64(g.left()));
-        const qint64 seenHeight = std::min(bottom, qint64(g.top()) + g.height()) - std::max(top, qint64(g.top()));
-        if (seenWidth >= std::min<qint64>(kGraspWidth, size.width()) && seenHeight >= kGraspHeight &&
-            right <= INT_MAX && top + size.height() <= INT_MAX)
-            return true;
-    }
-    return false;
-}
-}  // namespace
 
 TWindowSettings::TWindowSettings(QObject* parent, const TWindowState& state, THandlerRunner& runner, TWindowCalls calls,
                                  TWindowParts parts, std::shared_ptr<TRememberedSettings> remembered, QString given,
@@ -91,7 +64,10 @@ void TWindowSettings::ApplyRemembered()
         fParts.setPanelOpen(true);
     if (const std::optional<QPoint> place = fRemembered->Position()) {
         // Only where it can be seen and taken hold of: a screen may be gone since.
-        if (OnSomeScreen(*place, fParts.window->frameGeometry().size()))
+        QList<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens())
+            screens << screen->availableGeometry();
+        if (TitleBarOnAScreen(*place, fParts.window->frameGeometry().size(), screens))
             fParts.window->move(*place);
     }
 }

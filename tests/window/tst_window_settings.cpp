@@ -623,6 +623,7 @@ void TestWindowSettings::aPlaceOffEveryScreenIsNotUsed_data()
     QTest::newRow("on the screen") << QPoint(screen.left() + 10, screen.top() + 20) << true;
     QTest::newRow("far up and left") << QPoint(-5000, -5000) << false;
     QTest::newRow("past the right edge") << QPoint(screen.right() - 20, screen.top() + 10) << false;
+    QTest::newRow("partly past the right edge") << QPoint(screen.right() - 300, screen.top() + 10) << false;
     QTest::newRow("below the bottom") << QPoint(screen.left(), screen.bottom() + 1) << false;
     QTest::newRow("title bar above the top") << QPoint(screen.left(), screen.top() - 30) << false;
     QTest::newRow("near the integer limit") << QPoint(2147483600, screen.top() + 10) << false;
