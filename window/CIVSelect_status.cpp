@@ -45,9 +45,11 @@ void TCIVControl::ShowStatus(const QString& text)
     const bool show = !text.isEmpty();
     if (show == !fStatusLine->isHidden())
         return;
+    // The form keeps its size: the window grows below it, or shrinks back. The height from
+    // before, as the layout's new minimum may have grown the window already.
+    const int before = height();
     fStatusLine->setVisible(show);
-    // The form keeps its size: the window grows below it, or shrinks back.
     layout()->activate();
     if (!isMaximized() && !isFullScreen())
-        resize(width(), height() + (show ? kStatusLineHeight : -kStatusLineHeight));
+        resize(width(), before + (show ? kStatusLineHeight : -kStatusLineHeight));
 }

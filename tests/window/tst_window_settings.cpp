@@ -695,8 +695,13 @@ void TestWindowSettings::aFailedSaveShowsInTheStatusLineOnce()
         QVERIFY(w->StatusText().isEmpty());
         QVERIFY(!line->isVisible());
         QCOMPARE(w->size(), QSize(684, 410));
-        // Opening the panel remembers it open, which cannot be saved.
+        // Opening the panel remembers it open, which cannot be saved: the line shows below
+        // the panel, and neither the form nor the panel grows.
         w->SetPanelOpen(true);
+        QVERIFY(line->isVisible());
+        QTRY_COMPARE(line->geometry().top(), 410 + TOperatingPanel::kHeight);
+        QCOMPARE(form->geometry(), QRect(0, 0, 684, 410));
+        QCOMPARE(w->height(), 410 + TOperatingPanel::kHeight + line->height());
         w->SetPanelOpen(false);
     }
     QCOMPARE(w->StatusText(), expected);
