@@ -3,11 +3,18 @@
 // guard around every slot.
 #include "window/CIVSelect.h"
 
+#include "window/BandMemory.h"
 #include "window/BandPlan.h"
 #include "radio/Radio.h"
 #include "window/HandlerGuard.h"
 #include "window/MemoriesWindow.h"
 #include "window/ModeList.h"
+#include "window/PanelController.h"
+#include "window/ReadoutCycle.h"
+#include "window/ReadoutLabel.h"
+#include "window/ScopeController.h"
+#include "window/TuningController.h"
+#include "window/WindowSettings.h"
 #include "platform/rtl/Exception.h"
 #include "window/WindowFont.h"
 #include "ui_CIVSelect.h"
@@ -46,6 +53,7 @@ TCIVControl::TCIVControl(QWidget* parent, TCIVControlServices services)
     ConnectHandlers();
     SetUpAccessibility();
     SetUpPanel();
+    SetUpStatusLine();
     SetUpSettings();
     SetUpMemories();
     Guarded([this] { FormCreate(); });
@@ -74,13 +82,20 @@ void TCIVControl::SetUpControls()
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kTimerIntervalMs);
-    Timer1->stop();
 
     fRunner = new THandlerRunner(this, [this] {
         const QString message = CurrentExceptionMessage();
         Guarded([&message] { throw Exception(message); });
     });
+    SetUpReadout();
+    fBands = std::make_unique<TBandMemory>(fState, *fRunner);
+}
+
+TWindowCalls TCIVControl::Calls()
+{
+    return TWindowCalls{[this](const std::function<void()>& handler) { Guarded(handler); },
+                        [this](const QString& text) { ShowErrorBox(text); },
+                        [this](std::function<QCoro::Task<>()> handler) { Queue(std::move(handler)); }};
 }
 
 void TCIVControl::ConnectHandlers()
@@ -95,12 +110,12 @@ void TCIVControl::ConnectHandlers()
     };
     on(ui->OpenBtn, &TCIVControl::OpenBtnClick);
     // Disconnect and Rig OFF stop the read-out at once; the rest waits its turn.
-    on(ui->CloseBtn, &TCIVControl::CloseBtnClick, [this] { StopReadOut(); });
+    on(ui->CloseBtn, &TCIVControl::CloseBtnClick, [this] { fReadout->Stop(); });
     on(ui->StartBtn, &TCIVControl::StartBtnClick);
     on(ui->ONButton, &TCIVControl::ONButtonClick);
     on(ui->OFFButton, &TCIVControl::OFFButtonClick, [this] {
-        if (fIAmConnected)
-            StopReadOut();
+        if (fState.connected)
+            fReadout->Stop();
     });
     on(ui->FreqRead, &TCIVControl::FreqReadClick);
     on(ui->FreqWrite, &TCIVControl::FreqWriteClick);
@@ -126,12 +141,11 @@ void TCIVControl::ConnectHandlers()
         connect(b, &QPushButton::clicked, this, [this, b] { Queue([this, b] { return PowerButtonClick(b); }); });
 
     connect(ui->BitBtn1, &QPushButton::clicked, this, &QWidget::close);
-    connect(Timer1, &QTimer::timeout, this, &TCIVControl::TimerTick);
 }
 
 void TCIVControl::Queue(std::function<QCoro::Task<>()> handler)
 {
-    if (!fRadio)
+    if (!fState.radio)
         return;
     fRunner->Queue(std::move(handler));
 }
@@ -148,7 +162,7 @@ void TCIVControl::OnBusyChanged(bool busy)
 void TCIVControl::OnHungUp(const QString& port)
 {
     SetConnected(false);
-    StopReadOut();
+    fReadout->Stop();
     // What was under way, or waiting, was meant for the port that is gone.
     fRunner->EndRunning();
     fRunner->DropQueued();
@@ -157,8 +171,9 @@ void TCIVControl::OnHungUp(const QString& port)
 
 void TCIVControl::SetConnected(bool connected)
 {
-    fIAmConnected = connected;
-    PanelConnectionChanged();
+    fState.connected = connected;
+    if (fPanelControl)
+        fPanelControl->ConnectionChanged();
     if (fMemories)
         fMemories->SetConnected(connected);
 }
@@ -175,9 +190,7 @@ void TCIVControl::ShowErrorBox(const QString& text)
 
 bool TCIVControl::Done(const TRadioOutcome& outcome)
 {
-    if (outcome.failure == TRadioFailure::NotConnected)
-        throw Exception(RadioFailureText(outcome.failure));
-    return outcome.ok();
+    return OutcomeDone(outcome);
 }
 
 int TCIVControl::Tag(const QObject* control)
@@ -190,44 +203,44 @@ int TCIVControl::Tag(const QObject* control)
 
 void TCIVControl::FormCreate()
 {
-    fRadio = new TRadio(this, fServices.makeLine, fServices.registry);
-    connect(fRadio, &TRadio::BusyChanged, this, &TCIVControl::OnBusyChanged);
-    connect(fRadio, &TRadio::HungUp, this, &TCIVControl::OnHungUp);
-    ConnectPanelToGuard();
-    connect(fRadio, &TRadio::ValueSeen, this,
+    fState.radio = new TRadio(this, fServices.makeLine, fServices.registry);
+    connect(fState.radio, &TRadio::BusyChanged, this, &TCIVControl::OnBusyChanged);
+    connect(fState.radio, &TRadio::HungUp, this, &TCIVControl::OnHungUp);
+    fPanelControl->ConnectToGuard();
+    connect(fState.radio, &TRadio::ValueSeen, this,
             [this](TRadio::Value v, const QString& value) { Guarded([&] { OnValueSeen(v, value); }); });
     // No exchange: only the radio's first job, so waiting for it here costs nothing.
-    const QString settings = StartSettingsText();
-    const TRadioResult<TPortSetup> start = fRadio->Setup(settings).result();
+    const QString settings = fSettings->StartText();
+    const TRadioResult<TPortSetup> start = fState.radio->Setup(settings).result();
     if (!start.ok())
         throw Exception(TRadio::SettingsError(settings));
     fComPort = start.value.defaultPort;
     fPorts = start.value.ports;
     LoadPortList();
-    ApplyRemembered();
-    fIAmConnected = false;
+    fSettings->ApplyRemembered();
+    fState.connected = false;
     ShowReadout(ui->PowerLbl, QString());
 }
 
 void TCIVControl::FormDestroy()
 {
-    if (!fClosing)
-        RememberPlace();
-    fClosing = true;
+    if (!fState.closing && fSettings)
+        fSettings->RememberPlace();
+    fState.closing = true;
     if (Timer1)
         Timer1->stop();
     if (fRunner)
         fRunner->DropQueued();
     // Freeing the radio drops its waiting jobs, lets the running exchange end within its
     // time-out and closes the port; nothing else is sent.
-    delete fRadio;
-    fRadio = nullptr;
+    delete fState.radio;
+    fState.radio = nullptr;
     // The handler that waited for that exchange ends here.
     if (fRunner)
         fRunner->Close();
     // Its handlers have ended with the runner; its radio is gone.
     delete fMemories;
-    fIAmConnected = false;
+    fState.connected = false;
 }
 
 void TCIVControl::LoadPortList()

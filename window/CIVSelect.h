@@ -3,10 +3,13 @@
 // TCIVControl: the program's one window. It owns the radio, which keeps the port
 // component on a thread of its own, and drives it from the operator's clicks and the
 // ticks of Timer1. The handlers run on the window's thread and await each exchange, so
-// the window never blocks on the transceiver.
+// the window never blocks on the transceiver. The read-out, the panel, the tuning, the
+// band memory, the Scope view and the settings are helpers of their own, each given what
+// it drives; the window keeps the form, the handlers and their queue.
 #include "radio/Radio.h"
 #include "window/HandlerRunner.h"
 #include "window/MessageBoxes.h"
+#include "window/WindowState.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -34,6 +37,12 @@ class TOperatingPanel;
 class TFrequencyTuner;
 class TMemoriesWindow;
 class TScopeView;
+class TBandMemory;
+class TPanelController;
+class TReadoutCycle;
+class TScopeController;
+class TTuningController;
+class TWindowSettings;
 
 namespace Ui {
 class TCIVControl;
@@ -112,26 +121,26 @@ public:
     QCoro::Task<QString> GetMode();
 
     // State, for tests and diagnostics.
-    TRadio* Radio() const { return fRadio; }
+    TRadio* Radio() const { return fState.radio; }
     // An operator's handler runs or waits.
     bool Working() const { return fRunner && fRunner->OperatorPending(); }
     // Nothing runs or waits, the read-out included.
     bool Idle() const { return !fRunner || fRunner->Idle(); }
-    bool IAmConnected() const { return fIAmConnected; }
-    bool TimerPauseState() const { return fTimerPauseState; }
-    bool Tuning() const { return fTuning; }
-    QString PreviousPower() const { return fPreviousPower; }
-    QString PreviousMode() const { return fPreviousMode; }
+    bool IAmConnected() const { return fState.connected; }
+    bool TimerPauseState() const;
+    bool Tuning() const;
+    QString PreviousPower() const;
+    QString PreviousMode() const;
 
     // The tag of a band or power button (band number or power level); -1 for anything else.
     static int Tag(const QObject* control);
 
     // --- Settings (CIVSelect_settings.cpp) ---
     // The settings text the link has now.
-    QString SettingsText() const { return fSettingsText; }
+    QString SettingsText() const;
     // Where the window remembers things (the operating panel's state among them); null
     // when it remembers nothing.
-    TRememberedSettings* Remembered() const { return fServices.remembered.get(); }
+    TRememberedSettings* Remembered() const;
     // The settings dialog while it is open, else null.
     TSettingsDialog* SettingsDialog() const;
     // Applies a settings text through the radio, in turn behind the handlers before it;
@@ -142,6 +151,11 @@ public:
     bool PanelOpen() const;
     void SetPanelOpen(bool open);
     TOperatingPanel* Panel() const { return fPanel; }
+
+    // The status line below the form (CIVSelect_status.cpp): "" while it has nothing to say,
+    // and then hidden. Shown, the window grows by its height.
+    QString StatusText() const;
+    void ShowStatus(const QString& text);
 
     // Tuning by the wheel and the keys over the frequency read-out (CIVSelect_tuning.cpp).
     TFrequencyTuner* FrequencyTuner() const;
@@ -164,8 +178,6 @@ signals:
     void PanelOpenChanged(bool open);
 
 private:
-    static constexpr int kTimerIntervalMs = 25;
-
     // Suspends Timer1 for the life of the guard, released on every way out.
     class TimerPause {
     public:
@@ -173,7 +185,7 @@ private:
         // A window that is closing starts nothing again.
         ~TimerPause()
         {
-            if (!fWindow.fClosing)
+            if (!fWindow.fState.closing)
                 fWindow.PauseTimer(false);
         }
         TimerPause(const TimerPause&) = delete;
@@ -189,112 +201,60 @@ private:
     void SetUpAccessibility();
     // The read-out key behind other handlers: Start or Auto as the timer stands by then.
     QCoro::Task<> ReadoutKey();
-    // Every read-out goes through here: the text, and an accessible name that says what the
-    // value is ("Band 20M"), announced once when it changes.
-    void ShowReadout(QLabel* label, const QString& text);
     // Every slot goes through here so that no exception reaches Qt.
     void Guarded(const std::function<void()>& handler);
+    // What the helpers call back: the guard, the error box, the queue.
+    TWindowCalls Calls();
     // A radio's job, co_await-ed in a handler.
     template <class T>
     THandlerRunner::Awaiter<T> Await(TRadioFuture<T> future)
     {
         return fRunner->Await(std::move(future));
     }
-    // An operation's outcome as the handlers take it: true when it was done. With no port
-    // open it raises why, as every exchange did, so the operator reads it.
+    // An operation's outcome as the handlers take it (OutcomeDone).
     static bool Done(const TRadioOutcome& outcome);
     // A button's handler, queued behind the ones clicked before it.
     void Queue(std::function<QCoro::Task<>()> handler);
-    void TimerTick();
-    // A running tick holds Timer1 off; its end sets the next tick due.
-    void HoldOffTicks();
-    void ResumeTicks(qint64 tickMs);
-    // Auto off now: no tick starts after this, and a running one ends after its exchange.
-    void StopReadOut();
     void OnBusyChanged(bool busy);
-    // Register 01 of a band takes the frequency read and the current mode; false if the
-    // transceiver did not take it. The text by value, as a coroutine keeps its arguments.
-    QCoro::Task<bool> StoreBand(int band, QString freq);
-    // The level of a power read asked for already; none asked: not connected, "".
-    QCoro::Task<QString> PowerLevelOf(std::optional<TRadioFuture<QString>> asked);
-    // A frequency read that the read-out goes on from; the future's on any thread.
-    static bool ShowsFrequency(const QString& freq);
-    // Shows, and converts as the read-out does.
-    static bool ShowsWholly(const QString& freq);
     void OnHungUp(const QString& port);
     void SetConnected(bool connected);
-
-    // The operating panel (CIVSelect_panel.cpp).
-    enum class PanelVfo { A, B, Swap };
-    void SetUpPanel();
-    void ConnectPanelToGuard();
-    // What the next read-out reads for the panel: nothing while it is closed.
-    std::vector<TRadio::Value> PanelReads();
-    bool PanelTransmitting() const;
-    // A tuning by wheel or keys shows its own target: nothing read before it lands shows.
-    bool FrequencyShownByTuning() const;  // CIVSelect_tuning.cpp
+    // What the radio tells it remembers: to the read-out, the Scope view and the panel.
     void OnValueSeen(TRadio::Value v, const QString& value);
-    void ShowPanelValues();
-    void ShowPanelMeters();
-    void PanelConnectionChanged();
-    QCoro::Task<> PanelSplitClick(bool on);
-    QCoro::Task<> PanelDataModeClick(bool on);
-    // Keys or releases through the transmitter guard, this window the keying client.
-    void PanelPtt(bool on);
-    QCoro::Task<> PanelVfoClick(PanelVfo which);
     void ShowErrorBox(const QString& text);
 
-    // Tuning from the frequency read-out (CIVSelect_tuning.cpp): set up once the radio is.
+    // Each sets up its helper (CIVSelect_<topic>.cpp); the tuning and the Scope view once the
+    // radio is.
+    void SetUpReadout();
+    void SetUpPanel();
     void SetUpTuning();
-    void StepFrequency(qint64 deltaHz);
-    void ShowTuningTarget(qint64 hz);
-    // Taken before a read-out's frequency read; then true when that read may tell a frequency
-    // from before the tuning's target, which the read-out must not show over it.
-    quint64 TuningMark() const;
-    bool TuningHides(quint64 mark) const;
-    QPointer<TFrequencyTuner> fFreqTuner;  // a child of the radio, gone with it
     void SetUpScope();
-    void ShowScopeTuned(qint64 hz);
-    void ShowScopeMode(const QString& modeAndFilterHex);
-    QPointer<TScopeView> fScopeView;
-    int fScopeObserver = -1;
-    void ScopeShown(bool shown);
-    // A scope setting asked for; a refusal is told once in a box.
-    void AskScope(TRadioFuture<TRadioOutcome> asked);
-    // --- Settings (CIVSelect_settings.cpp) ---
     void SetUpSettings();
-    // The text FormCreate applies: the given one, the remembered one, or the built-in.
-    QString StartSettingsText();
-    // After FormCreate has listed the ports: the remembered port and place.
-    void ApplyRemembered();
-    void RememberPort(const QString& port);
-    void RememberPlace();
-    void SelectPort(const QString& port);
+    void SetUpMemories();
+    void SetUpStatusLine();
+    // The status line's height while it shows, else 0.
+    int StatusLineHeight() const;
 
     std::unique_ptr<Ui::TCIVControl> ui;
     TCIVControlServices fServices;
 
-    TRadio* fRadio = nullptr;  // child of this window
+    // The radio (a child of this window), the connection and the close, as the helpers see them.
+    TWindowState fState;
     THandlerRunner* fRunner = nullptr;
     // The ports offered and the default settings' port, listed once at start-up.
     QStringList fPorts;
     QString fComPort;
-    bool fClosing = false;
-    bool fIAmConnected = false;
-    bool fTimerPauseState = false;
-    bool fTuning = false;
-    QString fPreviousPower;
-    QString fPreviousMode;
     QTimer* Timer1 = nullptr;
     TOperatingPanel* fPanel = nullptr;
-    bool fPanelShown = false;
-    unsigned fPanelRound = 0;
+    QLabel* fStatusLine = nullptr;
+
+    // The helpers, children of this window.
+    TReadoutCycle* fReadout = nullptr;
+    TPanelController* fPanelControl = nullptr;
+    TTuningController* fTuningControl = nullptr;  // once the radio is
+    TScopeController* fScope = nullptr;
+    TWindowSettings* fSettings = nullptr;
+    std::unique_ptr<TBandMemory> fBands;
 
     // --- Memories (CIVSelect_memories.cpp) ---
-    void SetUpMemories();
     QPointer<TMemoriesWindow> fMemories;  // a child window of this one
-
-    // --- Settings (CIVSelect_settings.cpp) ---
-    QString fSettingsText;
-    QPointer<TSettingsDialog> fSettingsDialog;
 };

@@ -1,26 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What a screen reader and the keyboard need beyond the form: the read-outs' spoken names,
-// Enter in the frequency box, and shortcuts that leave the captions as laid out.
+// What the keyboard needs beyond the form: Enter in the frequency box, and shortcuts that
+// leave the captions as laid out. The read-outs' spoken names are ReadoutLabel.cpp's.
 // Names, descriptions and the tab order live in the form itself.
 #include "window/CIVSelect.h"
+#include "window/ReadoutCycle.h"
 #include "ui_CIVSelect.h"
 
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTimer>
-
-namespace {
-// "Power 50 per cent": what the read-out is (from the form), its value and its unit.
-// Before there is a value the read-out is named by what it is alone.
-QString ReadoutAccessibleName(const QLabel& label, const QString& text)
-{
-    const QString what = label.property("ReadoutName").toString();
-    const QString unit = label.property("ReadoutUnit").toString();
-    if (text.isEmpty() || text == what)
-        return what;
-    return unit.isEmpty() ? what + u' ' + text : what + u' ' + text + u' ' + unit;
-}
-}  // namespace
 
 void TCIVControl::SetUpAccessibility()
 {
@@ -53,7 +41,7 @@ void TCIVControl::SetUpAccessibility()
         if (Working())
             Queue([this] { return ReadoutKey(); });
         else
-            (Timer1->isActive() ? ui->TimerBtn : ui->StartBtn)->click();
+            (fReadout->Running() ? ui->TimerBtn : ui->StartBtn)->click();
     });
 
     // The frequency read-out is no tab stop (the tab order stays as laid out): a key of its
@@ -65,22 +53,9 @@ void TCIVControl::SetUpAccessibility()
 
 QCoro::Task<> TCIVControl::ReadoutKey()
 {
-    if (Timer1->isActive()) {
+    if (fReadout->Running()) {
         TimerBtnClick();
         co_return;
     }
     co_await StartBtnClick();
-}
-
-void TCIVControl::ShowReadout(QLabel* label, const QString& text)
-{
-    const QString name = ReadoutAccessibleName(*label, text);
-    if (label->text() == text && label->accessibleName() == name)
-        return;
-    // A label with a name of its own announces nothing on new text: the new name is the one
-    // event a screen reader hears. Text that reads the same ("" for a bare name) says nothing new.
-    label->setText(text);
-    if (label->accessibleName() == name)
-        return;
-    label->setAccessibleName(name);
 }

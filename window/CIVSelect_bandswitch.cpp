@@ -1,36 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The band buttons: store where the transceiver is, then recall the target band's register;
-// and the store itself, which giving up the connection makes as well.
-#include "window/BandPlan.h"
+// The band buttons and the store that giving up the connection makes: the band memory
+// (BandMemory.cpp) with Timer1 paused around it.
+#include "window/BandMemory.h"
 #include "window/CIVSelect.h"
 
 QCoro::Task<> TCIVControl::BandButtonClick(QObject* Sender)
 {
     TimerPause pause(*this);
-    auto freqRead = Await(fRadio->GetFrequency());
-    const QString freq = co_await freqRead;
-    if (freq == QLatin1String("Error"))
+    auto switching = fBands->SwitchTo(Tag(Sender));
+    if (!co_await switching)
         co_return;
-    const int current = ::LocateBandPlan(FrequencyKHz(freq));
-    const int target = Tag(Sender);
-    if (current == target)
-        co_return;
-    // A register that could not be updated keeps the operator on this band.
-    auto storing = StoreBand(current, freq);
-    const bool stored = co_await storing;
-    if (!stored)
-        co_return;
-    // The register recalled sets the frequency and the mode.
-    auto changing = Await(fRadio->ChangeBand(BandCode(target), QStringLiteral("01")));
-    Done(co_await changing);
     auto refresh = RefreshDisplay();
     co_await refresh;
 }
 
-QCoro::Task<bool> TCIVControl::StoreBand(int band, QString freq)
+QCoro::Task<> TCIVControl::StoreCurrentBand()
 {
-    auto modeRead = Await(fRadio->GetCurrentMode());
-    const QString mode = co_await modeRead;
-    auto storing = Await(fRadio->StoreBand(BandCode(band), QStringLiteral("01"), freq, mode));
-    co_return Done(co_await storing);
+    TimerPause pause(*this);
+    auto storing = fBands->StoreCurrent();
+    co_await storing;
 }

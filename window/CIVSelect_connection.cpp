@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Connecting and disconnecting, the power switch, and the band memory kept when the
-// connection is given up.
-#include "window/BandPlan.h"
+// Connecting and disconnecting, and the power switch; giving up the connection stores the
+// band the transceiver is on (CIVSelect_bandswitch.cpp).
 #include "window/CIVSelect.h"
 #include "platform/rtl/Exception.h"
+#include "window/BandMemory.h"
+#include "window/WindowSettings.h"
 #include "ui_CIVSelect.h"
 
 QCoro::Task<> TCIVControl::OpenBtnClick()
@@ -18,12 +19,12 @@ QCoro::Task<> TCIVControl::OpenBtnClick()
     // No name is no device (to Connect it would mean the settings' port): the port open
     // is closed, as a failed open closes it.
     if (port.isEmpty()) {
-        auto closing = Await(fRadio->Disconnect());
+        auto closing = Await(fState.radio->Disconnect());
         co_await closing;
         throw Exception(QStringLiteral("Com File Open Error"));
     }
     // Closed, opened and set up in one job: nothing comes between the three.
-    auto opening = Await(fRadio->Open(port));
+    auto opening = Await(fState.radio->Open(port));
     const TRadioResult<TConnectResult> opened = co_await opening;
     if (!opened.ok())
         throw Exception(RadioFailureText(opened.failure));
@@ -34,7 +35,7 @@ QCoro::Task<> TCIVControl::OpenBtnClick()
     case TConnectResult::Stage::BadSettings: throw Exception(opened.value.cause);
     }
     SetConnected(true);
-    RememberPort(port);
+    fSettings->RememberPort(port);
 }
 
 QCoro::Task<> TCIVControl::CloseBtnClick()
@@ -45,45 +46,30 @@ QCoro::Task<> TCIVControl::CloseBtnClick()
     SetConnected(false);
     // A transmitter keyed through the radio (a network client's PTT or CW) is not left
     // keyed behind a closed port.
-    auto closing = Await(fRadio->Disconnect());
+    auto closing = Await(fState.radio->Disconnect());
     co_await closing;
 }
 
 QCoro::Task<> TCIVControl::ONButtonClick()
 {
-    if (!fIAmConnected) {
+    if (!fState.connected) {
         auto open = OpenBtnClick();
         co_await open;
     }
-    auto on = Await(fRadio->RigOn());
+    auto on = Await(fState.radio->RigOn());
     Done(co_await on);
 }
 
 QCoro::Task<> TCIVControl::OFFButtonClick()
 {
-    if (!fIAmConnected)
+    if (!fState.connected)
         co_return;
     SetTimer(false);
     auto store = StoreCurrentBand();
     co_await store;
-    auto off = Await(fRadio->RigOff());
+    auto off = Await(fState.radio->RigOff());
     Done(co_await off);
     SetConnected(false);
-    auto closing = Await(fRadio->Disconnect());
+    auto closing = Await(fState.radio->Disconnect());
     co_await closing;
-}
-
-QCoro::Task<> TCIVControl::StoreCurrentBand()
-{
-    TimerPause pause(*this);
-    auto freqRead = Await(fRadio->GetFrequency());
-    const QString freq = co_await freqRead;
-    if (freq == QLatin1String("Error"))
-        co_return;
-    const int band = ::LocateBandPlan(FrequencyKHz(freq));
-    // General coverage is stored only by a band button.
-    if (band == kGeneralCoverageBand)
-        co_return;
-    auto storing = StoreBand(band, freq);
-    co_await storing;
 }

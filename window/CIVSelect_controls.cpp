@@ -5,6 +5,8 @@
 #include "window/ModeList.h"
 #include "platform/rtl/Rtl.h"
 #include "rig/FrequencyText.h"
+#include "window/ReadoutCycle.h"
+#include "window/ReadoutLabel.h"
 #include "ui_CIVSelect.h"
 
 namespace {
@@ -23,7 +25,7 @@ QString PowerText(int level)
 
 QCoro::Task<> TCIVControl::FreqReadClick()
 {
-    auto freqRead = Await(fRadio->GetFrequency());
+    auto freqRead = Await(fState.radio->GetFrequency());
     const QString freq = co_await freqRead;
     if (freq != QLatin1String("Error"))
         ui->FreqDisplay->setText(rig::FormatFreqStr(freq));
@@ -32,7 +34,7 @@ QCoro::Task<> TCIVControl::FreqReadClick()
 QCoro::Task<> TCIVControl::FreqWriteClick()
 {
     const QString text = rig::OperatorFreqText(ui->FreqDisplay->text());
-    auto setting = Await(fRadio->SetFrequency(text));
+    auto setting = Await(fState.radio->SetFrequency(text));
     if (!Done(co_await setting))
         ShowErrorBox(QStringLiteral("Frequency Did not Update"));
 }
@@ -40,7 +42,7 @@ QCoro::Task<> TCIVControl::FreqWriteClick()
 QCoro::Task<> TCIVControl::ModeReadBtnClick()
 {
     // The mode code alone; the filter digits are ignored. A failed read ("") does not convert.
-    auto modeRead = Await(fRadio->GetCurrentMode());
+    auto modeRead = Await(fState.radio->GetCurrentMode());
     const QString mode = co_await modeRead;
     const int code = rtl::StrToInt(mode.left(2));
     ui->ModeComboBox->setCurrentIndex(EntryOfModeCode(code));
@@ -51,13 +53,13 @@ QCoro::Task<> TCIVControl::ModeWriteBtnClick()
     const QString code = ModeCodeOfEntry(ui->ModeComboBox->currentIndex());
     if (code.isEmpty())
         throw Exception(QStringLiteral("Number out of range"));
-    auto setting = Await(fRadio->SetMode(code));
+    auto setting = Await(fState.radio->SetMode(code));
     Done(co_await setting);
 }
 
 QCoro::Task<> TCIVControl::PowerButtonClick(QObject* Sender)
 {
-    auto setting = Await(fRadio->SetPower(PowerText(Tag(Sender))));
+    auto setting = Await(fState.radio->SetPower(PowerText(Tag(Sender))));
     if (!Done(co_await setting))
         ShowErrorBox(QStringLiteral("Power did not set"));
     auto level = GetPowerLevel();
@@ -68,22 +70,22 @@ QCoro::Task<> TCIVControl::PowerButtonClick(QObject* Sender)
 QCoro::Task<> TCIVControl::TuneBtnClick()
 {
     TimerPause pause(*this);
-    auto setPower = [this](const QString& text) { return Await(fRadio->SetPower(text)); };
-    auto setMode = [this](const QString& text) { return Await(fRadio->SetMode(text)); };
-    if (fTuning) {
-        auto restorePower = setPower(fPreviousPower);
+    auto setPower = [this](const QString& text) { return Await(fState.radio->SetPower(text)); };
+    auto setMode = [this](const QString& text) { return Await(fState.radio->SetMode(text)); };
+    if (fReadout->Tuning()) {
+        auto restorePower = setPower(fReadout->PreviousPower());
         if (!Done(co_await restorePower))
             ShowErrorBox(QStringLiteral("Power did not set"));
-        auto restoreMode = setMode(fPreviousMode);
+        auto restoreMode = setMode(fReadout->PreviousMode());
         if (!Done(co_await restoreMode))
             ShowErrorBox(QStringLiteral("Mode did not set"));
-        fTuning = false;
+        fReadout->EndTuning();
         ui->TuneBtn->setText(QStringLiteral("Tune"));
     } else {
         // Kept aside until the press completes: one that ends by an exception changes nothing.
-        auto powerRead = Await(fRadio->GetPowerSetting());
+        auto powerRead = Await(fState.radio->GetPowerSetting());
         const QString power = co_await powerRead;
-        auto modeRead = Await(fRadio->GetCurrentMode());
+        auto modeRead = Await(fState.radio->GetCurrentMode());
         const QString mode = co_await modeRead;
         auto tunePower = setPower(QString::fromLatin1(kTunePower));
         if (!Done(co_await tunePower))
@@ -91,33 +93,31 @@ QCoro::Task<> TCIVControl::TuneBtnClick()
         auto tuneMode = setMode(QString::fromLatin1(kTuneMode));
         if (!Done(co_await tuneMode))
             ShowErrorBox(QStringLiteral("Mode did not set"));
-        fPreviousPower = power;
-        fPreviousMode = mode;
-        fTuning = true;
+        fReadout->StartTuning(power, mode);
         ui->TuneBtn->setText(QStringLiteral("Tuning"));
     }
 }
 
 QCoro::Task<QString> TCIVControl::GetFrequency()
 {
-    if (!fIAmConnected)
+    if (!fState.connected)
         co_return QString();
-    auto freqRead = Await(fRadio->GetFrequency());
+    auto freqRead = Await(fState.radio->GetFrequency());
     co_return co_await freqRead;
 }
 
 QCoro::Task<QString> TCIVControl::GetFormattedFrequency()
 {
-    if (!fIAmConnected)
+    if (!fState.connected)
         co_return QString();
-    auto freqRead = Await(fRadio->GetFrequency());
+    auto freqRead = Await(fState.radio->GetFrequency());
     const QString freq = co_await freqRead;
     co_return freq == QLatin1String("Error") ? freq : rig::FormatFreqStr(freq);
 }
 
 QCoro::Task<QString> TCIVControl::GetMode()
 {
-    if (!fIAmConnected)
+    if (!fState.connected)
         co_return QString();
     auto modeRead = ModeReadBtnClick();
     co_await modeRead;

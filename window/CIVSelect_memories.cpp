@@ -19,11 +19,11 @@ void TCIVControl::SetUpMemories()
 
 void TCIVControl::OpenMemoriesWindow()
 {
-    if (!fRadio || fClosing)
+    if (!fState.radio || fState.closing)
         return;
     if (!fMemories) {
-        fMemories = new TMemoriesWindow(*fRadio, *fRunner, fServices.boxes, this);
-        fMemories->SetConnected(fIAmConnected);
+        fMemories = new TMemoriesWindow(*fState.radio, *fRunner, fServices.boxes, this);
+        fMemories->SetConnected(fState.connected);
     }
     fMemories->show();
     fMemories->raise();

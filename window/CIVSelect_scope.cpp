@@ -1,17 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Scope view beside the window: opened by Ctrl+Shift+P and the panel's Scope…; a click
-// or the wheel on it tunes through the same tuner as the read-out's wheel, so one set is in
-// flight and the newest target goes next.
+// The Scope view beside the window (ScopeController.cpp): opened by Ctrl+Shift+P and the
+// panel's Scope…; it tunes through the read-out's tuner.
 #include "window/CIVSelect.h"
-#include "window/FrequencyTuner.h"
 #include "window/OperatingPanel.h"
-#include "window/ScopeView.h"
+#include "window/ScopeController.h"
+#include "window/TuningController.h"
 
 #include <QKeySequence>
 #include <QShortcut>
 
 void TCIVControl::SetUpScope()
 {
+    fScope = new TScopeController(
+        *this, fState, Calls(),
+        [this](qint64 hz) {
+            if (fTuningControl)
+                fTuningControl->TuneTo(hz);
+        },
+        [this](qint64 deltaHz) {
+            if (fTuningControl)
+                fTuningControl->Step(deltaHz);
+        });
     auto* open = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")), this);
     open->setObjectName(QStringLiteral("ScopeShortcut"));
     connect(open, &QShortcut::activated, this, [this] { Guarded([this] { OpenScopeView(); }); });
@@ -21,85 +30,10 @@ void TCIVControl::SetUpScope()
 
 TScopeView* TCIVControl::ScopeView() const
 {
-    return fScopeView;
+    return fScope ? fScope->View() : nullptr;
 }
 
 void TCIVControl::OpenScopeView()
 {
-    if (!fScopeView) {
-        // A child window: it closes with this one and stays out of the form's layout.
-        fScopeView = new TScopeView(this);
-        connect(fScopeView, &TScopeView::tuneRequested, this, [this](qint64 hz) {
-            Guarded([this, hz] {
-                if (fIAmConnected && fFreqTuner)
-                    fFreqTuner->TuneTo(hz);
-            });
-        });
-        connect(fScopeView, &TScopeView::shownChanged, this,
-                [this](bool shown) { Guarded([this, shown] { ScopeShown(shown); }); });
-        connect(fScopeView, &TScopeView::modeRequested, this,
-                [this](rig::ScopeMode m) { AskScope(fRadio->SetScopeMode(static_cast<int>(m))); });
-        connect(fScopeView, &TScopeView::spanRequested, this,
-                [this](qint64 halfWidthHz) { AskScope(fRadio->SetScopeSpan(halfWidthHz)); });
-        connect(fScopeView, &TScopeView::speedRequested, this,
-                [this](rig::ScopeSpeed s) { AskScope(fRadio->SetScopeSpeed(static_cast<int>(s))); });
-        connect(fScopeView, &TScopeView::referenceLevelRequested, this,
-                [this](int tenthsDb) { AskScope(fRadio->SetScopeReferenceLevel(tenthsDb)); });
-        connect(fScopeView, &TScopeView::holdRequested, this, [this](bool on) { AskScope(fRadio->SetScopeHold(on)); });
-        connect(fScopeView, &TScopeView::stepRequested, this,
-                [this](qint64 deltaHz) { Guarded([this, deltaHz] { StepFrequency(deltaHz); }); });
-    }
-    // What is known already: the next change would tell it only when it comes.
-    if (const TRadioReading hz = fRadio->Last(TRadio::Value::FrequencyHz); !hz.value.isEmpty())
-        ShowScopeTuned(hz.value.toLongLong());
-    if (const TRadioReading mode = fRadio->Last(TRadio::Value::Mode); !mode.value.isEmpty())
-        ShowScopeMode(mode.value);
-    fScopeView->show();
-    fScopeView->raise();
-    fScopeView->activateWindow();
-}
-
-void TCIVControl::ShowScopeTuned(qint64 hz)
-{
-    if (fScopeView)
-        fScopeView->setTunedHz(hz);
-}
-
-void TCIVControl::ScopeShown(bool shown)
-{
-    if (!fRadio)
-        return;
-    // Sweeps only while the view shows: the radio switches the output off with the last observer.
-    if (shown && fScopeObserver < 0) {
-        QPointer<TScopeView> view = fScopeView;
-        fScopeObserver = fRadio->AddScopeObserver(fScopeView, [view](const rig::TScopeSweep& sweep) {
-            if (view)
-                view->setSweep(sweep);
-        });
-    } else if (!shown && fScopeObserver >= 0) {
-        fRadio->RemoveScopeObserver(fScopeObserver);
-        fScopeObserver = -1;
-    }
-}
-
-void TCIVControl::AskScope(TRadioFuture<TRadioOutcome> asked)
-{
-    if (!fIAmConnected)
-        return;
-    asked.OnFinished(this, [this](const QFuture<TRadioOutcome>& done) {
-        bool taken = false;
-        try {
-            taken = !done.isCanceled() && done.result().ok();
-        } catch (...) {
-            // The port went away under it: not taken either.
-        }
-        if (!taken)
-            ShowErrorBox(QStringLiteral("Scope setting not taken"));
-    });
-}
-
-void TCIVControl::ShowScopeMode(const QString& modeAndFilterHex)
-{
-    if (fScopeView)
-        fScopeView->setMode(modeAndFilterHex);
+    fScope->Open();
 }

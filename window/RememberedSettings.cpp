@@ -84,6 +84,7 @@ void TRememberedSettings::Write(const char* key, const QVariant& value)
     if (fStore->status() != QSettings::NoError && !fSaveFailed) {
         fSaveFailed = true;
         const QString message = QStringLiteral("Settings not saved: %1 cannot be written").arg(fStore->fileName());
+        fSaveFailureMessage = message;
         qWarning().noquote() << message;
         if (fSaveFailure)
             fSaveFailure(message);

@@ -47,6 +47,8 @@ public:
 
     // Called once, with what it says on standard error, when a change cannot be saved.
     void SetSaveFailureNotice(std::function<void(const QString&)> notice);
+    // What it said when a change could not be saved; "" while every change was.
+    QString SaveFailure() const { return fSaveFailureMessage; }
 
 private:
     explicit TRememberedSettings(std::unique_ptr<QSettings> store);
@@ -55,4 +57,5 @@ private:
     std::unique_ptr<QSettings> fStore;
     std::function<void(const QString&)> fSaveFailure;
     bool fSaveFailed = false;
+    QString fSaveFailureMessage;
 };

@@ -71,6 +71,7 @@ private slots:
     void style_data();
     void style();
     void labelColoursUnderTheStyle();
+    void statusLineUnderTheStyle();
 };
 
 void TestApp::initTestCase()
@@ -242,6 +243,23 @@ void TestApp::labelColoursUnderTheStyle()
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("FrequencyLbl"))->palette().color(QPalette::WindowText),
              QColor(0, 128, 0));
     QCOMPARE(w->findChild<QWidget*>(QStringLiteral("Button1"))->font().pixelSize(), 27);
+    qApp->setStyleSheet(QString());
+}
+
+void TestApp::statusLineUnderTheStyle()
+{
+    FakeMessageBoxes boxes;
+    QVERIFY(SelectStyle(QStringLiteral("Auric"), boxes));
+    auto w = MakeWindow({}, std::make_shared<FakeMessageBoxes>());
+    w->ShowStatus(QStringLiteral("Settings not saved"));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto* line = w->findChild<QLabel*>(QStringLiteral("StatusLine"));
+    QVERIFY(line && line->isVisible());
+    // Dark on the cream, as the form's own text, in the window's font.
+    QCOMPARE(line->palette().color(QPalette::WindowText), QColor(0x2b, 0x1d, 0x05));
+    QCOMPARE(line->grab().toImage().pixelColor(line->width() - 2, line->height() / 2), QColor(0xf7, 0xed, 0xd3));
+    QCOMPARE(line->font().family(), w->findChild<QLabel*>(QStringLiteral("Label4"))->font().family());
     qApp->setStyleSheet(QString());
 }
 

@@ -7,6 +7,7 @@
 #include "tests/support/BorrowedLine.h"
 #include "tests/support/FakeSerialLine.h"
 #include "tests/window/WindowTestSupport.h"
+#include "window/OperatingPanel.h"
 #include "window/PortComboBox.h"
 #include "window/RememberedSettings.h"
 #include "window/SettingsDialog.h"
@@ -82,6 +83,30 @@ QPoint Centred(const QWidget& w)
     return frame.topLeft();
 }
 
+// Counts the warnings that say a save failed, for as long as it lives.
+class SaveWarnings {
+public:
+    SaveWarnings() { fPrevious = qInstallMessageHandler(&SaveWarnings::Handle); }
+    ~SaveWarnings() { qInstallMessageHandler(fPrevious); }
+    SaveWarnings(const SaveWarnings&) = delete;
+    SaveWarnings& operator=(const SaveWarnings&) = delete;
+    static QStringList& Seen()
+    {
+        static QStringList seen;
+        return seen;
+    }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg && message.startsWith(QStringLiteral("Settings not saved")))
+            Seen() << message;
+        else if (fPrevious)
+            fPrevious(type, context, message);
+    }
+    static inline QtMessageHandler fPrevious = nullptr;
+};
+
 }  // namespace
 
 class TestWindowSettings : public QObject {
@@ -142,6 +167,8 @@ private slots:
     void aPlaceOffEveryScreenIsNotUsed();
     void aGoneRememberedPortLeavesTheFirst();
     void aFailedSaveIsToldOnceAndTheWindowGoesOn();
+    void aFailedSaveShowsInTheStatusLineOnce_data();
+    void aFailedSaveShowsInTheStatusLineOnce();
     void theAddressReachesTheTransceiver();
     void aLineThatCannotTakeTheNewSettingsIsClosed();
 
@@ -596,6 +623,7 @@ void TestWindowSettings::aPlaceOffEveryScreenIsNotUsed_data()
     QTest::newRow("on the screen") << QPoint(screen.left() + 10, screen.top() + 20) << true;
     QTest::newRow("far up and left") << QPoint(-5000, -5000) << false;
     QTest::newRow("past the right edge") << QPoint(screen.right() - 20, screen.top() + 10) << false;
+    QTest::newRow("partly past the right edge") << QPoint(screen.right() - 300, screen.top() + 10) << false;
     QTest::newRow("below the bottom") << QPoint(screen.left(), screen.bottom() + 1) << false;
     QTest::newRow("title bar above the top") << QPoint(screen.left(), screen.top() - 30) << false;
     QTest::newRow("near the integer limit") << QPoint(2147483600, screen.top() + 10) << false;
@@ -632,6 +660,65 @@ void TestWindowSettings::aFailedSaveIsToldOnceAndTheWindowGoesOn()
     QCOMPARE(remembered->Port(), QStringLiteral("COM1"));
     auto w = makeWindow(std::make_shared<ListPortRegistry>(QStringList{QStringLiteral("COM1")}), remembered);
     QVERIFY(w->isWindow());
+}
+
+void TestWindowSettings::aFailedSaveShowsInTheStatusLineOnce_data()
+{
+    QTest::addColumn<bool>("failsFirst");
+    QTest::newRow("failed before the window") << true;
+    QTest::newRow("fails while the window runs") << false;
+}
+
+void TestWindowSettings::aFailedSaveShowsInTheStatusLineOnce()
+{
+    QFETCH(bool, failsFirst);
+    // A folder that cannot be made, whoever runs the test: a file stands where it would go.
+    const QString blocker = fDir->filePath(QStringLiteral("not-a-folder"));
+    {
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString expected = QStringLiteral("Settings not saved: %1/civcontrol.conf cannot be written").arg(blocker);
+    SaveWarnings::Seen().clear();
+    SaveWarnings warnings;
+    auto remembered = std::make_shared<TRememberedSettings>(blocker + QStringLiteral("/civcontrol.conf"));
+    if (failsFirst)
+        remembered->SetPort(QStringLiteral("COM1"));
+    auto w = makeWindow(std::make_shared<ListPortRegistry>(QStringList{QStringLiteral("COM1")}), remembered);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto* line = w->findChild<QLabel*>(QStringLiteral("StatusLine"));
+    QVERIFY(line);
+    auto* form = w->findChild<QWidget*>(QStringLiteral("Panel1"));
+    if (!failsFirst) {
+        // Nothing to say yet: the window is as laid out.
+        QVERIFY(w->StatusText().isEmpty());
+        QVERIFY(!line->isVisible());
+        QCOMPARE(w->size(), QSize(684, 410));
+        // Opening the panel remembers it open, which cannot be saved: the line shows below
+        // the panel, and neither the form nor the panel grows.
+        w->SetPanelOpen(true);
+        QVERIFY(line->isVisible());
+        QTRY_COMPARE(line->geometry().top(), 410 + TOperatingPanel::kHeight);
+        QCOMPARE(form->geometry(), QRect(0, 0, 684, 410));
+        QCOMPARE(w->height(), 410 + TOperatingPanel::kHeight + line->height());
+        w->SetPanelOpen(false);
+    }
+    QCOMPARE(w->StatusText(), expected);
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->accessibleName(), QStringLiteral("Status: %1").arg(expected));
+    // Below the form, which keeps its place and size.
+    QTRY_COMPARE(form->geometry(), QRect(0, 0, 684, 410));
+    QCOMPARE(line->geometry().top(), 410);
+    QCOMPARE(w->height(), 410 + line->height());
+    // Every later change fails alike and says nothing more.
+    remembered->SetSettingsText(QString::fromLatin1(TQVCIVPort::kDefaultSettings));
+    w->SetPanelOpen(true);
+    QTRY_COMPARE(line->geometry().top(), 410 + TOperatingPanel::kHeight);
+    QCOMPARE(w->height(), 410 + TOperatingPanel::kHeight + line->height());
+    QCOMPARE(SaveWarnings::Seen(), QStringList{expected});
+    QCOMPARE(w->StatusText(), expected);
+    QVERIFY(boxes->none());
 }
 
 void TestWindowSettings::aGoneRememberedPortLeavesTheFirst()
