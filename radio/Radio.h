@@ -362,6 +362,11 @@ private:
     TRadioFuture<R> Run(Op op, F job);  // radio/RadioJob.h
     static quint32 StaleOf(Op op);
     void SetSelection(TVfoSelection selection);
+    // The radio's thread, inside a job: where `vfo` is against the selection as the radio
+    // knows it. A or B by name is selected first when that is not known, and the selection
+    // so made (or lost, when it failed: NotReached) is noted.
+    enum class VfoPlace { Selected, Unselected, NotReached };
+    VfoPlace ReachVfo(TQVCIVPort& port, TVfoRef vfo);
     void SetPortName(const QString& name);
     // The radio's thread: Connect's work, for Connect and Open.
     TConnectResult ConnectPort(TQVCIVPort& port, const QString& path, const QString& settingsText);

@@ -423,36 +423,27 @@ TRadioFuture<TRadioOutcome> TRadio::SwapVfos()
     });
 }
 
-// Reaches `vfo` inside a job: the selected or the unselected one as the tracked selection
-// says, or selected first when it is not known. False when the selection failed.
-static bool reachVfo(TQVCIVPort& port, TVfoRef vfo, TVfoSelection selection, bool* unselected,
-                     TVfoSelection* selectedNow)
+TRadio::VfoPlace TRadio::ReachVfo(TQVCIVPort& port, TVfoRef vfo)
 {
-    *selectedNow = selection;
-    if (const auto u = unselectedOf(vfo, selection)) {
-        *unselected = *u;
-        return true;
-    }
+    if (const auto unselected = unselectedOf(vfo, SelectedVfo()))
+        return *unselected ? VfoPlace::Unselected : VfoPlace::Selected;
     const bool toB = vfo == TVfoRef::B;
     if (!(toB ? port.SelectVFOB() : port.SelectVFOA())) {
-        *selectedNow = TVfoSelection::Unknown;
-        return false;
+        SetSelection(TVfoSelection::Unknown);
+        return VfoPlace::NotReached;
     }
-    *selectedNow = toB ? TVfoSelection::B : TVfoSelection::A;
-    *unselected = false;
-    return true;
+    SetSelection(toB ? TVfoSelection::B : TVfoSelection::A);
+    return VfoPlace::Selected;
 }
 
 TRadioFuture<TRadioResult<qint64>> TRadio::ReadVfoFrequencyHz(TVfoRef vfo)
 {
     const Op op = unselectedOf(vfo, SelectedVfo()) ? Op::ReadVfoFrequency : Op::SelectVfo;
     return Run<TRadioResult<qint64>>(op, [this, vfo](TQVCIVPort& port, bool wasOpen) {
-        bool unselected = false;
-        TVfoSelection now = SelectedVfo();
-        const bool reached = reachVfo(port, vfo, now, &unselected, &now);
-        SetSelection(now);
-        if (!reached)
+        const VfoPlace place = ReachVfo(port, vfo);
+        if (place == VfoPlace::NotReached)
             return failed<qint64>(FailureOf(port, wasOpen));
+        const bool unselected = place == VfoPlace::Unselected;
         const qint64 hz = port.GetVFOFrequencyHz(unselected);
         if (hz < 0)
             return failed<qint64>(FailureOf(port, wasOpen));
@@ -468,12 +459,10 @@ TRadioFuture<TRadioOutcome> TRadio::SetVfoFrequencyHz(TVfoRef vfo, qint64 hz)
     return Run<TRadioOutcome>(Op::SetVfoFrequency, [this, vfo, hz](TQVCIVPort& port, bool wasOpen) {
         if (hz < 0 || hz > TQVCIVPort::kMaxFrequencyHz)
             return outcome(TRadioFailure::Invalid);
-        bool unselected = false;
-        TVfoSelection now = SelectedVfo();
-        const bool reached = reachVfo(port, vfo, now, &unselected, &now);
-        SetSelection(now);
-        if (!reached)
+        const VfoPlace place = ReachVfo(port, vfo);
+        if (place == VfoPlace::NotReached)
             return outcome(FailureOf(port, wasOpen));
+        const bool unselected = place == VfoPlace::Unselected;
         // The VFO in use by the frequency command, as the form's sets are.
         const bool set = unselected ? port.SetVFOFrequencyHz(true, hz) : port.SetFrequencyHz(hz);
         return set ? TRadioOutcome{} : outcome(FailureOf(port, wasOpen));
@@ -484,12 +473,10 @@ TRadioFuture<TRadioResult<TVfoMode>> TRadio::ReadVfoMode(TVfoRef vfo)
 {
     const Op op = unselectedOf(vfo, SelectedVfo()) ? Op::ReadVfoMode : Op::SelectVfo;
     return Run<TRadioResult<TVfoMode>>(op, [this, vfo](TQVCIVPort& port, bool wasOpen) {
-        bool unselected = false;
-        TVfoSelection now = SelectedVfo();
-        const bool reached = reachVfo(port, vfo, now, &unselected, &now);
-        SetSelection(now);
-        if (!reached)
+        const VfoPlace place = ReachVfo(port, vfo);
+        if (place == VfoPlace::NotReached)
             return failed<TVfoMode>(FailureOf(port, wasOpen));
+        const bool unselected = place == VfoPlace::Unselected;
         const QString text = port.GetVFOMode(unselected);
         if (text.isEmpty())
             return failed<TVfoMode>(FailureOf(port, wasOpen));
@@ -512,12 +499,10 @@ TRadioFuture<TRadioOutcome> TRadio::SetVfoMode(TVfoRef vfo, TVfoMode mode)
         const rig::ModeRow* row = rig::ModeByCode(mode.code);
         if (!row || (mode.data && !row->takesData) || (mode.filter != 0 && !rig::IsFilter(mode.filter)))
             return outcome(TRadioFailure::Invalid);
-        bool unselected = false;
-        TVfoSelection now = SelectedVfo();
-        const bool reached = reachVfo(port, vfo, now, &unselected, &now);
-        SetSelection(now);
-        if (!reached)
+        const VfoPlace place = ReachVfo(port, vfo);
+        if (place == VfoPlace::NotReached)
             return outcome(FailureOf(port, wasOpen));
+        const bool unselected = place == VfoPlace::Unselected;
         TVfoMode m = mode;
         if (m.filter == 0) {
             const auto had = parseModeDataFilter(port.GetVFOMode(unselected));
