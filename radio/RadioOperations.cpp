@@ -6,6 +6,7 @@
 #include "radio/RadioJob.h"
 #include "radio/RadioLine.h"
 #include "radio/RadioText.h"
+#include "radio/RawKeying.h"
 #include "radio/TransmitGuard.h"
 
 #include <QDir>
@@ -243,8 +244,8 @@ TRadioFuture<TRadioOutcome> TRadio::Disconnect()
     return Run<TRadioOutcome>(Op::Disconnect, [this](TQVCIVPort& port, bool) {
         // A transmitter keyed here (PTT, CW, a client of the server) is not left keyed
         // behind a closed port.
-        if (port.IsOpen() && port.TransmitMayBeOn())
-            port.ReleaseTransmit();
+        if (port.IsOpen() && TransmitMayBeOn(port))
+            ReleaseKeyed(port);
         ReleaseScope(port);
         port.CloseComFile();
         ForgetScope();
@@ -550,9 +551,13 @@ TRadioFuture<TRadioOutcome> TRadio::SetKeyerSpeed(int wpm)
 
 TRadioFuture<TRadioResult<QString>> TRadio::Exchange(const QString& frameHex, int replyBytes)
 {
-    return Run<TRadioResult<QString>>(Op::Exchange, [frameHex, replyBytes](TQVCIVPort& port, bool wasOpen) {
+    return Run<TRadioResult<QString>>(Op::Exchange, [this, frameHex, replyBytes](TQVCIVPort& port, bool wasOpen) {
         if (replyBytes < 0 || replyBytes > TQVCIVPort::kBufferSize || frameHex.size() > 2 * TQVCIVPort::kBufferSize)
             return failed<QString>(TRadioFailure::Invalid);
+        // Counted as keyed before it is sent, as the link counts its own: a lost reply may
+        // still have keyed it. With no port nothing goes out.
+        if (port.IsOpen())
+            NoteRawKeying(RawKeyingOf(frameHex));
         if (!port.SendReceiveOnce(frameHex, replyBytes))
             return failed<QString>(FailureOf(port, wasOpen));
         return result(replyBytes == 0 ? QString() : port.RxBufferToString());
@@ -575,8 +580,8 @@ TRadioFuture<TRadioOutcome> TRadio::KeyDown()
 
 TRadioFuture<TRadioOutcome> TRadio::ReleaseTransmitter()
 {
-    return Run<TRadioOutcome>(Op::KeyChange, [](TQVCIVPort& port, bool wasOpen) {
-        return setOutcome(port, wasOpen, port.ReleaseTransmit());
+    return Run<TRadioOutcome>(Op::KeyChange, [this](TQVCIVPort& port, bool wasOpen) {
+        return setOutcome(port, wasOpen, ReleaseKeyed(port));
     });
 }
 
@@ -599,8 +604,9 @@ TRadioFuture<TRadioResult<int>> TRadio::SendCWText(const QString& text)
 
 TRadioFuture<TRadioOutcome> TRadio::StopKeyer()
 {
-    return Run<TRadioOutcome>(Op::KeyChange,
-                              [](TQVCIVPort& port, bool wasOpen) { return setOutcome(port, wasOpen, port.StopCW()); });
+    return Run<TRadioOutcome>(Op::KeyChange, [this](TQVCIVPort& port, bool wasOpen) {
+        return setOutcome(port, wasOpen, StopKeyerNow(port));
+    });
 }
 
 TRadioFuture<void> TRadio::ForgetKeyer()
