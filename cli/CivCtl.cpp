@@ -556,13 +556,23 @@ int wpmCommand(Session& s, const QStringList& args)
 }
 
 // One raw exchange, sent once: what the frame does is not known, so a lost reply is
-// never followed by the frame again.
+// never followed by the frame again. It goes through the transmitter's guard: a frame
+// that keys (1C 00 01, CW text, a tuning) is released at the end, as every way out does.
 int sendCommand(Session& s, const QStringList& args)
 {
     needArgs(args, 2, QStringLiteral("send HEX LENGTH"));
     const int length = replyLength(args[2]);
     const QString frame = frameText(args[1]);
-    const TRadioResult<QString> reply = await(s.radio.Exchange(frame, length));
+    TRadioResult<QString> reply{{TRadioFailure::NotConnected}, {}};
+    bool answered = false;
+    QEventLoop loop;
+    s.radio.Transmitter().SendRaw(s.keyer, frame, length, [&](TRadioResult<QString> r) {
+        reply = std::move(r);
+        answered = true;
+        loop.quit();
+    });
+    if (!answered)
+        loop.exec();
     switch (reply.failure) {
     case TRadioFailure::None: break;
     case TRadioFailure::Invalid:

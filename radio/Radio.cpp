@@ -5,6 +5,7 @@
 #include "link/CIVPort.h"
 #include "platform/serial/SerialLine.h"
 #include "radio/RadioLine.h"
+#include "radio/RawKeying.h"
 #include "radio/TransmitGuard.h"
 
 #include <QElapsedTimer>
@@ -33,7 +34,11 @@ struct TRadio::State {
     std::atomic<int> readWaitTime{0};   // as the last job left it
     std::atomic<bool> portOpen{false};  // as the last job left it
     std::atomic<int> selection{0};      // TVfoSelection, as the radio last made or learned it
-    bool transmitMayBeOn = false;       // the link's, as the last job left it; the radio's thread
+    bool transmitMayBeOn = false;       // the radio's, as the last job left it; the radio's thread
+    // Raw frames that may have keyed the transmitter, or given the keyer text, with no
+    // release (or stop) confirmed since. The radio's thread.
+    bool rawKeyed = false;
+    bool rawCW = false;
 
     struct Queued {
         Job job;
@@ -184,9 +189,9 @@ public:
             fLook->stop();
         // The jobs are over; a transmitter a job keyed and nobody released is released
         // now, the one frame that may still go out. Freeing the link closes the port.
-        if (fPort && fPort->IsOpen() && fPort->TransmitMayBeOn()) {
+        if (fPort && fPort->IsOpen() && fRadio->TransmitMayBeOn(*fPort)) {
             fState->closing = false;
-            fPort->ReleaseTransmit();
+            fRadio->ReleaseKeyed(*fPort);
             fState->closing = true;
         }
         // The scope as it was found, likewise.
@@ -355,7 +360,8 @@ void TRadio::AfterJob(TQVCIVPort& port)
     if (open && !fState->portOpen.exchange(open))
         emit PortOpened(port.DeviceName());
     fState->portOpen = open;
-    if (std::exchange(fState->transmitMayBeOn, port.TransmitMayBeOn()) && !port.TransmitMayBeOn())
+    const bool mayBeOn = TransmitMayBeOn(port);
+    if (std::exchange(fState->transmitMayBeOn, mayBeOn) && !mayBeOn)
         emit TransmitReleased();
     const QString reply = port.GetRxBufferCount() > 0 ? port.RxBufferToString() : QString();
     // The job is over: an asker that starts the next thing at once finds the radio free.
@@ -371,6 +377,39 @@ void TRadio::AfterJob(TQVCIVPort& port)
     }
     if (endLong)
         EndLongWork();
+}
+
+void TRadio::NoteRawKeying(const TRawKeying& keying)
+{
+    fState->rawKeyed = fState->rawKeyed || keying.keys();
+    fState->rawCW = fState->rawCW || keying.cw;
+}
+
+bool TRadio::TransmitMayBeOn(const TQVCIVPort& port) const
+{
+    return port.TransmitMayBeOn() || fState->rawKeyed || fState->rawCW;
+}
+
+bool TRadio::StopKeyerNow(TQVCIVPort& port)
+{
+    const bool stopped = port.StopCW();
+    if (stopped)
+        fState->rawCW = false;
+    return stopped;
+}
+
+bool TRadio::ReleaseKeyed(TQVCIVPort& port)
+{
+    // The link stops the keyer before its release only for text of its own.
+    const bool linkStops = port.CWMayBeOn();
+    if (fState->rawCW && !linkStops)
+        StopKeyerNow(port);  // its failing does not keep the release from going out
+    const bool released = port.ReleaseTransmit();
+    if (linkStops && !port.CWMayBeOn())
+        fState->rawCW = false;  // stopped by the link's 17 FF
+    if (released)
+        fState->rawKeyed = false;
+    return released;
 }
 
 void TRadio::Remember(Value v, const QString& value)

@@ -44,6 +44,7 @@ class IPortRegistry;
 class QTimer;
 class TQVCIVPort;
 class TTransmitGuard;
+struct TRawKeying;
 
 // A value as last seen from the transceiver; ageMs < 0 when never seen. Stale: a set of
 // it is asked for or running, or ended after this reading, so it may tell it no more.
@@ -231,7 +232,9 @@ public:
     TRadioFuture<TRadioOutcome> SetKeyerSpeed(int wpm);
 
     // A frame of the caller's (hex text, FE FE .. FD) and the reply of up to replyBytes,
-    // as hex text; 0 sends without waiting. Sent once: its effect is not known.
+    // as hex text; 0 sends without waiting. Sent once: its effect is not known. One that
+    // may key (radio/RawKeying.h) is released by Disconnect and the radio's end as the
+    // link's own keying is; Transmitter().SendRaw covers it on every way out.
     TRadioFuture<TRadioResult<QString>> Exchange(const QString& frameHex, int replyBytes);
 
     // A read of v as Read makes it, and remembered so, with the failure it met: the
@@ -346,8 +349,9 @@ signals:
     // A job left the port open that was closed before it (Connect, or opened again after
     // a hang-up). Told before the job's asker hears of its end.
     void PortOpened(const QString& port);
-    // A job released the transmitter that a job before it had keyed (the link's
-    // TransmitMayBeOn went from true to false). Told before the job's asker hears.
+    // A job released the transmitter that a job before it had keyed (TransmitMayBeOn, the
+    // link's keying and raw frames', went from true to false). Told before the job's asker
+    // hears.
     void TransmitReleased();
     // A remembered value changed (from a read or a broadcast).
     void ValueSeen(TRadio::Value v, const QString& value);
@@ -362,6 +366,11 @@ private:
     TRadioFuture<R> Run(Op op, F job);  // radio/RadioJob.h
     static quint32 StaleOf(Op op);
     void SetSelection(TVfoSelection selection);
+    // The radio's thread, inside a job: where `vfo` is against the selection as the radio
+    // knows it. A or B by name is selected first when that is not known, and the selection
+    // so made (or lost, when it failed: NotReached) is noted.
+    enum class VfoPlace { Selected, Unselected, NotReached };
+    VfoPlace ReachVfo(TQVCIVPort& port, TVfoRef vfo);
     void SetPortName(const QString& name);
     // The radio's thread: Connect's work, for Connect and Open.
     TConnectResult ConnectPort(TQVCIVPort& port, const QString& path, const QString& settingsText);
@@ -378,6 +387,17 @@ private:
     TRadioFuture<TRadioOutcome> TuneAntenna();
     // The keyer is done by its keying time, or left to it: no stop is owed for it.
     TRadioFuture<void> ForgetKeyer();
+    // The radio's thread. A raw frame that may key went out (radio/RawKeying.h): the ways
+    // out below cover it as they cover the link's own keying, until a release is confirmed.
+    void NoteRawKeying(const TRawKeying& keying);
+    // Anything sent may have keyed the transmitter (the link's commands, a raw frame), and
+    // no release was confirmed since.
+    bool TransmitMayBeOn(const TQVCIVPort& port) const;
+    // The release of it all: CW text a raw frame gave the keyer stopped first (17 FF), then
+    // the link's release (its own CW stopped, 1C 00 00 until FB or a refusal).
+    bool ReleaseKeyed(TQVCIVPort& port);
+    // 17 FF: the keyer stopped, whoever gave it its text.
+    bool StopKeyerNow(TQVCIVPort& port);
     // A set's mark on the values it names, from its asking to its end. Ended once: by the
     // job when it ends, or when the job is freed unrun.
     class SetMark {

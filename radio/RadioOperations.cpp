@@ -6,6 +6,7 @@
 #include "radio/RadioJob.h"
 #include "radio/RadioLine.h"
 #include "radio/RadioText.h"
+#include "radio/RawKeying.h"
 #include "radio/TransmitGuard.h"
 
 #include <QDir>
@@ -243,8 +244,8 @@ TRadioFuture<TRadioOutcome> TRadio::Disconnect()
     return Run<TRadioOutcome>(Op::Disconnect, [this](TQVCIVPort& port, bool) {
         // A transmitter keyed here (PTT, CW, a client of the server) is not left keyed
         // behind a closed port.
-        if (port.IsOpen() && port.TransmitMayBeOn())
-            port.ReleaseTransmit();
+        if (port.IsOpen() && TransmitMayBeOn(port))
+            ReleaseKeyed(port);
         ReleaseScope(port);
         port.CloseComFile();
         ForgetScope();
@@ -423,36 +424,27 @@ TRadioFuture<TRadioOutcome> TRadio::SwapVfos()
     });
 }
 
-// Reaches `vfo` inside a job: the selected or the unselected one as the tracked selection
-// says, or selected first when it is not known. False when the selection failed.
-static bool reachVfo(TQVCIVPort& port, TVfoRef vfo, TVfoSelection selection, bool* unselected,
-                     TVfoSelection* selectedNow)
+TRadio::VfoPlace TRadio::ReachVfo(TQVCIVPort& port, TVfoRef vfo)
 {
-    *selectedNow = selection;
-    if (const auto u = unselectedOf(vfo, selection)) {
-        *unselected = *u;
-        return true;
-    }
+    if (const auto unselected = unselectedOf(vfo, SelectedVfo()))
+        return *unselected ? VfoPlace::Unselected : VfoPlace::Selected;
     const bool toB = vfo == TVfoRef::B;
     if (!(toB ? port.SelectVFOB() : port.SelectVFOA())) {
-        *selectedNow = TVfoSelection::Unknown;
-        return false;
+        SetSelection(TVfoSelection::Unknown);
+        return VfoPlace::NotReached;
     }
-    *selectedNow = toB ? TVfoSelection::B : TVfoSelection::A;
-    *unselected = false;
-    return true;
+    SetSelection(toB ? TVfoSelection::B : TVfoSelection::A);
+    return VfoPlace::Selected;
 }
 
 TRadioFuture<TRadioResult<qint64>> TRadio::ReadVfoFrequencyHz(TVfoRef vfo)
 {
     const Op op = unselectedOf(vfo, SelectedVfo()) ? Op::ReadVfoFrequency : Op::SelectVfo;
     return Run<TRadioResult<qint64>>(op, [this, vfo](TQVCIVPort& port, bool wasOpen) {
-        bool unselected = false;
-        TVfoSelection now = SelectedVfo();
-        const bool reached = reachVfo(port, vfo, now, &unselected, &now);
-        SetSelection(now);
-        if (!reached)
+        const VfoPlace place = ReachVfo(port, vfo);
+        if (place == VfoPlace::NotReached)
             return failed<qint64>(FailureOf(port, wasOpen));
+        const bool unselected = place == VfoPlace::Unselected;
         const qint64 hz = port.GetVFOFrequencyHz(unselected);
         if (hz < 0)
             return failed<qint64>(FailureOf(port, wasOpen));
@@ -468,12 +460,10 @@ TRadioFuture<TRadioOutcome> TRadio::SetVfoFrequencyHz(TVfoRef vfo, qint64 hz)
     return Run<TRadioOutcome>(Op::SetVfoFrequency, [this, vfo, hz](TQVCIVPort& port, bool wasOpen) {
         if (hz < 0 || hz > TQVCIVPort::kMaxFrequencyHz)
             return outcome(TRadioFailure::Invalid);
-        bool unselected = false;
-        TVfoSelection now = SelectedVfo();
-        const bool reached = reachVfo(port, vfo, now, &unselected, &now);
-        SetSelection(now);
-        if (!reached)
+        const VfoPlace place = ReachVfo(port, vfo);
+        if (place == VfoPlace::NotReached)
             return outcome(FailureOf(port, wasOpen));
+        const bool unselected = place == VfoPlace::Unselected;
         // The VFO in use by the frequency command, as the form's sets are.
         const bool set = unselected ? port.SetVFOFrequencyHz(true, hz) : port.SetFrequencyHz(hz);
         return set ? TRadioOutcome{} : outcome(FailureOf(port, wasOpen));
@@ -484,12 +474,10 @@ TRadioFuture<TRadioResult<TVfoMode>> TRadio::ReadVfoMode(TVfoRef vfo)
 {
     const Op op = unselectedOf(vfo, SelectedVfo()) ? Op::ReadVfoMode : Op::SelectVfo;
     return Run<TRadioResult<TVfoMode>>(op, [this, vfo](TQVCIVPort& port, bool wasOpen) {
-        bool unselected = false;
-        TVfoSelection now = SelectedVfo();
-        const bool reached = reachVfo(port, vfo, now, &unselected, &now);
-        SetSelection(now);
-        if (!reached)
+        const VfoPlace place = ReachVfo(port, vfo);
+        if (place == VfoPlace::NotReached)
             return failed<TVfoMode>(FailureOf(port, wasOpen));
+        const bool unselected = place == VfoPlace::Unselected;
         const QString text = port.GetVFOMode(unselected);
         if (text.isEmpty())
             return failed<TVfoMode>(FailureOf(port, wasOpen));
@@ -512,12 +500,10 @@ TRadioFuture<TRadioOutcome> TRadio::SetVfoMode(TVfoRef vfo, TVfoMode mode)
         const rig::ModeRow* row = rig::ModeByCode(mode.code);
         if (!row || (mode.data && !row->takesData) || (mode.filter != 0 && !rig::IsFilter(mode.filter)))
             return outcome(TRadioFailure::Invalid);
-        bool unselected = false;
-        TVfoSelection now = SelectedVfo();
-        const bool reached = reachVfo(port, vfo, now, &unselected, &now);
-        SetSelection(now);
-        if (!reached)
+        const VfoPlace place = ReachVfo(port, vfo);
+        if (place == VfoPlace::NotReached)
             return outcome(FailureOf(port, wasOpen));
+        const bool unselected = place == VfoPlace::Unselected;
         TVfoMode m = mode;
         if (m.filter == 0) {
             const auto had = parseModeDataFilter(port.GetVFOMode(unselected));
@@ -565,9 +551,13 @@ TRadioFuture<TRadioOutcome> TRadio::SetKeyerSpeed(int wpm)
 
 TRadioFuture<TRadioResult<QString>> TRadio::Exchange(const QString& frameHex, int replyBytes)
 {
-    return Run<TRadioResult<QString>>(Op::Exchange, [frameHex, replyBytes](TQVCIVPort& port, bool wasOpen) {
+    return Run<TRadioResult<QString>>(Op::Exchange, [this, frameHex, replyBytes](TQVCIVPort& port, bool wasOpen) {
         if (replyBytes < 0 || replyBytes > TQVCIVPort::kBufferSize || frameHex.size() > 2 * TQVCIVPort::kBufferSize)
             return failed<QString>(TRadioFailure::Invalid);
+        // Counted as keyed before it is sent, as the link counts its own: a lost reply may
+        // still have keyed it. With no port nothing goes out.
+        if (port.IsOpen())
+            NoteRawKeying(RawKeyingOf(frameHex));
         if (!port.SendReceiveOnce(frameHex, replyBytes))
             return failed<QString>(FailureOf(port, wasOpen));
         return result(replyBytes == 0 ? QString() : port.RxBufferToString());
@@ -590,8 +580,8 @@ TRadioFuture<TRadioOutcome> TRadio::KeyDown()
 
 TRadioFuture<TRadioOutcome> TRadio::ReleaseTransmitter()
 {
-    return Run<TRadioOutcome>(Op::KeyChange, [](TQVCIVPort& port, bool wasOpen) {
-        return setOutcome(port, wasOpen, port.ReleaseTransmit());
+    return Run<TRadioOutcome>(Op::KeyChange, [this](TQVCIVPort& port, bool wasOpen) {
+        return setOutcome(port, wasOpen, ReleaseKeyed(port));
     });
 }
 
@@ -614,8 +604,9 @@ TRadioFuture<TRadioResult<int>> TRadio::SendCWText(const QString& text)
 
 TRadioFuture<TRadioOutcome> TRadio::StopKeyer()
 {
-    return Run<TRadioOutcome>(Op::KeyChange,
-                              [](TQVCIVPort& port, bool wasOpen) { return setOutcome(port, wasOpen, port.StopCW()); });
+    return Run<TRadioOutcome>(Op::KeyChange, [this](TQVCIVPort& port, bool wasOpen) {
+        return setOutcome(port, wasOpen, StopKeyerNow(port));
+    });
 }
 
 TRadioFuture<void> TRadio::ForgetKeyer()

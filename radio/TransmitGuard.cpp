@@ -2,6 +2,7 @@
 #include "radio/TransmitGuard.h"
 
 #include "radio/Radio.h"
+#include "radio/RawKeying.h"
 
 #include <QFuture>
 
@@ -193,6 +194,45 @@ void TTransmitGuard::StartTuning(QObject* client, Done done)
         }
         done(outcome);
     });
+}
+
+void TTransmitGuard::SendRaw(QObject* client, const QString& frameHex, int replyBytes, RawDone done)
+{
+    const auto resultOf = [](const QFuture<TRadioResult<QString>>& f) {
+        return f.resultCount() > 0 ? f.result() : TRadioResult<QString>{{TRadioFailure::NotConnected}, {}};
+    };
+    if (!RawKeyingOf(frameHex).keys()) {
+        fRadio.Exchange(frameHex, replyBytes)
+            .OnFinished(this, [resultOf, done = std::move(done)](const QFuture<TRadioResult<QString>>& f) {
+                done(resultOf(f));
+            });
+        return;
+    }
+    fKeyers.insert(client);
+    Keyed(client);
+    QPointer<QObject> who(client);
+    fRadio.Exchange(frameHex, replyBytes)
+        .OnFinished(this, [this, who, resultOf, done = std::move(done)](const QFuture<TRadioResult<QString>>& f) {
+            --fKeysInFlight;
+            const TRadioResult<QString> r = resultOf(f);
+            // Refused before it was sent, or no port: nothing went out, so nothing keys for it.
+            // Any other end may have keyed it, whatever the reply said.
+            const bool sent = r.failure != TRadioFailure::NotConnected && r.failure != TRadioFailure::Invalid;
+            if (!sent && fKeyers.contains(who)) {
+                fKeyers.remove(who);
+                if (!KeyedBySomeone() && fKeysInFlight == 0 && !fOwed)
+                    Released();
+            }
+            if (sent && fMayTransmit) {
+                if (who && fKeyers.contains(who))
+                    emit TransmitChanged(true, who);
+                else if (fPttRelease == TPttRelease::Timeout && !fReleasing)
+                    emit TransmitChanged(true, nullptr);  // its keyer gone meanwhile
+                else
+                    Release();  // gone, or released, while it went out
+            }
+            done(r);
+        });
 }
 
 void TTransmitGuard::CWDone(QTimer* timer)

@@ -13,7 +13,8 @@
 //
 // CW text counts as keyed from its first frame until the keyer is done by its keying
 // time (at the keyer's speed, read before it is sent), or until it is stopped. A tuning
-// counts as keyed from its asking until its job ends.
+// counts as keyed from its asking until its job ends. A raw frame that keys counts as a
+// key-down.
 #include "radio/RadioResult.h"
 
 #include <QElapsedTimer>
@@ -60,6 +61,12 @@ public:
     void StartTuning(QObject* client, Done done);
     // Stops the keyer (17 FF); the transmitter is released if nothing else keys it.
     void StopCW(Done done);
+    using RawDone = std::function<void(TRadioResult<QString>)>;
+    // A raw frame for `client` (TRadio::Exchange: sent once, the reply as hex). One that
+    // may key the transmitter (radio/RawKeying.h) counts as keyed by `client` from its
+    // asking, as a key-down does, until a way out releases it, CW text stopped first: the
+    // keying time of raw text is not known, so nothing ends it by itself. Others only go out.
+    void SendRaw(QObject* client, const QString& frameHex, int replyBytes, RawDone done);
     // The client went away: what it keyed is released, or with TPttRelease::Timeout left
     // keyed by nobody present.
     void ClientGone(QObject* client);

@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <random>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -503,6 +504,9 @@ void SimulatedTransceiver::Impl::waitForWork(const PacedOutput::Progress& progre
 
 void SimulatedTransceiver::Impl::run()
 {
+    // A paced byte is handed over when its stop bit ends; the system's default slack on
+    // timed waits (50 us) would add to every reply what a UART never does.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     bool stuck = false;  // the last wait said writable, yet the line took nothing
     for (;;) {
         const Clock::time_point now = Clock::now();

@@ -12,7 +12,6 @@
 #include "sim/SimulatedTransceiver.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -45,11 +44,18 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// Runs the event loop for `ms`, or until it is quit. It sleeps between events as the
+// window's loop does: a loop that spun would take a core from the threads it measures.
+void runFor(QEventLoop& loop, int ms)
+{
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void pump(int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    QEventLoop loop;
+    runFor(loop, ms);
 }
 
 // Reads every channel, each asked for when the one before it is over; the time it took in
@@ -60,21 +66,23 @@ double readAll(TRadio& radio, QObject& context)
     int next = 1;
     bool failed = false;
     bool done = false;
+    QEventLoop loop;
     QElapsedTimer took;
     took.start();
     std::function<void()> ask = [&] {
         radio.ReadChannel(next).OnFinished(&context, [&](const QFuture<TRadioResult<rig::TMemoryChannel>>& f) {
             failed = failed || f.resultCount() == 0 || !f.result().ok();
-            if (++next > count || failed)
+            if (++next > count || failed) {
                 done = true;
-            else
+                loop.quit();
+            } else {
                 ask();
+            }
         });
     };
     ask();
-    QDeadlineTimer deadline(120'000);
-    while (!done && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    if (!done)
+        runFor(loop, 120'000);
     const double ms = double(took.nsecsElapsed()) / 1e6;
     return done && !failed ? ms : -1;
 }
