@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+using civtest::PrintTo;
 
 struct SendCase {
     const char* name;
@@ -17,10 +18,6 @@ struct SendCase {
     int status;
     QStringList after;  // the frames that follow it to the transceiver, in order
 };
-void PrintTo(const SendCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const QString kRelease = QStringLiteral("FEFE94E01C0000FD");
 const QString kStopCW = QStringLiteral("FEFE94E017FFFD");

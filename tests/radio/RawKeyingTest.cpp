@@ -20,6 +20,7 @@
 #include <string>
 
 namespace {
+using civtest::PrintTo;
 
 const QString kRelease = QStringLiteral("FEFE94E01C0000FD");
 const QString kStopCW = QStringLiteral("FEFE94E017FFFD");
@@ -34,10 +35,6 @@ struct KeyingCase {
     const char* hex;
     TRawKeying keying;
 };
-void PrintTo(const KeyingCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class RawKeyingOfTest : public ::testing::TestWithParam<KeyingCase> {};
 
@@ -97,10 +94,6 @@ struct WayOutCase {
     const QString& frame;
     WayOut way;
 };
-void PrintTo(const WayOutCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class RawKeyingFixture : public ::testing::Test {
 protected:
@@ -219,10 +212,6 @@ struct QuietCase {
     QString frame;
     int replyBytes;
 };
-void PrintTo(const QuietCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class RawQuietTest : public RawKeyingFixture, public ::testing::WithParamInterface<QuietCase> {};
 
