@@ -31,6 +31,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class TOperatingPanel;
+class TPanelControls;
 class TFrequencyTuner;
 class TMemoriesWindow;
 class TScopeView;
@@ -230,6 +231,8 @@ private:
     void ConnectPanelToGuard();
     // What the next read-out reads for the panel: nothing while it is closed.
     std::vector<TRadio::Value> PanelReads();
+    // The Receive and Transmit groups' settings the same read-out reads (window/PanelControls.h).
+    std::vector<TRadio::SettingRead> PanelSettingReads();
     bool PanelTransmitting() const;
     // A tuning by wheel or keys shows its own target: nothing read before it lands shows.
     bool FrequencyShownByTuning() const;  // CIVSelect_tuning.cpp
@@ -289,6 +292,7 @@ private:
     TOperatingPanel* fPanel = nullptr;
     bool fPanelShown = false;
     unsigned fPanelRound = 0;
+    TPanelControls* fPanelControls = nullptr;  // the panel's groups against the radio
 
     // --- Memories (CIVSelect_memories.cpp) ---
     void SetUpMemories();

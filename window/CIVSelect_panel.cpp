@@ -7,6 +7,7 @@
 #include "window/BandPlan.h"
 #include "window/CIVSelect.h"
 #include "window/OperatingPanel.h"
+#include "window/PanelControls.h"
 #include "ui_CIVSelect.h"
 
 #include <QKeySequence>
@@ -65,6 +66,11 @@ void TCIVControl::SetUpPanel()
 
 void TCIVControl::ConnectPanelToGuard()
 {
+    // The Receive and Transmit groups' reads and changes (window/PanelControls.cpp).
+    fPanelControls = new TPanelControls(
+        *fRadio, *fRunner, *fPanel->receiveGroup(), *fPanel->transmitControls(),
+        [this](std::function<QCoro::Task<>()> handler) { Queue(std::move(handler)); },
+        [this](const QString& text) { ShowErrorBox(text); }, this);
     connect(&fRadio->Transmitter(), &TTransmitGuard::TransmitChanged, this, [this](bool on, QObject*) {
         // Keyed or released by this program: the lamp and the meters at once.
         if (!fPanel)
@@ -101,6 +107,8 @@ void TCIVControl::SetPanelOpen(bool open)
         fPanelRound = 0;
         ShowPanelValues();
     }
+    if (fPanelControls)
+        fPanelControls->SetActive(open, fIAmConnected);  // reads the groups' settings on opening
     emit PanelOpenChanged(open);
 }
 
@@ -118,12 +126,24 @@ std::vector<TRadio::Value> TCIVControl::PanelReads()
         reads = {V::PoMeter, V::SwrMeter, V::AlcMeter};
     else
         reads = {V::SMeter};
+    // The transmit state every tick, so that the lamp follows a key at the transceiver
+    // within a cycle.
+    reads.push_back(V::Transmit);
     // Every other tick, so that the meters keep their pace; the mode's read brings the
-    // data mode along, and the mode and frequency come at once by broadcast besides.
-    static constexpr V kInTurn[] = {V::Mode, V::Transmit, V::Split, V::TxFrequencyHz};
+    // data mode along, and the mode and frequency come at once by broadcast besides. The
+    // ticks between read the groups' settings (PanelSettingReads).
+    static constexpr V kInTurn[] = {V::Mode, V::Split, V::TxFrequencyHz};
     if (fPanelRound++ % 2 == 0)
         reads.push_back(kInTurn[(fPanelRound / 2) % std::size(kInTurn)]);
     return reads;
+}
+
+std::vector<TRadio::SettingRead> TCIVControl::PanelSettingReads()
+{
+    // After PanelReads: on the ticks that read no slower value.
+    if (!PanelOpen() || !fPanelControls || fPanelRound % 2 == 1)
+        return {};
+    return fPanelControls->NextReads();
 }
 
 bool TCIVControl::PanelTransmitting() const
@@ -136,6 +156,9 @@ void TCIVControl::OnValueSeen(TRadio::Value v, const QString& value)
     using V = TRadio::Value;
     switch (v) {
     case V::Frequency:
+        // Another band reads the groups' settings again.
+        if (fPanelControls && ShowsWholly(value))
+            fPanelControls->NoteBand(::LocateBandPlan(FrequencyKHz(value)));
         // A turn of the dial, broadcast by the transceiver, shows at once while the
         // read-out runs, as its next tick would show it.
         if (fIAmConnected && Timer1->isActive() && !FrequencyShownByTuning() && ShowsWholly(value)) {
@@ -145,6 +168,8 @@ void TCIVControl::OnValueSeen(TRadio::Value v, const QString& value)
         break;
     case V::Mode:
         fPanel->setMode(value);
+        if (fPanelControls)
+            fPanelControls->NoteMode(value);  // FIL1..3, the widths; a new mode reads the groups again
         ShowScopeMode(value);
         break;
     case V::FrequencyHz:
@@ -201,6 +226,8 @@ void TCIVControl::PanelConnectionChanged()
     fPanel->setConnected(fIAmConnected);
     if (!fIAmConnected)
         fPanel->clearMeters();
+    if (fPanelControls)
+        fPanelControls->SetActive(PanelOpen(), fIAmConnected);
 }
 
 void TCIVControl::PanelPtt(bool on)

@@ -4,6 +4,7 @@
 #include "window/BandPlan.h"
 #include "rig/FrequencyText.h"
 #include "window/CIVSelect.h"
+#include "window/PanelControls.h"
 #include "platform/rtl/Rtl.h"
 #include "ui_CIVSelect.h"
 
@@ -101,11 +102,17 @@ QCoro::Task<> TCIVControl::RefreshDisplay(int pauseMs)
     const quint64 tuningMark = TuningMark();
     TRadioFuture<QString> freqAsked;
     std::optional<TRadioFuture<QString>> powerAsked;
+    std::optional<TRadioFuture<std::vector<TRadio::SettingRead>>> settingsAsked;
     if (fIAmConnected) {
+        std::vector<TRadio::Value> panelReads = PanelReads();
+        // The panel's groups, a few settings a tick (after PanelReads, which counts the ticks).
+        std::vector<TRadio::SettingRead> settingReads = PanelSettingReads();
         TRadio::ReadOutFutures asked = fRadio->ReadOut(
-            pauseMs, go, [](const QString& freq) { return ShowsWholly(freq); }, PanelReads());
+            pauseMs, go, [](const QString& freq) { return ShowsWholly(freq); }, std::move(panelReads),
+            std::move(settingReads));
         freqAsked = asked.frequency;
         powerAsked = asked.power;
+        settingsAsked = asked.settings;
     } else {
         freqAsked = fRadio->GetFrequency(go, pauseMs);
     }
@@ -116,6 +123,9 @@ QCoro::Task<> TCIVControl::RefreshDisplay(int pauseMs)
         co_await both;
         // A meter reads what it read before as often as not, which tells no change.
         ShowPanelMeters();
+        // The groups' settings ended before the power read's job did.
+        if (fPanelControls && settingsAsked && settingsAsked->isFinished() && settingsAsked->resultCount() > 0)
+            fPanelControls->Show(settingsAsked->result());
     }
     auto freqRead = Await(freqAsked);
     const QString freq = co_await freqRead;
