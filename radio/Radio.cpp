@@ -633,40 +633,40 @@ TRadio::ReadOutFutures TRadio::ReadOut(int pauseMs, std::function<bool()> go, st
     ReadOutFutures futures;
     futures.frequency = freqPromise->Future();
     futures.settings = settingsPromise->Future();
-    futures.power = SubmitAfter(pauseMs, [this, freqPromise, settingsPromise, go = std::move(go),
-                                          shows = std::move(shows), extra = std::move(extra),
-                                          settings = std::move(settings)](TQVCIVPort& port) mutable {
-        QString freq = QStringLiteral("Error");
-        try {
-            if (!go || go())
-                freq = ReadAndRemember(port, Value::Frequency);
-            freqPromise->Promise().addResult(freq);
-        } catch (...) {
-            freqPromise->Promise().setException(std::current_exception());
-            freq = QStringLiteral("Error");
-        }
-        freqPromise->Finish();
-        std::vector<SettingRead> read;
-        const auto tellSettings = qScopeGuard([&settingsPromise, &read] {
-            settingsPromise->Promise().addResult(std::move(read));
-            settingsPromise->Finish();
+    futures.power =
+        SubmitAfter(pauseMs, [this, freqPromise, settingsPromise, go = std::move(go), shows = std::move(shows),
+                              extra = std::move(extra), settings = std::move(settings)](TQVCIVPort& port) mutable {
+            QString freq = QStringLiteral("Error");
+            try {
+                if (!go || go())
+                    freq = ReadAndRemember(port, Value::Frequency);
+                freqPromise->Promise().addResult(freq);
+            } catch (...) {
+                freqPromise->Promise().setException(std::current_exception());
+                freq = QStringLiteral("Error");
+            }
+            freqPromise->Finish();
+            std::vector<SettingRead> read;
+            const auto tellSettings = qScopeGuard([&settingsPromise, &read] {
+                settingsPromise->Promise().addResult(std::move(read));
+                settingsPromise->Finish();
+            });
+            if ((go && !go()) || (shows && !shows(freq)) || freq == QLatin1String("Error"))
+                return QString();
+            const QString power = ReadAndRemember(port, Value::Power);
+            for (const Value v : extra) {
+                if (go && !go())
+                    break;
+                ReadQuicklyAndRemember(port, v);
+            }
+            for (SettingRead& s : settings) {
+                if (go && !go())
+                    break;
+                s.value = ReadSetting(port, s);
+                read.push_back(s);
+            }
+            return power;
         });
-        if ((go && !go()) || (shows && !shows(freq)) || freq == QLatin1String("Error"))
-            return QString();
-        const QString power = ReadAndRemember(port, Value::Power);
-        for (const Value v : extra) {
-            if (go && !go())
-                break;
-            ReadQuicklyAndRemember(port, v);
-        }
-        for (SettingRead& s : settings) {
-            if (go && !go())
-                break;
-            s.value = ReadSetting(port, s);
-            read.push_back(s);
-        }
-        return power;
-    });
     return futures;
 }
 

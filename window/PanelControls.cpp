@@ -53,10 +53,12 @@ TPanelControls::TPanelControls(TRadio& radio, THandlerRunner& runner, TReceiveGr
     auto change = [this](TControl c, int value) { Change(control(c), value); };
     connect(&receive, &TReceiveGroup::controlChosen, this, change);
     connect(&transmit, &TTransmitControls::controlChosen, this, change);
-    connect(&receive, &TReceiveGroup::widthChosen, this,
-            [this](int hz) { Change(SettingRead{Kind::FilterWidthIndex, {}, std::nullopt}, hz); });
-    connect(&receive, &TReceiveGroup::ritOffsetChosen, this,
-            [this](int hz) { Change(SettingRead{Kind::RitOffsetHz, {}, std::nullopt}, hz); });
+    connect(&receive, &TReceiveGroup::widthChosen, this, [this](int hz) {
+        Change(SettingRead{Kind::FilterWidthIndex, {}, std::nullopt}, hz);
+    });
+    connect(&receive, &TReceiveGroup::ritOffsetChosen, this, [this](int hz) {
+        Change(SettingRead{Kind::RitOffsetHz, {}, std::nullopt}, hz);
+    });
     connect(&receive, &TReceiveGroup::filterChosen, this, [this](int filter) {
         if (fConnected)
             fQueue([this, filter] { return ChangeFilter(filter); });
@@ -159,6 +161,8 @@ void TPanelControls::NoteBand(int band)
 
 void TPanelControls::ReadAll()
 {
+    // The mode first: its filter, and the widths it has (ValueSeen brings it to NoteMode).
+    (void)fRadio.Read(TRadio::Value::Mode);
     for (const SettingRead& s : Settings())
         ReadOne(s);
 }

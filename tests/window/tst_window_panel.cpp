@@ -387,11 +387,13 @@ void TestWindowPanel::theLampFollowsAKeyAtTheTransceiver()
     auto* lamp = t.child<QLabel>("TxLamp");
     QCOMPARE(lamp->accessibleName(), QStringLiteral("Receiving"));
     t.sim.setTransmitting(true);
-    QVERIFY2(tickUntil(t, [&] { return lamp->accessibleName() == QLatin1String("Transmitting"); }, 2),
+    QVERIFY2(tickUntil(
+                 t, [&] { return lamp->accessibleName() == QLatin1String("Transmitting"); }, 2),
              qPrintable(lamp->accessibleName()));
     QCOMPARE(lamp->text(), QStringLiteral("TX"));
     t.sim.setTransmitting(false);
-    QVERIFY2(tickUntil(t, [&] { return lamp->accessibleName() == QLatin1String("Receiving"); }, 2),
+    QVERIFY2(tickUntil(
+                 t, [&] { return lamp->accessibleName() == QLatin1String("Receiving"); }, 2),
              qPrintable(lamp->accessibleName()));
     QCOMPARE(lamp->text(), QStringLiteral("RX"));
 }
