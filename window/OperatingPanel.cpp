@@ -203,9 +203,9 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
 
     // Below the meters' rows: the Receive group, and the Transmit group on the right.
     fReceive = new TReceiveGroup(this);
-    fReceive->setGeometry(8, kMetersHeight, 526, kGroupsHeight - 6);
+    fReceive->setGeometry(8, kMetersHeight, 538, kGroupsHeight - 6);
     fTransmit = new TTransmitControls(this);
-    fTransmit->setGeometry(540, kMetersHeight, kWidth - 8 - 540, kGroupsHeight - 6);
+    fTransmit->setGeometry(552, kMetersHeight, kWidth - 8 - 552, kGroupsHeight - 6);
     QWidget* previous = fPtt;
     for (const QList<QWidget*>& group : {fReceive->tabOrder(), fTransmit->tabOrder()})
         for (QWidget* w : group) {

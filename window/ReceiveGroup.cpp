@@ -6,9 +6,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSpinBox>
+
+#include <algorithm>
 
 namespace {
 using rig::TControl;
@@ -31,8 +34,8 @@ TReceiveGroup::TReceiveGroup(QWidget* parent) : QGroupBox(tr("Receive"), parent)
     setObjectName(QStringLiteral("ReceiveGroup"));
     setAccessibleName(tr("Receive"));
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(8, 4, 8, 6);
-    grid->setHorizontalSpacing(6);
+    grid->setContentsMargins(6, 4, 6, 6);
+    grid->setHorizontalSpacing(5);
     grid->setVerticalSpacing(4);
 
     auto place = [this, grid](QWidget* w, int row, int column, const QString& caption = {}) {
@@ -143,9 +146,8 @@ TReceiveGroup::TReceiveGroup(QWidget* parent) : QGroupBox(tr("Receive"), parent)
                 tr("Where the manual notch sits in the passband")),
           2, 7, tr("Position"));
 
+    // RIT, its offset and delta TX in a row: the offset between the two it moves.
     place(onOff(TControl::RitOn, "RitBox", tr("RIT"), tr("RIT"), tr("Receives off the VFO by the offset")), 3, 0);
-    place(onOff(TControl::XitOn, "XitBox", tr("\u0394TX"), tr("Delta TX"), tr("Transmits off the VFO by the offset")),
-          3, 1);
     fOffset = new QSpinBox(this);
     Describe(fOffset, "RitOffsetBox", tr("RIT and delta TX offset"),
              tr("The offset RIT and delta TX share; the wheel over it tunes it"));
@@ -157,9 +159,23 @@ TReceiveGroup::TReceiveGroup(QWidget* parent) : QGroupBox(tr("Receive"), parent)
         if (!fSetting)
             emit ritOffsetChosen(hz);
     });
-    place(fOffset, 3, 3, tr("Offset"));
+    place(fOffset, 3, 1);
+    place(onOff(TControl::XitOn, "XitBox", tr("\u0394TX"), tr("Delta TX"), tr("Transmits off the VFO by the offset")),
+          3, 2);
 
     setStyleSheet(QStringLiteral("font-size: 13px;"));
+    // Wide enough for the longest choice with the style's arrow, whatever the style.
+    QFont shown = font();
+    shown.setPixelSize(13);
+    const QFontMetrics metrics(shown);
+    for (QComboBox* c : findChildren<QComboBox*>()) {
+        // The widths' list is filled by the mode: its longest text is known all the same.
+        int widest = c == fWidth ? metrics.horizontalAdvance(FilterWidthText(3600)) : 0;
+        for (int i = 0; i < c->count(); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(c->itemText(i)));
+        c->setMinimumWidth(widest + 27);
+    }
+    fOffset->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("-9999 Hz")) + 24);
     setConnected(false);
 }
 

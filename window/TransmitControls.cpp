@@ -24,7 +24,7 @@ TTransmitControls::TTransmitControls(QWidget* parent) : QGroupBox(tr("Transmit")
     setObjectName(QStringLiteral("TransmitGroup"));
     setAccessibleName(tr("Transmit"));
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(8, 4, 8, 6);
+    grid->setContentsMargins(6, 4, 6, 6);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
 
@@ -44,6 +44,7 @@ TTransmitControls::TTransmitControls(QWidget* parent) : QGroupBox(tr("Transmit")
     fStartTuning = new QPushButton(tr("Start tuning"), this);
     Describe(fStartTuning, "StartTuningBtn", tr("Start tuning"),
              tr("The tuner matches the antenna: the transceiver transmits a carrier while it tunes"));
+    fStartTuning->setMinimumHeight(24);
     connect(fStartTuning, &QPushButton::clicked, this, &TTransmitControls::tuningRequested);
     fCompressor = onOff(TControl::Compressor, "CompBox", tr("Comp"), tr("Speech compressor"),
                         tr("Switches the speech compressor"));
