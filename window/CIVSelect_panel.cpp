@@ -126,15 +126,16 @@ std::vector<TRadio::Value> TCIVControl::PanelReads()
         reads = {V::PoMeter, V::SwrMeter, V::AlcMeter};
     else
         reads = {V::SMeter};
-    // The transmit state every tick, so that the lamp follows a key at the transceiver
-    // within a cycle.
-    reads.push_back(V::Transmit);
-    // Every other tick, so that the meters keep their pace; the mode's read brings the
-    // data mode along, and the mode and frequency come at once by broadcast besides. The
-    // ticks between read the groups' settings (PanelSettingReads).
+    // Every other tick, so that the meters keep their pace: the transmit state, so that
+    // the lamp follows a key at the transceiver within two cycles, and one slower value in
+    // turn (the mode's read brings the data mode along, and the mode and frequency come at
+    // once by broadcast besides). The ticks between read the groups' settings
+    // (PanelSettingReads).
     static constexpr V kInTurn[] = {V::Mode, V::Split, V::TxFrequencyHz};
-    if (fPanelRound++ % 2 == 0)
+    if (fPanelRound++ % 2 == 0) {
+        reads.push_back(V::Transmit);
         reads.push_back(kInTurn[(fPanelRound / 2) % std::size(kInTurn)]);
+    }
     return reads;
 }
 

@@ -147,8 +147,8 @@ int main(int argc, char** argv)
     std::printf("FIGURE|CPU while the read-out runs %d s|%.2f %% of one core|under 1 %%|%s\n", cpuSeconds, pct,
                 pct < 1.0 ? "met" : "missed");
 
-    // With the operating panel open: its reads go with each cycle, the S-meter and the
-    // transmit state every tick, one slower value every other tick in turn and the groups'
+    // With the operating panel open: its reads go with each cycle, the S-meter every tick,
+    // the transmit state and one slower value every other tick in turn and the groups'
     // settings, a few at a time, on the ticks between, so the cycle grows by their wire
     // time and a millisecond at most; the mean, as the cycles alternate.
     window.SetPanelOpen(true);
@@ -171,7 +171,7 @@ int main(int argc, char** argv)
         }
     }
     settingBytes /= static_cast<double>(TPanelControls::Settings().size());
-    const double panelBytes = 16 + 15 + (17 + 13 + 19) / 3.0 / 2 + TPanelControls::kPerTurn * settingBytes / 2;
+    const double panelBytes = 16 + (15 + (17 + 13 + 19) / 3.0) / 2 + TPanelControls::kPerTurn * settingBytes / 2;
     const double panelWireMs = panelBytes * 10.0 * 1000.0 / bps;
     constexpr double kPanelSlackMs = 1.0;
     std::vector<double> panelMs;

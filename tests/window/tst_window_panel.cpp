@@ -151,7 +151,7 @@ void TestWindowPanel::closedTheReadOutSendsItsFramesAsBefore()
     Finish(t.window->Timer1Timer());
     QCOMPARE(Commands(t.frames()), asToday);
 
-    // Open: the S-meter and the transmit state every tick, one slower value every other
+    // Open: the S-meter every tick, the transmit state and one slower value every other
     // tick in turn, and on the ticks between the groups' settings, kPerTurn at a time.
     t.window->SetPanelOpen(true);
     // What the opening reads of the groups first.
@@ -164,13 +164,14 @@ void TestWindowPanel::closedTheReadOutSendsItsFramesAsBefore()
         Finish(t.window->Timer1Timer());
         const QStringList sent = Commands(t.frames());
         QCOMPARE(sent.mid(0, 2), asToday);
-        QCOMPARE(sent.size(), i % 2 == 0 ? 5 : 4 + TPanelControls::kPerTurn);
+        QCOMPARE(sent.size(), i % 2 == 0 ? 5 : 3 + TPanelControls::kPerTurn);
         QCOMPARE(sent.at(2), QStringLiteral("1502"));
-        QCOMPARE(sent.at(3), QStringLiteral("1C00"));
-        if (i % 2 == 0)
+        if (i % 2 == 0) {
+            QCOMPARE(sent.at(3), QStringLiteral("1C00"));
             open << sent.at(4);
-        else
-            settings << sent.mid(4);
+        } else {
+            settings << sent.mid(3);
+        }
     }
     QCOMPARE(QSet<QString>(open.begin(), open.end()).size(), 3);
     for (const char* c : {"2600", "0F", "2501"})
