@@ -18,6 +18,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QWheelEvent>
@@ -95,6 +96,7 @@ private slots:
     void readAgainAfterABandOrModeChange();
     void theReadOutFollowsAChangeAtTheTransceiver();
     void namedAndInReadingOrder();
+    void theSettersAreSilent();
 };
 
 void TestWindowReceive::initTestCase()
@@ -409,6 +411,39 @@ void TestWindowReceive::namedAndInReadingOrder()
     // Disconnected, none of them sends anything.
     for (QWidget* c : order)
         QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
+}
+
+// What the transceiver holds is shown without a word back to it.
+void TestWindowReceive::theSettersAreSilent()
+{
+    TOperatingPanel panel;
+    panel.setConnected(true);
+    TReceiveGroup* receive = panel.receiveGroup();
+    TTransmitControls* transmit = panel.transmitControls();
+    QSignalSpy rc(receive, &TReceiveGroup::controlChosen), filter(receive, &TReceiveGroup::filterChosen),
+        width(receive, &TReceiveGroup::widthChosen), offset(receive, &TReceiveGroup::ritOffsetChosen),
+        notch(receive, &TReceiveGroup::notchChosen), tc(transmit, &TTransmitControls::controlChosen),
+        tuning(transmit, &TTransmitControls::tuningRequested);
+    for (const rig::ControlRow& row : rig::Transceiver().controls.rows) {
+        receive->showControl(row.id, row.highest);
+        transmit->showControl(row.id, row.highest);
+    }
+    receive->showModeCode(0x02);
+    receive->showFilter(3);
+    receive->showWidthHz(10000);
+    receive->showRitOffsetHz(-9999);
+    for (const QSignalSpy* spy : {&rc, &filter, &width, &offset, &notch, &tc, &tuning})
+        QCOMPARE(spy->count(), 0);
+    // And shown: AM's widest width, the offset's end, the manual notch over the automatic one.
+    auto* w = panel.findChild<QWidget*>(QStringLiteral("WidthBox"));
+    QCOMPARE(Shown(w), FilterWidthText(10000));
+    QCOMPARE(Shown(panel.findChild<QWidget*>(QStringLiteral("RitOffsetBox"))), QStringLiteral("-9999"));
+    QCOMPARE(Shown(panel.findChild<QWidget*>(QStringLiteral("NotchBox"))), QStringLiteral("Manual"));
+    QCOMPARE(Shown(panel.findChild<QWidget*>(QStringLiteral("FilterBox"))), QStringLiteral("FIL3"));
+    // FM's widths are fixed: none to choose.
+    receive->showModeCode(0x05);
+    QVERIFY(!w->isEnabled());
+    QCOMPARE(Shown(w), QString());
 }
 
 QTEST_MAIN(TestWindowReceive)
