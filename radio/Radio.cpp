@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -669,33 +670,64 @@ TRadioFuture<QString> TRadio::GetPowerSetting()
 }
 
 TRadio::ReadOutFutures TRadio::ReadOut(int pauseMs, std::function<bool()> go, std::function<bool(const QString&)> shows,
-                                       std::vector<Value> extra)
+                                       std::vector<Value> extra, std::vector<SettingRead> settings)
 {
-    // The frequency is told when its read ends, the power with the job's end.
+    // The frequency is told when its read ends, the settings after the extra reads, the
+    // power with the job's end.
     auto freqPromise = std::make_shared<TRadioPromise<QString>>(this, &TRadio::DroppedError);
+    auto settingsPromise = std::make_shared<TRadioPromise<std::vector<SettingRead>>>(this, &TRadio::DroppedError);
     ReadOutFutures futures;
     futures.frequency = freqPromise->Future();
-    futures.power = SubmitAfter(pauseMs, [this, freqPromise, go = std::move(go), shows = std::move(shows),
-                                          extra = std::move(extra)](TQVCIVPort& port) {
-        QString freq = QStringLiteral("Error");
-        try {
-            if (!go || go())
-                freq = ReadAndRemember(port, Value::Frequency);
-            freqPromise->Promise().addResult(freq);
-        } catch (...) {
-            freqPromise->Promise().setException(std::current_exception());
-            freq = QStringLiteral("Error");
-        }
-        freqPromise->Finish();
-        if ((go && !go()) || (shows && !shows(freq)) || freq == QLatin1String("Error"))
-            return QString();
-        const QString power = ReadAndRemember(port, Value::Power);
-        for (const Value v : extra) {
-            if (go && !go())
-                break;
-            ReadQuicklyAndRemember(port, v);
-        }
-        return power;
-    });
+    futures.settings = settingsPromise->Future();
+    futures.power =
+        SubmitAfter(pauseMs, [this, freqPromise, settingsPromise, go = std::move(go), shows = std::move(shows),
+                              extra = std::move(extra), settings = std::move(settings)](TQVCIVPort& port) mutable {
+            QString freq = QStringLiteral("Error");
+            try {
+                if (!go || go())
+                    freq = ReadAndRemember(port, Value::Frequency);
+                freqPromise->Promise().addResult(freq);
+            } catch (...) {
+                freqPromise->Promise().setException(std::current_exception());
+                freq = QStringLiteral("Error");
+            }
+            freqPromise->Finish();
+            std::vector<SettingRead> read;
+            const auto tellSettings = qScopeGuard([&settingsPromise, &read] {
+                settingsPromise->Promise().addResult(std::move(read));
+                settingsPromise->Finish();
+            });
+            if ((go && !go()) || (shows && !shows(freq)) || freq == QLatin1String("Error"))
+                return QString();
+            const QString power = ReadAndRemember(port, Value::Power);
+            for (const Value v : extra) {
+                if (go && !go())
+                    break;
+                ReadQuicklyAndRemember(port, v);
+            }
+            for (SettingRead& s : settings) {
+                if (go && !go())
+                    break;
+                s.value = ReadSetting(port, s);
+                read.push_back(s);
+            }
+            return power;
+        });
     return futures;
+}
+
+std::optional<int> TRadio::ReadSetting(TQVCIVPort& port, const SettingRead& s)
+{
+    switch (s.kind) {
+    case SettingRead::Kind::Control: {
+        const int value = port.ReadControl(s.control);
+        return value < 0 ? std::nullopt : std::optional<int>(value);
+    }
+    case SettingRead::Kind::FilterWidthIndex: {
+        const int index = port.GetFilterWidthIndex();
+        return index < 0 ? std::nullopt : std::optional<int>(index);
+    }
+    case SettingRead::Kind::RitOffsetHz: return port.GetRitOffsetHz();
+    }
+    return std::nullopt;
 }

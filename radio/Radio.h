@@ -146,12 +146,23 @@ public:
     // its failure value. Then, on the same conditions, each of `extra` is read (as
     // ReadQuicklyAndRemember does) and remembered (ValueSeen tells what changed), before
     // the power future ends.
+    // After the extra values, each of `settings` is read the same way (quick reads, ending at
+    // the reply's FD): a control, the filter's width index (1A 03, 0..49, its hertz the
+    // mode's) or the RIT offset. The settings future ends before the power future with them
+    // as read, a failed read's value empty; a read not sent is left out.
+    struct SettingRead {
+        enum class Kind { Control, FilterWidthIndex, RitOffsetHz };
+        Kind kind = Kind::Control;
+        rig::TControl control = rig::TControl::AfGain;
+        std::optional<int> value;
+    };
     struct ReadOutFutures {
         TRadioFuture<QString> frequency;
         TRadioFuture<QString> power;
+        TRadioFuture<std::vector<SettingRead>> settings;
     };
     ReadOutFutures ReadOut(int pauseMs, std::function<bool()> go, std::function<bool(const QString&)> shows,
-                           std::vector<Value> extra = {});
+                           std::vector<Value> extra = {}, std::vector<SettingRead> settings = {});
 
     // Any thread.
     TRadioReading Last(Value v) const;
@@ -435,6 +446,8 @@ private:
     // As ReadAndRemember, by reads that end at the reply's FD without the read wait first:
     // the mode's read (26 00) brings the data mode along.
     void ReadQuicklyAndRemember(TQVCIVPort& port, Value v);
+    // The radio's thread: a read-out's setting, by a quick read; nothing when it failed.
+    static std::optional<int> ReadSetting(TQVCIVPort& port, const SettingRead& s);
     // The radio's thread: keeps what a broadcast of the transceiver tells.
     void RememberBroadcast(const QByteArray& frame);
     // The radio's thread: a read found the line gone; closes the port and tells.

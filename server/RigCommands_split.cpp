@@ -96,14 +96,26 @@ void TRigCommands::ReadVfoMode(TVfoRef vfo, std::function<void(int code, const V
         int left = 2;
     };
     auto join = std::make_shared<Join>();
-    auto finish = [join, done, answer] {
+    auto finish = [this, join, done, answer] {
         if (--join->left > 0)
             return;
         const int code = join->mode.code != rigerr::Ok ? join->mode.code : join->data.code;
         if (code != rigerr::Ok)
             return done(code, VfoState{});
         const auto mode = rigmodes::ParseModeText(join->mode.text);
-        answer(TRigMode{mode->first, !join->data.text.startsWith(u"00")}, mode->second);
+        const TRigMode rigMode{mode->first, !join->data.text.startsWith(u"00")};
+        if (!rig::Transceiver().controls.takesWidth(rigMode.code))
+            return answer(rigMode, mode->second);
+        // The passband as the filter is set now (1A 03), not the filter's first width.
+        ++fExchanges;
+        rigcmd::whenTyped(fRadio.ReadFilterWidthHz(), this, [this, done, rigMode](const TRadioResult<int>& r, int c) {
+            if (c != rigerr::Ok)
+                return done(Unanswered(c), VfoState{});
+            VfoState m;
+            m.mode = rigmodes::Name(rigMode);
+            m.width = r.value;
+            done(m.mode.isEmpty() ? rigerr::NotAvailable : rigerr::Ok, m);
+        });
     };
     Read(Value::Mode, [join, finish](const Result& r) {
         join->mode = r;
@@ -142,9 +154,25 @@ void TRigCommands::SetVfoMode(TVfoRef vfo, const QStringList& modeAndWidth, Repl
     if (!mode || !width)
         return reply(error(rigerr::BadArgument));
     // Width 0: the mode's normal filter (FIL1); -1: the filter the VFO has, read in the
-    // same job; else the nearest.
-    const int filter = *width == 0 ? 1 : *width < 0 ? 0 : rigmodes::NearestFilter(mode->code, *width);
-    RunSet(fRadio.SetVfoMode(vfo, TVfoMode{mode->code, mode->data, filter}), reply);
+    // same job; else the nearest, and in the VFO in use its width set to the nearest the
+    // mode takes (1A 03). FM's widths are its filters': another is refused, nothing sent.
+    const bool fixed = !rig::Transceiver().controls.takesWidth(mode->code);
+    int filter = *width == 0 ? 1 : *width < 0 ? 0 : rigmodes::NearestFilter(mode->code, *width);
+    if (*width > 0 && fixed) {
+        filter = rigmodes::FixedFilter(mode->code, *width);
+        if (filter == 0)
+            return reply(error(rigerr::Refused));
+    }
+    const TRadioFuture<TRadioOutcome> set = fRadio.SetVfoMode(vfo, TVfoMode{mode->code, mode->data, filter});
+    if (*width <= 0 || fixed || vfo != TVfoRef::Selected)
+        return RunSet(set, reply);
+    const int hz = rigmodes::NearestWidthHz(mode->code, *width);
+    ++fExchanges;
+    rigcmd::whenTyped(set, this, [this, hz, reply](const TRadioOutcome&, int code) {
+        if (code != rigerr::Ok)
+            return reply(error(Unanswered(code)));
+        RunSet(fRadio.SetFilterWidthHz(hz), reply);
+    });
 }
 
 void TRigCommands::GetVfo(Reply reply)

@@ -99,6 +99,26 @@ int NearestFilter(quint8 code, int width)
     return best;
 }
 
+int NearestWidthHz(quint8 code, int width)
+{
+    const rig::ControlsTable& table = rig::Transceiver().controls;
+    int best = 0;
+    for (int index = 0; index <= table.widthIndexHighest; ++index) {
+        const int hz = table.widthHz(code, index);
+        if (hz > 0 && (best == 0 || std::abs(hz - width) <= std::abs(best - width)))
+            best = hz;
+    }
+    return best;
+}
+
+int FixedFilter(quint8 code, int width)
+{
+    for (int f = 1; f <= rig::Transceiver().filters; ++f)
+        if (Passband(code, f) == width)
+            return f;
+    return 0;
+}
+
 quint64 Mask()
 {
     quint64 mask = 0;

@@ -26,6 +26,11 @@ QString Name(TRigMode mode);
 int Passband(quint8 code, int filter);
 // The filter (1..3) whose width is nearest `width`; the wider one on a tie.
 int NearestFilter(quint8 code, int width);
+// The IF filter width (1A 03) nearest `width` that a mode code takes, in hertz; the wider
+// one on a tie; 0 for a mode whose widths are fixed (FM) or unknown.
+int NearestWidthHz(quint8 code, int width);
+// A mode of fixed widths: the filter (1..3) exactly `width` wide; 0 when none is.
+int FixedFilter(quint8 code, int width);
 // The protocol's mask of every name we serve, and of those of one mode code.
 quint64 Mask();
 quint64 MaskOf(quint8 code);

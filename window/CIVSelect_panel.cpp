@@ -78,7 +78,18 @@ void TCIVControl::OnValueSeen(TRadio::Value v, const QString& value)
         if (fScope && !(fTuningControl && fTuningControl->ShownByTuning()))
             fScope->ShowTuned(value.toLongLong());
         break;
-    default: break;
+    // The panel's own, below.
+    case V::DataMode:
+    case V::Power:
+    case V::Transmit:
+    case V::SMeter:
+    case V::Split:
+    case V::TxFrequencyHz:
+    case V::TxMode:
+    case V::PoMeter:
+    case V::SwrMeter:
+    case V::AlcMeter:
+    case V::Count: break;
     }
     fPanelControl->OnValueSeen(v, value);
 }

@@ -15,6 +15,13 @@ void TCIVControl::SetUpReadout()
         if (fPanelControl)
             fPanelControl->ShowMeters();
     };
+    hooks.panelSettingReads = [this] {
+        return fPanelControl ? fPanelControl->SettingReads() : std::vector<TRadio::SettingRead>{};
+    };
+    hooks.showPanelSettings = [this](const std::vector<TRadio::SettingRead>& reads) {
+        if (fPanelControl)
+            fPanelControl->ShowSettings(reads);
+    };
     hooks.tuningMark = [this] { return fTuningControl ? fTuningControl->Mark() : quint64(0); };
     hooks.tuningHides = [this](quint64 mark) { return fTuningControl && fTuningControl->Hides(mark); };
     hooks.shownByTuning = [this] { return fTuningControl && fTuningControl->ShownByTuning(); };

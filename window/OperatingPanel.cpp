@@ -5,6 +5,8 @@
 #include "window/MeterReadings.h"
 #include "window/ModeList.h"
 #include "window/PanelColors.h"
+#include "window/ReceiveGroup.h"
+#include "window/TransmitControls.h"
 #include "window/WindowFont.h"
 
 #include <QCheckBox>
@@ -199,6 +201,18 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
     setTabOrder(fScope, fSettings);
     setTabOrder(fSettings, fPtt);
 
+    // Below the meters' rows: the Receive group, and the Transmit group on the right.
+    fReceive = new TReceiveGroup(this);
+    fReceive->setGeometry(8, kMetersHeight, 538, kGroupsHeight - 6);
+    fTransmit = new TTransmitControls(this);
+    fTransmit->setGeometry(552, kMetersHeight, kWidth - 8 - 552, kGroupsHeight - 6);
+    QWidget* previous = fPtt;
+    for (const QList<QWidget*>& group : {fReceive->tabOrder(), fTransmit->tabOrder()})
+        for (QWidget* w : group) {
+            setTabOrder(previous, w);
+            previous = w;
+        }
+
     // toggled, so that a screen reader's Toggle counts as a click; a setter's setChecked is
     // not the operator's and is kept quiet by fSetting.
     connect(fSplitBox, &QCheckBox::toggled, this, [this](bool on) {
@@ -360,6 +374,8 @@ void TOperatingPanel::setConnected(bool connected)
     fConnected = connected;
     for (QWidget* w : std::initializer_list<QWidget*>{fDataBox, fSplitBox, fVfoA, fVfoB, fSwap, fPtt})
         w->setEnabled(connected);
+    fReceive->setConnected(connected);
+    fTransmit->setConnected(connected);
 }
 
 void TOperatingPanel::clear()

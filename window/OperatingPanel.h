@@ -13,6 +13,8 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class TMeterBar;
+class TReceiveGroup;
+class TTransmitControls;
 
 // "USB FIL1", "USB-D FIL2 2.4 kHz" with the data mode on and the filter's width known; ""
 // for a text that is not a known mode as the transceiver gives it: four hex digits, mode
@@ -28,9 +30,11 @@ QString TxFrequencyText(qint64 hz);
 class TOperatingPanel : public QWidget {
     Q_OBJECT
 public:
-    // The window's width; the height holds four meters.
+    // The window's width; the top holds four meters, the Receive and Transmit groups go below.
     static constexpr int kWidth = 684;
-    static constexpr int kHeight = 170;
+    static constexpr int kMetersHeight = 170;
+    static constexpr int kGroupsHeight = 156;
+    static constexpr int kHeight = kMetersHeight + kGroupsHeight;
 
     explicit TOperatingPanel(QWidget* parent = nullptr);
 
@@ -65,6 +69,10 @@ public:
 
     // Everything back to unknown: mode, data mode, split, transmit frequency and meters.
     void clear();
+
+    // The receive and transmit controls below the meters (window/PanelControls.h drives them).
+    TReceiveGroup* receiveGroup() const { return fReceive; }
+    TTransmitControls* transmitControls() const { return fTransmit; }
 
 signals:
     // The operator's actions only, never a setter's.
@@ -104,6 +112,8 @@ private:
     QPushButton* fScope = nullptr;
     QPushButton* fPtt = nullptr;
     QLabel* fLamp = nullptr;
+    TReceiveGroup* fReceive = nullptr;
+    TTransmitControls* fTransmit = nullptr;
 
     QString fModeHex;
     std::optional<bool> fData;

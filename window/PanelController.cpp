@@ -2,7 +2,10 @@
 #include "window/PanelController.h"
 
 #include "radio/TransmitGuard.h"
+#include "window/BandPlan.h"
 #include "window/OperatingPanel.h"
+#include "window/PanelControls.h"
+#include "window/ReadoutCycle.h"
 
 #include <QPointer>
 
@@ -43,6 +46,10 @@ TPanelController::TPanelController(QObject* parent, const TWindowState& state, T
 
 void TPanelController::ConnectToGuard()
 {
+    // The Receive and Transmit groups' reads and changes (PanelControls.cpp).
+    fControls = new TPanelControls(*fState.radio, fRunner, *fPanel.receiveGroup(), *fPanel.transmitControls(),
+                                   fCalls.queue, fCalls.errorBox, fKeyingClient);
+    fControls->setParent(this);
     connect(&fState.radio->Transmitter(), &TTransmitGuard::TransmitChanged, this, [this](bool on, QObject*) {
         // Keyed or released by this program: the lamp and the meters at once.
         fPanel.setOnAir(on);
@@ -58,6 +65,8 @@ void TPanelController::SetOpen(bool open)
         fRound = 0;
         ShowValues();
     }
+    if (fControls)
+        fControls->SetActive(open, fState.connected);  // reads the groups' settings on opening
 }
 
 std::vector<TRadio::Value> TPanelController::Reads()
@@ -74,12 +83,30 @@ std::vector<TRadio::Value> TPanelController::Reads()
         reads = {V::PoMeter, V::SwrMeter, V::AlcMeter};
     else
         reads = {V::SMeter};
-    // Every other tick, so that the meters keep their pace; the mode's read brings the
-    // data mode along, and the mode and frequency come at once by broadcast besides.
-    static constexpr V kInTurn[] = {V::Mode, V::Transmit, V::Split, V::TxFrequencyHz};
-    if (fRound++ % 2 == 0)
+    // Every other tick, so that the meters keep their pace: the transmit state, so that
+    // the lamp follows a key at the transceiver within two cycles, and one slower value in
+    // turn (the mode's read brings the data mode along, and the mode and frequency come at
+    // once by broadcast besides). The ticks between read the groups' settings (SettingReads).
+    static constexpr V kInTurn[] = {V::Mode, V::Split, V::TxFrequencyHz};
+    if (fRound++ % 2 == 0) {
+        reads.push_back(V::Transmit);
         reads.push_back(kInTurn[(fRound / 2) % std::size(kInTurn)]);
+    }
     return reads;
+}
+
+std::vector<TRadio::SettingRead> TPanelController::SettingReads()
+{
+    // After Reads: on the ticks that read no slower value.
+    if (!fOpen || !fControls || fRound % 2 == 1)
+        return {};
+    return fControls->NextReads();
+}
+
+void TPanelController::ShowSettings(const std::vector<TRadio::SettingRead>& reads)
+{
+    if (fControls)
+        fControls->Show(reads);
 }
 
 bool TPanelController::Transmitting() const
@@ -91,7 +118,11 @@ void TPanelController::OnValueSeen(TRadio::Value v, const QString& value)
 {
     using V = TRadio::Value;
     switch (v) {
-    case V::Mode: fPanel.setMode(value); break;
+    case V::Mode:
+        fPanel.setMode(value);
+        if (fControls)
+            fControls->NoteMode(value);  // FIL1..3, the widths; a new mode reads the groups again
+        break;
     case V::DataMode: fPanel.setDataMode(DataModeOn(value)); break;
     case V::Transmit:
         fPanel.setOnAir(value == QLatin1String("01"));
@@ -103,8 +134,12 @@ void TPanelController::OnValueSeen(TRadio::Value v, const QString& value)
     case V::AlcMeter: fPanel.setAlcMeter(LevelOf(value)); break;
     case V::Split: fPanel.setSplit(value == QLatin1String("01")); break;
     case V::TxFrequencyHz: fPanel.setTxFrequencyHz(value.toLongLong()); break;
-    // Not on the panel: the read-out and the Scope view take the frequency.
     case V::Frequency:
+        // Another band reads the groups' settings again; the read-out shows the frequency.
+        if (fControls && TReadoutCycle::ShowsWholly(value))
+            fControls->NoteBand(::LocateBandPlan(FrequencyKHz(value)));
+        break;
+    // Not on the panel: the read-out and the Scope view take the frequency.
     case V::FrequencyHz:
     case V::Power:
     case V::TxMode:
@@ -144,6 +179,8 @@ void TPanelController::ConnectionChanged()
     fPanel.setConnected(fState.connected);
     if (!fState.connected)
         fPanel.clearMeters();
+    if (fControls)
+        fControls->SetActive(fOpen, fState.connected);
 }
 
 void TPanelController::Ptt(bool on)

@@ -16,6 +16,7 @@
 #include <vector>
 
 class TOperatingPanel;
+class TPanelControls;
 
 class TPanelController : public QObject {
     Q_OBJECT
@@ -35,6 +36,10 @@ public:
     void SetOpen(bool open);
     // What the next read-out reads for the panel: nothing while it is closed.
     std::vector<TRadio::Value> Reads();
+    // The Receive and Transmit groups' settings the same read-out reads, after Reads, and
+    // what it read of them.
+    std::vector<TRadio::SettingRead> SettingReads();
+    void ShowSettings(const std::vector<TRadio::SettingRead>& reads);
     void OnValueSeen(TRadio::Value v, const QString& value);
     void ShowValues();
     void ShowMeters();
@@ -59,6 +64,7 @@ private:
     TOperatingPanel& fPanel;
     QObject* fKeyingClient;
     std::function<bool()> fTuning;
+    TPanelControls* fControls = nullptr;  // the groups against the radio, once it is
     bool fOpen = false;
     unsigned fRound = 0;
 };

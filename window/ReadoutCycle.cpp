@@ -101,11 +101,16 @@ QCoro::Task<> TReadoutCycle::Refresh(int pauseMs)
     const quint64 tuningMark = fHooks.tuningMark();
     TRadioFuture<QString> freqAsked;
     std::optional<TRadioFuture<QString>> powerAsked;
+    std::optional<TRadioFuture<std::vector<TRadio::SettingRead>>> settingsAsked;
     if (fState.connected) {
+        std::vector<TRadio::Value> panelReads = fHooks.panelReads();
+        std::vector<TRadio::SettingRead> settingReads = fHooks.panelSettingReads();
         TRadio::ReadOutFutures asked = fState.radio->ReadOut(
-            pauseMs, go, [](const QString& freq) { return ShowsWholly(freq); }, fHooks.panelReads());
+            pauseMs, go, [](const QString& freq) { return ShowsWholly(freq); }, std::move(panelReads),
+            std::move(settingReads));
         freqAsked = asked.frequency;
         powerAsked = asked.power;
+        settingsAsked = asked.settings;
     } else {
         freqAsked = fState.radio->GetFrequency(go, pauseMs);
     }
@@ -116,6 +121,9 @@ QCoro::Task<> TReadoutCycle::Refresh(int pauseMs)
         co_await both;
         // A meter reads what it read before as often as not, which tells no change.
         fHooks.showPanelMeters();
+        // The groups' settings ended before the power read's job did.
+        if (settingsAsked && settingsAsked->isFinished() && settingsAsked->resultCount() > 0)
+            fHooks.showPanelSettings(settingsAsked->result());
     }
     auto freqRead = fRunner.Await(freqAsked);
     const QString freq = co_await freqRead;

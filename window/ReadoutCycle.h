@@ -33,6 +33,10 @@ struct TReadoutHooks {
     // What the next read-out reads for the panel, and its meters shown once they are read.
     std::function<std::vector<TRadio::Value>()> panelReads;
     std::function<void()> showPanelMeters;
+    // The panel's groups, a few settings a tick (asked after panelReads, which counts the
+    // ticks), and what was read of them.
+    std::function<std::vector<TRadio::SettingRead>()> panelSettingReads;
+    std::function<void(const std::vector<TRadio::SettingRead>&)> showPanelSettings;
     // Taken before a frequency read; then true when that read must not show over a tuning's target.
     std::function<quint64()> tuningMark;
     std::function<bool(quint64)> tuningHides;

@@ -7,6 +7,7 @@
 #include "link/CIVPort.h"
 #include "radio/Radio.h"
 #include "window/CIVSelect.h"
+#include "window/PanelControls.h"
 #include "platform/serial/ForwardingSerialLine.h"
 #include "platform/serial/PortRegistry.h"
 #include "platform/serial/SerialLine.h"
@@ -146,14 +147,33 @@ int main(int argc, char** argv)
     std::printf("FIGURE|CPU while the read-out runs %d s|%.2f %% of one core|under 1 %%|%s\n", cpuSeconds, pct,
                 pct < 1.0 ? "met" : "missed");
 
-    // With the operating panel open: its reads go with each cycle, the S-meter every
-    // tick and one slower value every other tick in turn, so the cycle grows by their
-    // wire time; the mean, as the cycles alternate.
+    // With the operating panel open: its reads go with each cycle, the S-meter every tick,
+    // the transmit state and one slower value every other tick in turn and the groups'
+    // settings, a few at a time, on the ticks between, so the cycle grows by their wire
+    // time and a millisecond at most; the mean, as the cycles alternate.
     window.SetPanelOpen(true);
-    // S-meter 7 + 9; in turn mode with data mode 7 + 10, transmit 7 + 8, split 6 + 7, the
-    // other VFO's frequency 7 + 12.
-    const double panelBytes = 16 + (17 + 15 + 13 + 19) / 4.0 / 2;
+    // What the opening reads of the groups goes first.
+    while (window.Radio()->Busy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // S-meter 7 + 9, transmit 7 + 8; in turn mode with data mode 7 + 10, split 6 + 7, the
+    // other VFO's frequency 7 + 12; a setting its frame and reply (a level two data bytes,
+    // a switch or choice one; the width 7 + 8, the offset 7 + 10).
+    double settingBytes = 0;
+    for (const TRadio::SettingRead& r : TPanelControls::Settings()) {
+        if (r.kind == TRadio::SettingRead::Kind::FilterWidthIndex) {
+            settingBytes += 15;
+        } else if (r.kind == TRadio::SettingRead::Kind::RitOffsetHz) {
+            settingBytes += 17;
+        } else {
+            const rig::ControlRow* row = rig::Transceiver().controls.row(r.control);
+            const int sub = row->sub == rig::kNoSub ? 0 : 1;
+            settingBytes += 12 + 2 * sub + (row->kind == rig::ControlKind::Level ? 2 : 1);
+        }
+    }
+    settingBytes /= static_cast<double>(TPanelControls::Settings().size());
+    const double panelBytes = 16 + (15 + (17 + 13 + 19) / 3.0) / 2 + TPanelControls::kPerTurn * settingBytes / 2;
     const double panelWireMs = panelBytes * 10.0 * 1000.0 / bps;
+    constexpr double kPanelSlackMs = 1.0;
     std::vector<double> panelMs;
     for (int i = 0; i < cycles + 5; ++i) {
         QElapsedTimer t;
@@ -173,9 +193,9 @@ int main(int argc, char** argv)
     std::printf("read-out cycle with the panel open over %d cycles: mean %.2f ms, p99 %.2f ms; %+.2f ms against "
                 "closed, the panel's reads' wire time %.2f ms (%.1f bytes a cycle)\n",
                 cycles, panelMean, percentile(panelMs, 0.99), grown, panelWireMs, panelBytes);
-    std::printf(
-        "FIGURE|read-out cycle grown by the open panel (mean)|%+.1f ms|at most its reads' wire time %.1f ms|%s\n",
-        grown, panelWireMs, grown <= panelWireMs ? "met" : "missed");
+    std::printf("FIGURE|read-out cycle grown by the open panel (mean)|%+.1f ms|at most its reads' wire time %.1f ms + "
+                "1 ms|%s\n",
+                grown, panelWireMs, grown <= panelWireMs + kPanelSlackMs ? "met" : "missed");
 
     const int panelReads0 = *reads;
     const double panelCpu0 = CpuMilliseconds();

@@ -52,6 +52,13 @@ int main(int argc, char** argv)
     }
     // A digital-mode operator's 20 m: USB with the data mode on.
     sim.setDataMode(0x01, 0x01);
+    // The panel's groups as such an operator has them: the preamp and NB on, a little RIT,
+    // the tuner in line.
+    sim.setControl(0x16, 0x02, 1);
+    sim.setControl(0x16, 0x22, 1);
+    sim.setControl(0x21, 0x01, 1);
+    sim.setRitOffsetHz(120);
+    sim.setControl(0x1C, 0x01, 1);
     auto boxes = std::make_shared<FakeMessageBoxes>();
     SelectStyle(QStringLiteral("Auric"), *boxes);
     TCIVControlServices services;

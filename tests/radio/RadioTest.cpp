@@ -429,6 +429,49 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadOutCase{"ended_before_its_turn", false, true, QStringLiteral("Error"), QString(), 0}),
     [](const testing::TestParamInfo<ReadOutCase>& row) { return std::string(row.param.name); });
 
+// The panel's settings after the extra values: each by its quick read, a failed read
+// kept with no value, and none read when the frequency does not show.
+TEST_F(RadioTest, AReadOutReadsItsSettingsAfterTheExtraValues)
+{
+    using S = TRadio::SettingRead;
+    auto radio = makeOpenRadio();
+    for (const bool shows : {true, false}) {
+        SCOPED_TRACE(shows ? "shows" : "does not show");
+        const auto before = line.writes().size();
+        line.queueReply(QStringLiteral("FEFEE094030040071400FD"));
+        line.queueReply(QStringLiteral("FEFEE094140A0128FD"));
+        line.queueReply(QStringLiteral("FEFEE09415020120FD"));
+        line.queueReply(QStringLiteral("FEFEE094160202FD"));      // preamp 2
+        line.queueReply(QStringLiteral("FEFEE0941A0309FD"));      // width index 9
+        line.queueReply(QStringLiteral("FEFEE0942100500201FD"));  // -250 Hz
+        line.queueReply(QStringLiteral("FEFEE094FAFD"));          // the attenuator refused
+        const std::vector<S> asked{S{S::Kind::Control, rig::TControl::Preamp, {}}, S{S::Kind::FilterWidthIndex, {}, {}},
+                                   S{S::Kind::RitOffsetHz, {}, {}}, S{S::Kind::Control, rig::TControl::Attenuator, {}}};
+        const TRadio::ReadOutFutures f = radio->ReadOut(
+            0, {}, [shows](const QString&) { return shows; }, {TRadio::Value::SMeter}, asked);
+        ASSERT_TRUE(settle(f.power));
+        ASSERT_TRUE(f.settings.isFinished()) << "before the power";
+        const std::vector<S> read = f.settings.result();
+        const QStringList sent = line.writes().mid(before);
+        if (shows) {
+            ASSERT_EQ(sent.size(), 7) << sent.join(u' ').toStdString();
+            EXPECT_TRUE(sent.at(3).contains(QStringLiteral("1602"))) << sent.at(3).toStdString();
+            EXPECT_TRUE(sent.at(4).contains(QStringLiteral("1A03"))) << sent.at(4).toStdString();
+            EXPECT_TRUE(sent.at(5).contains(QStringLiteral("2100"))) << sent.at(5).toStdString();
+            EXPECT_TRUE(sent.at(6).contains(QStringLiteral("E011FD"))) << sent.at(6).toStdString();
+            ASSERT_EQ(read.size(), 4u);
+            EXPECT_EQ(read[0].value, std::optional<int>(2));
+            EXPECT_EQ(read[1].value, std::optional<int>(9));
+            EXPECT_EQ(read[2].value, std::optional<int>(-250));
+            EXPECT_EQ(read[3].value, std::nullopt);
+        } else {
+            EXPECT_EQ(sent.size(), 1) << sent.join(u' ').toStdString();
+            EXPECT_TRUE(read.empty());
+        }
+        ASSERT_TRUE(waitUntil([&] { return !radio->Busy(); }));
+    }
+}
+
 TEST_F(RadioTest, AReadOutReadsItsExtraValuesAfterThePowerOnlyWhenTheFrequencyShows)
 {
     auto radio = makeOpenRadio();

@@ -1035,6 +1035,72 @@ INSTANTIATE_TEST_SUITE_P(Selection, UnknownSelectionTest,
                                                 }}),
                          RowName());
 
+// The passband of m and M is the IF filter's width (1A 03) in the VFO in use: m reads it,
+// M sets it when the width is above 0 (nearest filter first, then the nearest width the
+// mode takes). FM's widths are its filters' own: another width is refused, nothing sent.
+auto widthIs(quint8 m, quint8 f, int index)
+{
+    return [m, f, index](Sim& s) { EXPECT_EQ(s.filterWidthIndex(m, f), index); };
+}
+// The frames of 1A 03, reads and sets alike.
+int widthReads(const Sim& s)
+{
+    int n = 0;
+    for (const QString& frame : s.frameLog())
+        n += frame.mid(8, 4) == QLatin1String("1A03") ? 1 : 0;
+    return n;
+}
+auto noWidthSet = [](Sim& s) {
+    for (const QString& frame : s.frameLog())
+        EXPECT_NE(frame.mid(8, 4), QLatin1String("1A03")) << frame.toStdString();
+};
+INSTANTIATE_TEST_SUITE_P(
+    Passband, CommandTest,
+    ::testing::Values(
+        Case{"m reads the width set", nothing, "M USB 2700 m", {"RPRT 0", "USB", "2700"}, widthIs(1, 1, 31)},
+        Case{"M USB to the nearest width the mode takes",
+             nothing,
+             "M USB 2450 m",
+             {"RPRT 0", "USB", "2500"},
+             [](Sim& s) {
+                 modeIs(1, 2, 0)(s);
+                 widthIs(1, 2, 29)(s);
+             }},
+        Case{"M CW narrow", nothing, "M CW 50 m", {"RPRT 0", "CW", "50"}, widthIs(3, 3, 0)},
+        Case{"M AM wide", nothing, "M AM 10000 m", {"RPRT 0", "AM", "10000"}, widthIs(2, 1, 49)},
+        Case{"M past the widest takes the widest",
+             nothing,
+             "M USB 9000 m",
+             {"RPRT 0", "USB", "3600"},
+             widthIs(1, 1, 40)},
+        Case{"M 0 leaves the width",
+             nothing,
+             "M LSB 0 m",
+             {"RPRT 0", "LSB", "3000"},
+             [](Sim& s) { EXPECT_EQ(widthReads(s), 1); }},
+        Case{"M -1 leaves filter and width",
+             mode(1, 2),
+             "M USB -1 m",
+             {"RPRT 0", "USB", "2400"},
+             [](Sim& s) { EXPECT_EQ(widthReads(s), 1); }},
+        Case{"M RTTY between its filters", nothing, "M RTTY 300 m", {"RPRT 0", "RTTY", "300"}, widthIs(4, 3, 5)},
+        Case{"M FM of its own filter width",
+             nothing,
+             "M FM 10000 m",
+             {"RPRT 0", "FM", "10000"},
+             [](Sim& s) {
+                 modeIs(5, 2, 0)(s);
+                 noWidthSet(s);
+             }},
+        Case{"M FM of another width is refused", nothing, "M FM 12000", {"RPRT -9"}, unchanged},
+        Case{"M PKTFM of another width is refused", nothing, "M PKTFM 2400", {"RPRT -9"}, unchanged},
+        Case{"M of VFO B sets its filter only", nothing, "M VFOB CW 500", R0,
+             [](Sim& s) {
+                 EXPECT_EQ(s.unselectedMode(), 3);
+                 noWidthSet(s);
+             }}),
+    RowName());
+
 // Two clients: one selects VFO B and A in turn while the other sets each VFO by name. In
 // one job against the radio's selection, every frequency ends on the VFO it was meant for.
 TEST_F(ServerTest, TwoClientsRacingTheSelectionSetEachVfoByName)

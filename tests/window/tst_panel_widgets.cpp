@@ -384,7 +384,9 @@ void TestPanelWidgets::fixedSizeAndNames()
     TOperatingPanel panel;
     QCOMPARE(panel.size(), QSize(684, TOperatingPanel::kHeight));
     QCOMPARE(panel.minimumSize(), panel.maximumSize());
-    QVERIFY(TOperatingPanel::kHeight >= 130 && TOperatingPanel::kHeight <= 170);
+    // The meters' rows as compact as ever; the Receive and Transmit groups below them.
+    QVERIFY(TOperatingPanel::kMetersHeight >= 130 && TOperatingPanel::kMetersHeight <= 170);
+    QCOMPARE(TOperatingPanel::kHeight, TOperatingPanel::kMetersHeight + TOperatingPanel::kGroupsHeight);
     QSet<QString> names;
     QList<QRect> places;
     for (const char* objectName : kNamedControls) {

@@ -652,6 +652,14 @@ void TestWindowAccessibility::contrast_data()
                                       << "color"
                                       << "QPushButton:checked"
                                       << "background-color";
+    QTest::newRow("panel's level box") << "QSpinBox"
+                                       << "color"
+                                       << "QSpinBox"
+                                       << "background-color";
+    QTest::newRow("greyed level box") << "QSpinBox:disabled"
+                                      << "color"
+                                      << "QSpinBox:disabled"
+                                      << "background-color";
 }
 
 void TestWindowAccessibility::contrast()

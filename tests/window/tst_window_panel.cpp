@@ -8,6 +8,7 @@
 #include "window/MeterBar.h"
 #include "window/MeterReadings.h"
 #include "window/OperatingPanel.h"
+#include "window/PanelControls.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -39,6 +40,21 @@ QStringList Commands(const QStringList& frames)
             commands << f.mid(4, f.size() - 6);
     }
     return commands;
+}
+
+// The read of a group's setting as it goes out ("1602", "11", "1A03").
+QString SettingCommand(const TRadio::SettingRead& r)
+{
+    using K = TRadio::SettingRead::Kind;
+    if (r.kind == K::FilterWidthIndex)
+        return QStringLiteral("1A03");
+    if (r.kind == K::RitOffsetHz)
+        return QStringLiteral("2100");
+    const rig::ControlRow* row = rig::Transceiver().controls.row(r.control);
+    QString c = QStringLiteral("%1").arg(row->command, 2, 16, QLatin1Char('0'));
+    if (row->sub != rig::kNoSub)
+        c += QStringLiteral("%1").arg(row->sub, 2, 16, QLatin1Char('0'));
+    return c.toUpper();
 }
 
 QString AccessibleValue(QWidget* w)
@@ -75,6 +91,7 @@ private slots:
     void disconnectedThePanelSendsNothing();
     void pttKeysAndReleasesTheTransceiver_data();
     void pttKeysAndReleasesTheTransceiver();
+    void theLampFollowsAKeyAtTheTransceiver_data();
     void theLampFollowsAKeyAtTheTransceiver();
 };
 
@@ -134,22 +151,36 @@ void TestWindowPanel::closedTheReadOutSendsItsFramesAsBefore()
     Finish(t.window->Timer1Timer());
     QCOMPARE(Commands(t.frames()), asToday);
 
-    // Open: the S-meter every tick, and one slower value every other tick in turn.
+    // Open: the S-meter every tick, the transmit state and one slower value every other
+    // tick in turn, and on the ticks between the groups' settings, kPerTurn at a time.
     t.window->SetPanelOpen(true);
+    // What the opening reads of the groups first.
+    QVERIFY(waitFor([&] { return !t.window->Radio()->Busy(); }));
+    QVERIFY(Settle(*t.window));
     QStringList open;
+    QStringList settings;
     for (int i = 0; i < 8; ++i) {
         t.sim.clearLog();
         Finish(t.window->Timer1Timer());
         const QStringList sent = Commands(t.frames());
         QCOMPARE(sent.mid(0, 2), asToday);
-        QCOMPARE(sent.size(), i % 2 == 0 ? 4 : 3);
+        QCOMPARE(sent.size(), i % 2 == 0 ? 5 : 3 + TPanelControls::kPerTurn);
         QCOMPARE(sent.at(2), QStringLiteral("1502"));
-        if (sent.size() == 4)
-            open << sent.at(3);
+        if (i % 2 == 0) {
+            QCOMPARE(sent.at(3), QStringLiteral("1C00"));
+            open << sent.at(4);
+        } else {
+            settings << sent.mid(3);
+        }
     }
-    QCOMPARE(QSet<QString>(open.begin(), open.end()).size(), 4);
-    for (const char* c : {"2600", "1C00", "0F", "2501"})
+    QCOMPARE(QSet<QString>(open.begin(), open.end()).size(), 3);
+    for (const char* c : {"2600", "0F", "2501"})
         QVERIFY2(open.contains(QLatin1String(c)), c);
+    // The groups' settings in their turn, each a read of its own command.
+    QStringList expected;
+    for (const TRadio::SettingRead& r : TPanelControls::Settings())
+        expected << SettingCommand(r);
+    QCOMPARE(settings, expected.mid(0, settings.size()));
 
     t.window->SetPanelOpen(false);
     t.sim.clearLog();
@@ -335,18 +366,35 @@ void TestWindowPanel::pttKeysAndReleasesTheTransceiver()
     QVERIFY(t.boxes->none());
 }
 
+void TestWindowPanel::theLampFollowsAKeyAtTheTransceiver_data()
+{
+    QTest::addColumn<int>("ticksBefore");
+    // The read-out's turns alternate: the key may come before either kind of tick.
+    QTest::newRow("before a tick of the slower values") << 0;
+    QTest::newRow("before a tick of the groups' settings") << 1;
+    QTest::newRow("a full turn later") << 5;
+}
+
+// A key made at the transceiver shows within two read-out cycles, a release too.
 void TestWindowPanel::theLampFollowsAKeyAtTheTransceiver()
 {
+    QFETCH(int, ticksBefore);
     SimWindow t;
     QVERIFY(t.connect());
     t.window->SetPanelOpen(true);
+    QVERIFY(waitFor([&] { return !t.window->Radio()->Busy(); }));
+    for (int i = 0; i < ticksBefore; ++i)
+        Finish(t.window->Timer1Timer());
     auto* lamp = t.child<QLabel>("TxLamp");
+    QCOMPARE(lamp->accessibleName(), QStringLiteral("Receiving"));
     t.sim.setTransmitting(true);
-    QVERIFY2(tickUntil(t, [&] { return lamp->accessibleName() == QLatin1String("Transmitting"); }),
+    QVERIFY2(tickUntil(
+                 t, [&] { return lamp->accessibleName() == QLatin1String("Transmitting"); }, 2),
              qPrintable(lamp->accessibleName()));
     QCOMPARE(lamp->text(), QStringLiteral("TX"));
     t.sim.setTransmitting(false);
-    QVERIFY2(tickUntil(t, [&] { return lamp->accessibleName() == QLatin1String("Receiving"); }),
+    QVERIFY2(tickUntil(
+                 t, [&] { return lamp->accessibleName() == QLatin1String("Receiving"); }, 2),
              qPrintable(lamp->accessibleName()));
     QCOMPARE(lamp->text(), QStringLiteral("RX"));
 }
