@@ -171,17 +171,20 @@ TEST_F(RadioListenTest, ABroadcastJustAfterAReplyIsHeardToo)
 
 TEST_F(RadioListenTest, MoreThanTheInputBufferWhileAJobRunsIsAllReadWithNoJob)
 {
-    // While the radio's thread is held, more comes than the line's input buffer holds: the
-    // line stops telling of arrivals until it is read, so what is left after one bounded
-    // listen must still be read, and what comes after it too.
-    auto held = radio->Submit([](TQVCIVPort&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        return true;
-    });
+    // While a job runs, the line takes in more than its input buffer holds (the thread
+    // still turns, as when it is scheduled late): full, the line stops telling of arrivals
+    // until it is read, so what is left after one bounded listen must still be read, and
+    // what comes after it too.
     QByteArray flood;
     for (int i = 0; i < 200; ++i)
         flood += bytes("FEFE0094000050071400FD");
-    peer->send(flood);
+    auto held = radio->Submit([this, flood](TQVCIVPort&) {
+        peer->send(flood);
+        QDeadlineTimer turning(400);
+        while (!turning.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return true;
+    });
     held.waitForFinished();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     peer->send(bytes("FEFE0094002341071400FD"));
