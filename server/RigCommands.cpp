@@ -216,46 +216,67 @@ void TRigCommands::Execute(const TRigRequest& request, QObject* client, Reply re
 
 void TRigCommands::GetFreq(TRigVfo vfo, Reply reply)
 {
-    Resolve(vfo, false, [this, reply](int code, TVfoRef ref) {
-        if (code != rigerr::Ok)
-            return reply(error(code));
-        ReadVfoFrequency(ref, [reply](int c, qint64 hz) {
-            reply(c == rigerr::Ok ? one(QStringLiteral("Frequency"), QString::number(hz)) : error(c));
-        });
-    });
+    ReportFrequency(vfo, false, QStringLiteral("Frequency"), std::move(reply));
 }
 
 void TRigCommands::SetFreq(TRigVfo vfo, const QStringList& args, Reply reply)
 {
+    SetFrequencyOf(vfo, false, args, std::move(reply));
+}
+
+void TRigCommands::GetMode(TRigVfo vfo, Reply reply)
+{
+    ReportMode(vfo, false, QStringLiteral("Mode"), QStringLiteral("Passband"), std::move(reply));
+}
+
+void TRigCommands::SetMode(TRigVfo vfo, const QStringList& args, Reply reply)
+{
+    SetModeOf(vfo, false, args, std::move(reply));
+}
+
+// The receiver's VFO or, with `tx`, the transmitter's: the split commands differ from the
+// plain ones only in that and in their answers' keys.
+void TRigCommands::ReportFrequency(TRigVfo vfo, bool tx, const QString& key, Reply reply)
+{
+    Resolve(vfo, tx, [this, key, reply](int code, TVfoRef ref) {
+        if (code != rigerr::Ok)
+            return reply(error(code));
+        ReadVfoFrequency(
+            ref, [key, reply](int c, qint64 hz) { reply(c == rigerr::Ok ? one(key, QString::number(hz)) : error(c)); });
+    });
+}
+
+void TRigCommands::SetFrequencyOf(TRigVfo vfo, bool tx, const QStringList& args, Reply reply)
+{
     const QString hzText = args.first();
     if (const int code = rigcmd::FrequencyCode(hzText); code != rigerr::Ok)
         return reply(error(code));
-    Resolve(vfo, false, [this, hzText, reply](int code, TVfoRef ref) {
+    Resolve(vfo, tx, [this, hzText, reply](int code, TVfoRef ref) {
         if (code != rigerr::Ok)
             return reply(error(code));
         SetVfoFrequency(ref, hzText, reply);
     });
 }
 
-void TRigCommands::GetMode(TRigVfo vfo, Reply reply)
+void TRigCommands::ReportMode(TRigVfo vfo, bool tx, const QString& modeKey, const QString& passbandKey, Reply reply)
 {
-    Resolve(vfo, false, [this, reply](int code, TVfoRef ref) {
+    Resolve(vfo, tx, [this, modeKey, passbandKey, reply](int code, TVfoRef ref) {
         if (code != rigerr::Ok)
             return reply(error(code));
-        ReadVfoMode(ref, [reply](int c, const VfoState& m) {
+        ReadVfoMode(ref, [modeKey, passbandKey, reply](int c, const VfoState& m) {
             if (c != rigerr::Ok)
                 return reply(error(c));
             TRigAnswer a;
-            a.add(QStringLiteral("Mode"), m.mode);
-            a.add(QStringLiteral("Passband"), QString::number(m.width));
+            a.add(modeKey, m.mode);
+            a.add(passbandKey, QString::number(m.width));
             reply(a);
         });
     });
 }
 
-void TRigCommands::SetMode(TRigVfo vfo, const QStringList& args, Reply reply)
+void TRigCommands::SetModeOf(TRigVfo vfo, bool tx, const QStringList& args, Reply reply)
 {
-    Resolve(vfo, false, [this, args, reply](int code, TVfoRef ref) {
+    Resolve(vfo, tx, [this, args, reply](int code, TVfoRef ref) {
         if (code != rigerr::Ok)
             return reply(error(code));
         SetVfoMode(ref, args, reply);

@@ -98,6 +98,11 @@ private:
     void SetFreq(TRigVfo vfo, const QStringList& args, Reply reply);
     void GetMode(TRigVfo vfo, Reply reply);
     void SetMode(TRigVfo vfo, const QStringList& args, Reply reply);
+    // The plain commands and the split ones: the receiver's VFO, or with `tx` the transmitter's.
+    void ReportFrequency(TRigVfo vfo, bool tx, const QString& key, Reply reply);
+    void SetFrequencyOf(TRigVfo vfo, bool tx, const QStringList& args, Reply reply);
+    void ReportMode(TRigVfo vfo, bool tx, const QString& modeKey, const QString& passbandKey, Reply reply);
+    void SetModeOf(TRigVfo vfo, bool tx, const QStringList& args, Reply reply);
     void GetVfo(Reply reply);
     void SetVfo(const QStringList& args, Reply reply);
     void GetSplitVfo(Reply reply);

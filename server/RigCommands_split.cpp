@@ -228,50 +228,22 @@ void TRigCommands::SetSplitVfo(const QStringList& args, Reply reply)
 
 void TRigCommands::GetSplitFreq(TRigVfo vfo, Reply reply)
 {
-    Resolve(vfo, true, [this, reply](int code, TVfoRef ref) {
-        if (code != rigerr::Ok)
-            return reply(error(code));
-        ReadVfoFrequency(ref, [reply](int c, qint64 hz) {
-            reply(c == rigerr::Ok ? one(QStringLiteral("TX Frequency"), QString::number(hz)) : error(c));
-        });
-    });
+    ReportFrequency(vfo, true, QStringLiteral("TX Frequency"), std::move(reply));
 }
 
 void TRigCommands::SetSplitFreq(TRigVfo vfo, const QStringList& args, Reply reply)
 {
-    const QString hzText = args.first();
-    if (const int code = rigcmd::FrequencyCode(hzText); code != rigerr::Ok)
-        return reply(error(code));
-    Resolve(vfo, true, [this, hzText, reply](int code, TVfoRef ref) {
-        if (code != rigerr::Ok)
-            return reply(error(code));
-        SetVfoFrequency(ref, hzText, reply);
-    });
+    SetFrequencyOf(vfo, true, args, std::move(reply));
 }
 
 void TRigCommands::GetSplitMode(TRigVfo vfo, Reply reply)
 {
-    Resolve(vfo, true, [this, reply](int code, TVfoRef ref) {
-        if (code != rigerr::Ok)
-            return reply(error(code));
-        ReadVfoMode(ref, [reply](int c, const VfoState& m) {
-            if (c != rigerr::Ok)
-                return reply(error(c));
-            TRigAnswer a;
-            a.add(QStringLiteral("TX Mode"), m.mode);
-            a.add(QStringLiteral("TX Passband"), QString::number(m.width));
-            reply(a);
-        });
-    });
+    ReportMode(vfo, true, QStringLiteral("TX Mode"), QStringLiteral("TX Passband"), std::move(reply));
 }
 
 void TRigCommands::SetSplitMode(TRigVfo vfo, const QStringList& args, Reply reply)
 {
     if (!rigmodes::FromName(args.at(0)) || !rigvalues::ParseInt(args.at(1), -1, 1'000'000))
         return reply(error(rigerr::BadArgument));
-    Resolve(vfo, true, [this, args, reply](int code, TVfoRef ref) {
-        if (code != rigerr::Ok)
-            return reply(error(code));
-        SetVfoMode(ref, args, reply);
-    });
+    SetModeOf(vfo, true, args, std::move(reply));
 }
