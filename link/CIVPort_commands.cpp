@@ -20,7 +20,7 @@ QString TQVCIVPort::GetCurrentMode()
 {
     QString result;
     if (SendReceive(fPreamble + QStringLiteral("04FD"), 8))
-        result = BytesToHex(&fRxBuffer[5], 2);
+        result = BytesToHex(&Rx()[5], 2);
     return result;
 }
 
@@ -37,7 +37,7 @@ QString TQVCIVPort::GetPowerSetting()
 {
     QString result;
     if (SendReceive(fPreamble + QStringLiteral("140AFD"), 9))
-        result = BytesToHex(&fRxBuffer[6], 2);
+        result = BytesToHex(&Rx()[6], 2);
     return result;
 }
 
@@ -54,7 +54,7 @@ int TQVCIVPort::ReadSMeter()
     if (!SendReceive(fPreamble + QStringLiteral("1502FD"), 9))
         return 0;
     // Packed decimal: the hex digits read as a decimal number.
-    return rtl::StrToInt(BytesToHex(&fRxBuffer[6], 2));
+    return rtl::StrToInt(BytesToHex(&Rx()[6], 2));
 }
 
 int TQVCIVPort::WakeUpPreambleLength(int bitsPerSecond)
@@ -79,7 +79,7 @@ bool TQVCIVPort::RigON()
 {
     // A sleeping transceiver needs a long run of FE bytes to wake up and sync; fPreamble
     // brings the last two.
-    const int run = WakeUpPreambleLength(fBaudRate);
+    const int run = WakeUpPreambleLength(fWire.bitRate);
     const QString frame = fPreamble + QStringLiteral("1801FD");
     const int frameBytes = static_cast<int>(frame.size() / 2);
     if (run - 2 + frameBytes <= kBufferSize)

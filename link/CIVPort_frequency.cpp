@@ -17,7 +17,7 @@ QString TQVCIVPort::RxBufferToFreqStr(int bfst) const
 {
     if (bfst < 1 || bfst + 4 > kBufferSize)
         throw Exception(QStringLiteral("Buffer position out of range"));
-    return FreqFieldToStr(&fRxBuffer[bfst - 1]);
+    return FreqFieldToStr(&Rx()[bfst - 1]);
 }
 
 void TQVCIVPort::StrToFreqBuffer(const QString& freqstr)

@@ -7,7 +7,7 @@ int TQVCIVPort::ReadLevel(int position) const
 {
     int level = 0;
     for (int i = 0; i < 2; ++i) {
-        const quint8 b = fRxBuffer.at(position - 1 + i);
+        const quint8 b = Rx().at(position - 1 + i);
         if ((b >> 4) > 9 || (b & 0x0F) > 9)
             return -1;
         level = level * 100 + (b >> 4) * 10 + (b & 0x0F);

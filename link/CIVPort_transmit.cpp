@@ -19,20 +19,20 @@ bool isDataText(const QString& s)
 bool TQVCIVPort::ReplyIs(int length, quint8 command, quint8 sub) const
 {
     // A short FA frame also ends in FD and passes the frame check; it answers nothing.
-    return fRxBufferCount == length && fRxBuffer[4] == command && fRxBuffer[5] == sub;
+    return RxCount() == length && Rx()[4] == command && Rx()[5] == sub;
 }
 
 QString TQVCIVPort::GetTransmit()
 {
     if (SendReceive(fPreamble + QStringLiteral("1C00FD"), 8) && ReplyIs(8, 0x1C, 0x00))
-        return BytesToHex(&fRxBuffer[6], 1);
+        return BytesToHex(&Rx()[6], 1);
     return QString();
 }
 
 QString TQVCIVPort::ReadTransmit()
 {
     if (QuickRead(QStringLiteral("1C00"), 8) && ReplyIs(8, 0x1C, 0x00))
-        return BytesToHex(&fRxBuffer[6], 1);
+        return BytesToHex(&Rx()[6], 1);
     return QString();
 }
 
@@ -67,7 +67,7 @@ bool TQVCIVPort::ReleaseTransmit()
 QString TQVCIVPort::GetDataMode()
 {
     if (SendReceive(fPreamble + QStringLiteral("1A06FD"), 9) && ReplyIs(9, 0x1A, 0x06))
-        return BytesToHex(&fRxBuffer[6], 2);
+        return BytesToHex(&Rx()[6], 2);
     return QString();
 }
 
@@ -81,6 +81,6 @@ bool TQVCIVPort::SetDataMode(const QString& aData)
 QString TQVCIVPort::GetSMeter()
 {
     if (SendReceive(fPreamble + QStringLiteral("1502FD"), 9) && ReplyIs(9, 0x15, 0x02))
-        return BytesToHex(&fRxBuffer[6], 2);
+        return BytesToHex(&Rx()[6], 2);
     return QString();
 }

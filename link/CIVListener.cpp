@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the transceiver sends unasked: broadcasts skipped during an exchange, and the
+// frames read between exchanges, so that a turn of the dial is heard when it happens
+// and not purged unread by the next command.
+#include "link/CIVListener.h"
+
+#include "link/CIVFrame.h"
+#include "link/ScopeAssembler.h"
+#include "rig/FrequencyText.h"
+
+#include <QDeadlineTimer>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr quint8 kPreambleByte = 0xFE;
+constexpr quint8 kEndOfFrame = 0xFD;
+constexpr quint8 kEveryone = 0x00;
+// The longest frame worth waiting for the end of (a frequency broadcast is 11 bytes):
+// a frame that began with the last bytes read is read on to its FD within the wire time
+// of this many bytes and the slack below, and no longer.
+constexpr int kLongestUnasked = 16;
+constexpr int kRestSlackMs = 3;
+constexpr int kMostChunks = 8;
+
+}  // namespace
+
+CIVListener::CIVListener(CIVLine& line) : fLine(line)
+{
+    fScope = std::make_unique<ScopeAssembler>(fLine.radio, fLine.controller);
+    fScope->setSweepHandler([this](const rig::TScopeSweep& sweep) {
+        if (fScopeObserver)
+            fScopeObserver(sweep);
+    });
+    // Bytes that came after an exchange's reply are read before the next purge.
+    fLine.device.setArrivalNotice([this] {
+        fArrived = true;
+        fLineTells = true;
+        if (fArrivalObserver)
+            fArrivalObserver();
+    });
+}
+
+CIVListener::~CIVListener() = default;
+
+void CIVListener::setBroadcastObserver(std::function<void(quint8 command, const QString& text)> observer)
+{
+    fBroadcastObserver = std::move(observer);
+}
+
+void CIVListener::setUnaskedObserver(std::function<void(const QByteArray& frame)> observer)
+{
+    fUnaskedObserver = std::move(observer);
+}
+
+QByteArray CIVListener::takeBegun()
+{
+    return std::exchange(fUnasked, QByteArray());
+}
+
+void CIVListener::listenBeforePurge()
+{
+    // A broadcast that came after the last reply is heard, not purged unread. While the
+    // transceiver is telling changes (a dial turning), bytes still in the system's hands
+    // are waited for a moment too: the purge would take a frame on its way. Only a line
+    // that tells of arrivals has bytes in the system's hands.
+    const bool telling =
+        fLineTells && ((fLastBroadcast.isValid() && fLastBroadcast.elapsed() < kTellingMs) || scopeStreaming());
+    // An arrival told during the last exchange was its reply, read already: only bytes
+    // still waiting count.
+    fArrived = false;
+    if ((telling || fLine.device.bytesWaiting() > 0) && fLine.isOpen() && fLine.device.isOpen())
+        listen(telling ? kTellingWaitMs : 0);
+}
+
+void CIVListener::noteUnasked(const QByteArray& frame)
+{
+    if (noteScope(frame))
+        return;
+    // Only the transceiver telling every listener: never another device, never a reply.
+    if (frame.size() < 6 || quint8(frame[2]) != kEveryone || quint8(frame[3]) != fLine.radio)
+        return;
+    fLastBroadcast.start();
+    if (fUnaskedObserver)
+        fUnaskedObserver(frame);
+    if (!fBroadcastObserver)
+        return;
+    const auto* body = reinterpret_cast<const quint8*>(frame.constData());
+    const quint8 command = body[4];
+    const int data = static_cast<int>(frame.size()) - 6;
+    if (command == 0x00 && data == 5)
+        fBroadcastObserver(command, rig::FreqFieldToStr(body + 5));
+    else if (command == 0x01 && (data == 1 || data == 2))
+        fBroadcastObserver(command, CIVFrame::ToHex(body + 5, data));
+}
+
+int CIVListener::listen(int waitMs)
+{
+    if (!fLine.isOpen())
+        return 0;
+    fArrived = false;
+    int frames = 0;
+    const auto feed = [this, &frames](quint8 b) {
+        if (b == kPreambleByte) {
+            // More preamble is skipped; one inside a frame means the frame broke off, and
+            // it starts the next.
+            if (fUnasked.size() > 2)
+                fUnasked.clear();
+            if (fUnasked.size() < 2)
+                fUnasked.append(char(b));
+            return;
+        }
+        if (fUnasked.size() < 2) {
+            fUnasked.clear();  // noise between frames
+            return;
+        }
+        fUnasked.append(char(b));
+        if (b == kEndOfFrame) {
+            ++frames;
+            noteUnasked(fUnasked);
+            fUnasked.clear();
+        } else if (fUnasked.size() >= CIVFrame::kLongestFrame) {
+            fUnasked.clear();  // its FD was lost: no frame of the transceiver is this long
+        }
+    };
+
+    // What is there already, without waiting.
+    std::array<quint8, CIVFrame::kLongestFrame> chunk{};
+    fLine.device.setTimeouts(
+        CommTimeouts{0, 0, static_cast<quint32>(std::max(0, waitMs)), 0, CIVLine::kTotalTimeoutMs});
+    // Bounded, so a line that never stops talking cannot hold the radio here.
+    for (int reads = 0; reads < kMostChunks; ++reads) {
+        int got = 0;
+        const ReadOutcome outcome = fLine.device.read(chunk.data(), CIVFrame::kLongestFrame, &got);
+        for (int i = 0; i < got; ++i)
+            feed(chunk[i]);
+        if (outcome != ReadOutcome::Complete || got < CIVFrame::kLongestFrame)
+            break;
+    }
+    // A frame still coming in is read to its end, so the next command's purge does not
+    // cut it; bounded by the wire time of the longest frame expected.
+    if (fUnasked.size() >= 2 && fLine.isOpen()) {
+        // A waveform frame of the scope is longer than any broadcast: its rest is read in
+        // one go, and waited for as long as it takes on the wire.
+        const auto scopeLength = [this]() -> int {
+            if (!mayBeScopeFrame(fUnasked))
+                return 0;
+            if (fUnasked.size() < 9)
+                return ScopeAssembler::kLongestFrame;
+            return ScopeAssembler::ExpectedFrameLength(fUnasked);
+        };
+        const int longest = std::max(kLongestUnasked, scopeLength());
+        const int rest = std::max(1, longest - static_cast<int>(fUnasked.size()));
+        const QDeadlineTimer deadline(fLine.readTimeoutMs(0, rest) - static_cast<int>(CIVLine::kTotalTimeoutMs) +
+                                      kRestSlackMs);
+        while (fUnasked.size() >= 2) {
+            const qint64 remaining = deadline.remainingTime();
+            if (remaining <= 0)
+                break;
+            fLine.device.setTimeouts(CommTimeouts{0, 0, static_cast<quint32>(remaining), 0, CIVLine::kTotalTimeoutMs});
+            const int length = fUnasked.size() >= 9 ? scopeLength() : 0;
+            const int want = std::clamp(length - static_cast<int>(fUnasked.size()), 1, CIVFrame::kLongestFrame);
+            int got = 0;
+            const ReadOutcome outcome = fLine.device.read(chunk.data(), want, &got);
+            for (int i = 0; i < got; ++i)
+                feed(chunk[i]);
+            if (outcome != ReadOutcome::Complete)
+                break;
+        }
+    }
+    return frames;
+}
+
+// ---- Waveform frames ----
+
+bool CIVListener::noteScope(const QByteArray& frame)
+{
+    fScope->setAddresses(fLine.radio, fLine.controller);
+    if (!fScope->feed(frame))
+        return false;
+    fLastScope.start();
+    return true;
+}
+
+bool CIVListener::mayBeScopeFrame(const QByteArray& begun) const
+{
+    const qsizetype n = begun.size();
+    if (n < 2 || quint8(begun[0]) != 0xFE || quint8(begun[1]) != 0xFE)
+        return false;
+    // Two to five bytes could begin anything: taken for a waveform frame only while the
+    // scope streams, so a broken broadcast is not waited for longer than before.
+    if (n < 6 && !scopeStreaming())
+        return false;
+    if (n > 2 && quint8(begun[2]) != kEveryone && quint8(begun[2]) != fLine.controller)
+        return false;
+    if (n > 3 && quint8(begun[3]) != fLine.radio)
+        return false;
+    if (n > 4 && quint8(begun[4]) != 0x27)
+        return false;
+    return n <= 5 || quint8(begun[5]) == 0x00;
+}
+
+void CIVListener::setScopeObserver(std::function<void(const rig::TScopeSweep&)> observer)
+{
+    fScopeObserver = std::move(observer);
+}
+
+bool CIVListener::scopeStreaming() const
+{
+    return fLastScope.isValid() && fLastScope.elapsed() < kTellingMs;
+}
