@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -60,21 +61,15 @@ void CIVExchange::clearForExchange()
 
 namespace {
 
-constexpr quint8 kPreambleByte = 0xFE;
-constexpr quint8 kEndOfFrame = 0xFD;
-constexpr quint8 kOk = 0xFB;
-constexpr quint8 kNg = 0xFA;
-constexpr quint8 kEveryone = 0x00;
-constexpr quint8 kScopeCommand = 0x27;
-constexpr int kShortestFrame = 6;  // FE FE to from command FD
+constexpr int kShortestFrame = CIVFrame::kShortestFrame;
 constexpr int kSetReplyLength = CIVExchange::kSetReplyLength;
 // Remaining time below the applied read time-out by more than this is handed to the line.
 constexpr qint64 kRearmSlackMs = 20;
 
 // What the frame just sent asks for, and so what may answer it.
 struct Expectation {
-    quint8 radio = rig::Transceiver().address;
-    quint8 controller = rig::Transceiver().controller;
+    quint8 radio = CIVFrame::kTransceiver;
+    quint8 controller = CIVFrame::kController;
     QByteArray command;      // the sent frame's bytes after the addresses, before FD
     int sentBodyLength = 0;  // addresses and command, as the echo carries them
     int replyLength = 0;
@@ -91,10 +86,10 @@ Expectation expectationOf(const quint8* frame, int count, quint8 radio, quint8 c
     e.replyLength = replyLength;
     e.shortReplyLength = shortReplyLength;
     int i = 0;
-    while (i < count && frame[i] == kPreambleByte)
+    while (i < count && frame[i] == CIVFrame::kPreamble)
         ++i;
     int end = count;
-    if (end > i && frame[end - 1] == kEndOfFrame)
+    if (end > i && frame[end - 1] == CIVFrame::kEndOfFrame)
         --end;
     if (end - i >= 2) {
         e.radio = frame[i];
@@ -105,9 +100,7 @@ Expectation expectationOf(const quint8* frame, int count, quint8 radio, quint8 c
     return e;
 }
 
-// Cuts the bytes of the line into frames and judges each against the expectation.
-// An FE inside a frame means the frame broke off (a collision on the bus): it starts
-// the next one.
+// Judges each frame the cutter makes of the line's bytes against the expectation.
 class ReplyReader {
 public:
     enum class Verdict { More, Answer, Refusal };
@@ -117,44 +110,17 @@ public:
 
     Verdict feed(quint8 b)
     {
-        if (fFrame.isEmpty()) {
-            if (b == kPreambleByte)
-                fFrame.append(char(b));
-            return Verdict::More;
+        switch (fCutter.feed(b)) {
+        case CIVFrameCutter::Fed::More: return Verdict::More;
+        case CIVFrameCutter::Fed::Broken: fBroken = true; return Verdict::More;
+        case CIVFrameCutter::Fed::Frame: break;
         }
-        if (fFrame.size() == 1) {
-            if (b == kPreambleByte)
-                fFrame.append(char(b));
-            else
-                fFrame.clear();
-            return Verdict::More;
-        }
-        if (b == kPreambleByte) {
-            // More preamble, or a broken frame whose FE starts the next.
-            if (fFrame.size() > 2) {
-                fBroken = true;
-                fFrame.resize(1);
-            }
-            return Verdict::More;
-        }
-        if (fFrame.size() == 2 && b == kEndOfFrame) {
-            fFrame.clear();
-            return Verdict::More;
-        }
-        fFrame.append(char(b));
-        if (b != kEndOfFrame) {
-            if (fFrame.size() >= CIVExchange::kBufferSize) {
-                fBroken = true;  // its FD was lost
-                fFrame.clear();  // longer than any reply: not one
-            }
-            return Verdict::More;
-        }
-        const Verdict v = judge();
-        if (v == Verdict::More && fFrame.size() >= kShortestFrame)
-            fSkipped(fFrame);
-        else
-            fAnswer = fFrame;
-        fFrame.clear();
+        const QByteArray& frame = fCutter.frame();
+        const Verdict v = judge(frame);
+        if (v != Verdict::More)
+            fAnswer = frame;
+        else if (frame.size() >= kShortestFrame)
+            fSkipped(frame);
         return v;
     }
 
@@ -162,63 +128,62 @@ public:
 
     // A frame broke off, or one was still coming in when the reading stopped: the
     // answer may have been among them.
-    bool unclear() const { return fBroken || fFrame.size() > 2; }
+    bool unclear() const { return fBroken || fCutter.begun().size() > 2; }
 
     // The fewest bytes that can complete an answer from here, so that a read never waits
     // past the answer's FD.
     int need() const
     {
-        const int have = static_cast<int>(fFrame.size());
+        const QByteArray& begun = fCutter.begun();
+        const int have = static_cast<int>(begun.size());
         if (have < 5)
             return kShortestFrame - have;
-        const auto at = [this](int i) { return quint8(fFrame[i]); };
+        const auto at = [&begun](int i) { return quint8(begun[i]); };
         const quint8 to = at(2), from = at(3), first = at(4);
         int whole = 0;
         if (to == fE.controller && from == fE.radio) {
-            if (first == kOk || first == kNg)
+            if (first == CIVFrame::kOk || first == CIVFrame::kRefused)
                 whole = kShortestFrame;
             else if (fE.isRead() &&
-                     fE.command.startsWith(fFrame.mid(4, std::min<qsizetype>(have - 4, fE.command.size()))))
+                     fE.command.startsWith(begun.mid(4, std::min<qsizetype>(have - 4, fE.command.size()))))
                 // Not past the shorter answer's FD while it may still be that one.
                 whole = have < fE.shortReplyLength ? fE.shortReplyLength : fE.replyLength;
         } else if (to == fE.radio && from == fE.controller) {
             whole = 2 + fE.sentBodyLength + 1;  // our own echo
-        } else if (to == kEveryone && from == fE.radio && first == 0x00) {
+        } else if (to == CIVFrame::kEveryone && from == fE.radio && first == 0x00) {
             whole = 11;  // a frequency broadcast
         }
-        if (from == fE.radio && (to == kEveryone || to == fE.controller) && first == kScopeCommand && have >= 6 &&
-            at(5) == 0x00)
-            whole = ScopeAssembler::ExpectedFrameLength(fFrame);  // no answer: read it whole
+        if (from == fE.radio && (to == CIVFrame::kEveryone || to == fE.controller) &&
+            first == ScopeAssembler::kCommand && have >= 6 && at(5) == ScopeAssembler::kWaveform)
+            whole = ScopeAssembler::ExpectedFrameLength(begun);  // no answer: read it whole
         return std::max(1, whole - have);
     }
 
 private:
-    Verdict judge() const
+    Verdict judge(const QByteArray& bytes) const
     {
-        const int size = static_cast<int>(fFrame.size());
-        if (size < kShortestFrame)
+        const std::optional<CIVFrame> frame = CIVFrame::Parse(bytes, fE.controller, fE.radio);
+        if (!frame)
             return Verdict::More;
-        if (quint8(fFrame[2]) != fE.controller || quint8(fFrame[3]) != fE.radio)
-            return Verdict::More;
+        const int size = static_cast<int>(bytes.size());
         // Waveform data of the scope comes to the controller too, unasked.
-        if (ScopeAssembler::IsScopeFrame(reinterpret_cast<const quint8*>(fFrame.constData()), size, fE.radio,
+        if (ScopeAssembler::IsScopeFrame(reinterpret_cast<const quint8*>(bytes.constData()), size, fE.radio,
                                          fE.controller))
             return Verdict::More;
-        const QByteArray payload = fFrame.mid(4, size - 5);
-        if (payload.size() == 1 && (quint8(payload[0]) == kOk || quint8(payload[0]) == kNg)) {
-            if (!fE.isRead())
-                return Verdict::Answer;
-            return quint8(payload[0]) == kNg ? Verdict::Refusal : Verdict::More;
+        switch (frame->kind()) {
+        case CIVFrame::Kind::Ok: return fE.isRead() ? Verdict::More : Verdict::Answer;
+        case CIVFrame::Kind::Refused: return fE.isRead() ? Verdict::Refusal : Verdict::Answer;
+        case CIVFrame::Kind::Data: break;
         }
         const bool answerLength = size == fE.replyLength || (fE.shortReplyLength > 0 && size == fE.shortReplyLength);
-        if (fE.isRead() && answerLength && payload.startsWith(fE.command))
+        if (fE.isRead() && answerLength && frame->body.startsWith(fE.command))
             return Verdict::Answer;
         return Verdict::More;
     }
 
     const Expectation& fE;
     Skipped fSkipped;
-    QByteArray fFrame;
+    CIVFrameCutter fCutter;
     QByteArray fAnswer;
     bool fBroken = false;
 };
@@ -242,7 +207,7 @@ bool CIVExchange::run(const QString& SendData, int rBytes, Style style)
     // The transceiver telling every listener of a new frequency or mode.
     const auto skipped = [this](const QByteArray& frame) { fListener.noteUnasked(frame); };
 
-    const std::vector<quint8> leadIn(static_cast<size_t>(std::max(0, style.leadInFE)), kPreambleByte);
+    const std::vector<quint8> leadIn(static_cast<size_t>(std::max(0, style.leadInFE)), CIVFrame::kPreamble);
     const int leadInCount = static_cast<int>(leadIn.size());
     const int attempts = style.once ? 1 : kAttempts;
     for (int attempt = 1; attempt <= attempts; ++attempt) {

@@ -27,7 +27,7 @@ public:
     static constexpr int kBufferSize = CIVFrame::kLongestFrame;
     static constexpr int kAttempts = 3;
     // FE FE to from FB FD: what a set is answered; any other reply length is a read's.
-    static constexpr int kSetReplyLength = 6;
+    static constexpr int kSetReplyLength = CIVFrame::kShortestFrame;
     using Buffer = std::array<quint8, kBufferSize>;
 
     // What an exchange does beyond its frame. The reads added for the whole transceiver end
@@ -71,10 +71,14 @@ public:
     void clearBuffers();
 
     // See TQVCIVPort::LastReplyRefused and LastReplyUnclear.
-    bool refused() const { return fRefused || (fRxBufferCount >= 6 && fRxBuffer[4] == 0xFA); }
+    bool refused() const
+    {
+        return fRefused ||
+               (fRxBufferCount >= CIVFrame::kShortestFrame && fRxBuffer[CIVFrame::kBodyAt] == CIVFrame::kRefused);
+    }
     bool unclear() const { return fUnclear; }
     // The answer is the transceiver's FB.
-    bool accepted() const { return fRxBuffer[4] == 0xFB; }
+    bool accepted() const { return fRxBuffer[CIVFrame::kBodyAt] == CIVFrame::kOk; }
 
 private:
     // The exchange's purge: the line's input stays while the scope streams.

@@ -3,8 +3,8 @@
 // The serial line as the link's parts share it: the device, whether the port holds it
 // open, whom frames go between, and the line format that sets how long bytes take on the
 // wire. The port owns it and keeps it up to date; the exchange and the listener read it.
+#include "link/CIVFrame.h"
 #include "platform/serial/ISerialLine.h"
-#include "rig/Capabilities.h"
 
 struct CIVLine {
     // Every read and write is bounded by this much beyond the wire time.
@@ -19,8 +19,8 @@ struct CIVLine {
 
     ISerialLine& device;
     THandle handle = INVALID_HANDLE_VALUE;  // the open device's; INVALID while none is open
-    quint8 radio = rig::Transceiver().address;
-    quint8 controller = rig::Transceiver().controller;
+    quint8 radio = CIVFrame::kTransceiver;  // as the settings text names it
+    quint8 controller = CIVFrame::kController;
     int bitRate = 9600;
     quint8 byteSize = 8;
     quint8 parity = 0;

@@ -12,13 +12,10 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
+#include <optional>
 
 namespace {
 
-constexpr quint8 kPreambleByte = 0xFE;
-constexpr quint8 kEndOfFrame = 0xFD;
-constexpr quint8 kEveryone = 0x00;
 // The longest frame worth waiting for the end of (a frequency broadcast is 11 bytes):
 // a frame that began with the last bytes read is read on to its FD within the wire time
 // of this many bytes and the slack below, and no longer.
@@ -37,7 +34,6 @@ CIVListener::CIVListener(CIVLine& line) : fLine(line)
     });
     // Bytes that came after an exchange's reply are read before the next purge.
     fLine.device.setArrivalNotice([this] {
-        fArrived = true;
         fLineTells = true;
         if (fArrivalObserver)
             fArrivalObserver();
@@ -58,7 +54,7 @@ void CIVListener::setUnaskedObserver(std::function<void(const QByteArray& frame)
 
 QByteArray CIVListener::takeBegun()
 {
-    return std::exchange(fUnasked, QByteArray());
+    return fUnasked.takeBegun();
 }
 
 void CIVListener::listenBeforePurge()
@@ -71,59 +67,41 @@ void CIVListener::listenBeforePurge()
         fLineTells && ((fLastBroadcast.isValid() && fLastBroadcast.elapsed() < kTellingMs) || scopeStreaming());
     // An arrival told during the last exchange was its reply, read already: only bytes
     // still waiting count.
-    fArrived = false;
     if ((telling || fLine.device.bytesWaiting() > 0) && fLine.isOpen() && fLine.device.isOpen())
         listen(telling ? kTellingWaitMs : 0);
 }
 
-void CIVListener::noteUnasked(const QByteArray& frame)
+void CIVListener::noteUnasked(const QByteArray& bytes)
 {
-    if (noteScope(frame))
+    if (noteScope(bytes))
         return;
     // Only the transceiver telling every listener: never another device, never a reply.
-    if (frame.size() < 6 || quint8(frame[2]) != kEveryone || quint8(frame[3]) != fLine.radio)
+    const std::optional<CIVFrame> frame = CIVFrame::Parse(bytes, CIVFrame::kEveryone, fLine.radio);
+    if (!frame)
         return;
     fLastBroadcast.start();
     if (fUnaskedObserver)
-        fUnaskedObserver(frame);
+        fUnaskedObserver(bytes);
     if (!fBroadcastObserver)
         return;
-    const auto* body = reinterpret_cast<const quint8*>(frame.constData());
-    const quint8 command = body[4];
-    const int data = static_cast<int>(frame.size()) - 6;
-    if (command == 0x00 && data == 5)
-        fBroadcastObserver(command, rig::FreqFieldToStr(body + 5));
-    else if (command == 0x01 && (data == 1 || data == 2))
-        fBroadcastObserver(command, CIVFrame::ToHex(body + 5, data));
+    const quint8 command = quint8(frame->body[0]);
+    const QByteArrayView data = frame->body.sliced(1);
+    if (command == 0x00 && data.size() == 5)
+        fBroadcastObserver(command, rig::FreqFieldToStr(reinterpret_cast<const quint8*>(data.data())));
+    else if (command == 0x01 && (data.size() == 1 || data.size() == 2))
+        fBroadcastObserver(command, CIVFrame::ToHex(data));
 }
 
 int CIVListener::listen(int waitMs)
 {
     if (!fLine.isOpen())
         return 0;
-    fArrived = false;
     int frames = 0;
+    const QByteArray& begun = fUnasked.begun();
     const auto feed = [this, &frames](quint8 b) {
-        if (b == kPreambleByte) {
-            // More preamble is skipped; one inside a frame means the frame broke off, and
-            // it starts the next.
-            if (fUnasked.size() > 2)
-                fUnasked.clear();
-            if (fUnasked.size() < 2)
-                fUnasked.append(char(b));
-            return;
-        }
-        if (fUnasked.size() < 2) {
-            fUnasked.clear();  // noise between frames
-            return;
-        }
-        fUnasked.append(char(b));
-        if (b == kEndOfFrame) {
+        if (fUnasked.feed(b) == CIVFrameCutter::Fed::Frame) {
             ++frames;
-            noteUnasked(fUnasked);
-            fUnasked.clear();
-        } else if (fUnasked.size() >= CIVFrame::kLongestFrame) {
-            fUnasked.clear();  // its FD was lost: no frame of the transceiver is this long
+            noteUnasked(fUnasked.frame());
         }
     };
 
@@ -142,27 +120,27 @@ int CIVListener::listen(int waitMs)
     }
     // A frame still coming in is read to its end, so the next command's purge does not
     // cut it; bounded by the wire time of the longest frame expected.
-    if (fUnasked.size() >= 2 && fLine.isOpen()) {
+    if (begun.size() >= 2 && fLine.isOpen()) {
         // A waveform frame of the scope is longer than any broadcast: its rest is read in
         // one go, and waited for as long as it takes on the wire.
-        const auto scopeLength = [this]() -> int {
-            if (!mayBeScopeFrame(fUnasked))
+        const auto scopeLength = [this, &begun]() -> int {
+            if (!mayBeScopeFrame(begun))
                 return 0;
-            if (fUnasked.size() < 9)
+            if (begun.size() < 9)
                 return ScopeAssembler::kLongestFrame;
-            return ScopeAssembler::ExpectedFrameLength(fUnasked);
+            return ScopeAssembler::ExpectedFrameLength(begun);
         };
         const int longest = std::max(kLongestUnasked, scopeLength());
-        const int rest = std::max(1, longest - static_cast<int>(fUnasked.size()));
+        const int rest = std::max(1, longest - static_cast<int>(begun.size()));
         const QDeadlineTimer deadline(fLine.readTimeoutMs(0, rest) - static_cast<int>(CIVLine::kTotalTimeoutMs) +
                                       kRestSlackMs);
-        while (fUnasked.size() >= 2) {
+        while (begun.size() >= 2) {
             const qint64 remaining = deadline.remainingTime();
             if (remaining <= 0)
                 break;
             fLine.device.setTimeouts(CommTimeouts{0, 0, static_cast<quint32>(remaining), 0, CIVLine::kTotalTimeoutMs});
-            const int length = fUnasked.size() >= 9 ? scopeLength() : 0;
-            const int want = std::clamp(length - static_cast<int>(fUnasked.size()), 1, CIVFrame::kLongestFrame);
+            const int length = begun.size() >= 9 ? scopeLength() : 0;
+            const int want = std::clamp(length - static_cast<int>(begun.size()), 1, CIVFrame::kLongestFrame);
             int got = 0;
             const ReadOutcome outcome = fLine.device.read(chunk.data(), want, &got);
             for (int i = 0; i < got; ++i)
@@ -188,19 +166,20 @@ bool CIVListener::noteScope(const QByteArray& frame)
 bool CIVListener::mayBeScopeFrame(const QByteArray& begun) const
 {
     const qsizetype n = begun.size();
-    if (n < 2 || quint8(begun[0]) != 0xFE || quint8(begun[1]) != 0xFE)
+    if (n < 2 || quint8(begun[0]) != CIVFrame::kPreamble || quint8(begun[1]) != CIVFrame::kPreamble)
         return false;
     // Two to five bytes could begin anything: taken for a waveform frame only while the
     // scope streams, so a broken broadcast is not waited for longer than before.
     if (n < 6 && !scopeStreaming())
         return false;
-    if (n > 2 && quint8(begun[2]) != kEveryone && quint8(begun[2]) != fLine.controller)
+    if (n > CIVFrame::kToAt && quint8(begun[CIVFrame::kToAt]) != CIVFrame::kEveryone &&
+        quint8(begun[CIVFrame::kToAt]) != fLine.controller)
         return false;
-    if (n > 3 && quint8(begun[3]) != fLine.radio)
+    if (n > CIVFrame::kFromAt && quint8(begun[CIVFrame::kFromAt]) != fLine.radio)
         return false;
-    if (n > 4 && quint8(begun[4]) != 0x27)
+    if (n > CIVFrame::kBodyAt && quint8(begun[CIVFrame::kBodyAt]) != ScopeAssembler::kCommand)
         return false;
-    return n <= 5 || quint8(begun[5]) == 0x00;
+    return n <= CIVFrame::kBodyAt + 1 || quint8(begun[CIVFrame::kBodyAt + 1]) == ScopeAssembler::kWaveform;
 }
 
 void CIVListener::setScopeObserver(std::function<void(const rig::TScopeSweep&)> observer)

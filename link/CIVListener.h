@@ -4,6 +4,7 @@
 // exchange meets and skips. A broadcast to every listener (00) goes to the observers, a
 // waveform frame of the scope to the assembler; a frame still coming in when a listen
 // ends is kept, for the next listen or exchange to read on.
+#include "link/CIVFrame.h"
 #include "link/CIVLine.h"
 #include "rig/ScopeSweep.h"
 
@@ -57,9 +58,8 @@ private:
     CIVLine& fLine;
     std::function<void(quint8, const QString&)> fBroadcastObserver;
     std::function<void(const QByteArray&)> fUnaskedObserver;
-    QByteArray fUnasked;  // a frame read between exchanges, not yet whole
+    CIVFrameCutter fUnasked;  // holds a frame read between exchanges, not yet whole
     std::function<void()> fArrivalObserver;
-    bool fArrived = false;         // bytes came since the last listen or purge
     bool fLineTells = false;       // the line has told of an arrival, so it can
     QElapsedTimer fLastBroadcast;  // since the transceiver last told every listener
     std::unique_ptr<ScopeAssembler> fScope;

@@ -16,7 +16,6 @@ TQVCIVPort::TQVCIVPort(QObject* AOwner, std::unique_ptr<ISerialLine> line,
       fListener(fWire), fExchange(fWire, fListener)
 {
     fPortCount = 0;
-    fPreamble = QStringLiteral("FEFE") + rtl::IntToHex(kDefaultAddress, 2) + QStringLiteral("E0");
     GetAvailablePorts();
 }
 
@@ -80,10 +79,8 @@ void TQVCIVPort::SetupDefaults(const QString& aDefault)
         fWire.stopBits = v.stopBits;
     if (r.read >= 6)
         setReadWaitTime(v.readWaitMs);
-    if (r.read >= 7) {
+    if (r.read >= 7)
         fWire.radio = v.address;
-        fPreamble = QStringLiteral("FEFE") + rtl::IntToHex(v.address, 2) + QStringLiteral("E0");
-    }
     if (!r.error.isEmpty())
         throw Exception(r.error);
 }

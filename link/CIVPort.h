@@ -25,7 +25,6 @@
 #include "rig/Controls.h"
 #include "rig/ScopeSweep.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -57,17 +56,10 @@ public:
     static constexpr quint32 kTotalTimeoutMs = CIVLine::kTotalTimeoutMs;
     static constexpr int kMaxReadWaitMs = rig::kMaxReadWaitMs;
     // A broadcast within this long means more may be on the way: each exchange then
-    // listens kTellingWaitMs before its purge.
+    // listens a moment before its purge.
     static constexpr int kTellingMs = CIVListener::kTellingMs;
-    static constexpr int kTellingWaitMs = CIVListener::kTellingWaitMs;
     // The settings text the programs start from (rig/SettingsText.h).
     static constexpr const char* kDefaultSettings = rig::kDefaultSettings;
-    // The transceiver's address, from the capabilities table. An address the settings
-    // text names is one device, so neither 00 (every device) nor the controller's E0 or
-    // anything above DF.
-    static constexpr quint8 kDefaultAddress = rig::Transceiver().address;
-    static constexpr int kLowestAddress = 0x01;
-    static constexpr int kHighestAddress = 0xDF;
 
     // Owned by AOwner. Without a line or registry of the caller's, the system's are used.
     explicit TQVCIVPort(QObject* AOwner, std::unique_ptr<ISerialLine> line = nullptr,
@@ -167,11 +159,14 @@ public:
     bool SetCurrentMode(const QString& aMode);
     QString GetPowerSetting();
     bool SetPower(const QString& aPower);
+    // The S-meter (15 02) as the hex digits read as a decimal number: "0120" is 120; 0 when
+    // the read fails. It and GetSMeter wait ReadWaitTime first; ReadSMeterLevel does not.
     int ReadSMeter();
     bool RigON();
     bool RigOFF();
 
-    // Transmit, data mode and the meter as text (CIVPort_transmit.cpp); "" when a read fails.
+    // Transmit and data mode (CIVPort_transmit.cpp), the meter as text; "" when a read fails.
+    // Both transmit reads are one read of 1C 00; they differ only in the wait.
     QString GetTransmit();   // "00" receiving, "01" transmitting
     QString ReadTransmit();  // the same, ending at the reply's FD without ReadWaitTime first
     bool SetTransmit(bool aOn);
@@ -186,7 +181,7 @@ public:
     void ForgetCW() { fCWMayBeOn = false; }
     QString GetDataMode();                   // data mode 00..03, then its filter: "0101"
     bool SetDataMode(const QString& aData);  // "0101".."0303" on with a filter, "0000" off
-    QString GetSMeter();                     // the meter's two bytes: "0120"
+    QString GetSMeter();                     // the S-meter's two bytes: "0120"
 
     // Band stacking registers. The data mode goes along: UpdateBandStack reads it (1A 06) and
     // writes it into the high half of the register's data-and-tone byte, ChangeBand applies
@@ -346,7 +341,9 @@ public:
 private:
     using ExchangeStyle = CIVExchange::Style;
     bool SendReceive(const QString& SendData, int rBytes, ExchangeStyle style);
-    // fPreamble + body + FD: a read without the wait, and a set answered FB.
+    // The frame to the transceiver around `body`, as hex text: FE FE 94 E0 <body> FD.
+    QString FrameText(const QString& body) const;
+    // FrameText(body): a read without the wait, and a set answered FB.
     bool QuickRead(const QString& body, int rBytes, int shortReplyBytes = 0);
     bool SetAccepted(const QString& body);
     // As SetAccepted, sent once (ExchangeStyle::once).
@@ -354,13 +351,17 @@ private:
     qint64 ReadHzField(int position) const;  // -1 when not packed decimal
     static QString HzField(qint64 hz);
     int ReadLevel(int position) const;  // two packed-decimal bytes 0000..0255, else -1
+    // The one read of a meter (15 <sub>): its two bytes, nullopt on any failure; every
+    // meter method is a face of it. `waitFirst`: ReadWaitTime before the reply is read.
+    std::optional<std::array<quint8, 2>> ReadMeterField(quint8 sub, bool waitFirst);
+    // The one read of the transmit state (1C 00): "00" or "01" as hex text, "" on failure.
+    QString ReadTransmitState(bool waitFirst);
     // The current mode's code from 04; -1 on failure.
     int ReadModeCode();
 
     static QString BytesToHex(const quint8* bytes, int count) { return CIVFrame::ToHex(bytes, count); }
     QString FrBufferToString() const;
     bool ReplyAccepted() const { return fExchange.accepted(); }
-    bool ReplyIs(int length, quint8 command, quint8 sub) const;
     bool ReadBandRegister(const QString& ABand, const QString& ARegister);
     bool RegisterReplyMatches(const QString& ABand, const QString& ARegister) const;
     int ReadScopeByte(const QString& body, quint8 highest);  // 27 .. <b>: b, or -1
@@ -376,7 +377,6 @@ private:
     CIVListener fListener;
     CIVExchange fExchange;
 
-    QString fPreamble;
     QString fChannelError;  // see LastChannelError()
     // Set when a key-down is sent (its FB may be lost), cleared by an accepted release.
     bool fTransmitMayBeOn = false;

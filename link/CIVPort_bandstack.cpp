@@ -16,8 +16,7 @@ constexpr quint8 kHighestDataMode = 0x03;
 
 bool TQVCIVPort::ReadBandRegister(const QString& ABand, const QString& ARegister)
 {
-    return SendReceive(fPreamble + QStringLiteral("1A01") + ABand + ARegister + QStringLiteral("FD"),
-                       kRegisterReplyLength);
+    return SendReceive(FrameText(QStringLiteral("1A01") + ABand + ARegister), kRegisterReplyLength);
 }
 
 bool TQVCIVPort::RegisterReplyMatches(const QString& ABand, const QString& ARegister) const
@@ -25,8 +24,8 @@ bool TQVCIVPort::RegisterReplyMatches(const QString& ABand, const QString& ARegi
     if (RxCount() != kRegisterReplyLength || ABand.size() != 2 || ARegister.size() != 2)
         return false;
     // Position 4 is the sender: on a shared bus another device's register is not ours.
-    return Rx()[3] == MyHexStrToInt(fPreamble.mid(4, 2)) && Rx()[4] == 0x1A && Rx()[5] == 0x01 &&
-           Rx()[6] == MyHexStrToInt(ABand) && Rx()[7] == MyHexStrToInt(ARegister);
+    return Rx()[3] == RadioAddress() && Rx()[4] == 0x1A && Rx()[5] == 0x01 && Rx()[6] == MyHexStrToInt(ABand) &&
+           Rx()[7] == MyHexStrToInt(ARegister);
 }
 
 bool TQVCIVPort::ChangeBand(const QString& ABand, const QString& ARegister)
@@ -85,7 +84,6 @@ bool TQVCIVPort::UpdateBandStack(const QString& ABand, const QString& ARegister,
     if (!keepDataMode)
         dataAndTone = static_cast<quint8>(dataMode << 4 | (dataAndTone & 0x0F));
     const QString further = BytesToHex(&Rx()[15], 7);
-    const QString frame =
-        fPreamble + QStringLiteral("1A01") + ABand + ARegister + freqDigits + aMode + further + QStringLiteral("FD");
+    const QString frame = FrameText(QStringLiteral("1A01") + ABand + ARegister + freqDigits + aMode + further);
     return SendReceive(frame, 6) && ReplyAccepted();
 }

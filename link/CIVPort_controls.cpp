@@ -166,7 +166,7 @@ bool TQVCIVPort::StartTuning()
     ExchangeStyle style;
     style.once = true;
     style.extraReadMs = controls().tuningLongestMs;
-    const bool accepted = SendReceive(fPreamble + QStringLiteral("1C0102FD"), 6, style) && ReplyAccepted();
+    const bool accepted = SendReceive(FrameText(QStringLiteral("1C0102")), 6, style) && ReplyAccepted();
     if (accepted || LastReplyRefused())
         fTransmitMayBeOn = wasMaybeOn;
     return accepted;

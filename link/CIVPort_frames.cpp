@@ -65,19 +65,24 @@ bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes, ExchangeStyle 
     return fExchange.run(SendData, rBytes, style);
 }
 
+QString TQVCIVPort::FrameText(const QString& body) const
+{
+    return CIVFrame::Text(fWire.radio, fWire.controller, body);
+}
+
 bool TQVCIVPort::QuickRead(const QString& body, int rBytes, int shortReplyBytes)
 {
-    return SendReceive(fPreamble + body + QStringLiteral("FD"), rBytes, ExchangeStyle{false, 0, shortReplyBytes});
+    return SendReceive(FrameText(body), rBytes, ExchangeStyle{false, 0, shortReplyBytes});
 }
 
 bool TQVCIVPort::SetAccepted(const QString& body)
 {
-    return SendReceive(fPreamble + body + QStringLiteral("FD"), CIVExchange::kSetReplyLength) && ReplyAccepted();
+    return SendReceive(FrameText(body), CIVExchange::kSetReplyLength) && ReplyAccepted();
 }
 
 bool TQVCIVPort::SentOnceAccepted(const QString& body)
 {
     ExchangeStyle once;
     once.once = true;
-    return SendReceive(fPreamble + body + QStringLiteral("FD"), CIVExchange::kSetReplyLength, once) && ReplyAccepted();
+    return SendReceive(FrameText(body), CIVExchange::kSetReplyLength, once) && ReplyAccepted();
 }

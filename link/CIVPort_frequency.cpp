@@ -8,7 +8,7 @@
 
 QString TQVCIVPort::GetFrequency()
 {
-    if (SendReceive(fPreamble + QStringLiteral("03FD"), 11))
+    if (SendReceive(FrameText(QStringLiteral("03")), 11))
         return RxBufferToFreqStr(6);
     return QStringLiteral("Error");
 }
@@ -48,6 +48,6 @@ bool TQVCIVPort::SetFrequency(const QString& aFreq)
     // Zero hertz cannot be read back: never send it.
     if (std::all_of(fFrBuffer.cbegin(), fFrBuffer.cend(), [](quint8 b) { return b == 0; }))
         return false;
-    const QString frame = fPreamble + QStringLiteral("05") + FrBufferToString() + QStringLiteral("FD");
+    const QString frame = FrameText(QStringLiteral("05") + FrBufferToString());
     return SendReceive(frame, 6) && ReplyAccepted();
 }
