@@ -2,7 +2,6 @@
 // Creation and serial port management.
 #include "link/CIVPort.h"
 
-#include "link/ScopeAssembler.h"
 #include "platform/rtl/Exception.h"
 #include "platform/serial/SerialLine.h"
 #include "rig/SettingsText.h"
@@ -13,27 +12,10 @@
 TQVCIVPort::TQVCIVPort(QObject* AOwner, std::unique_ptr<ISerialLine> line,
                        std::shared_ptr<const IPortRegistry> registry)
     : QObject(AOwner), fLine(line ? std::move(line) : std::make_unique<SerialLine>()),
-      fRegistry(registry ? std::move(registry) : std::make_shared<SerialPortRegistry>())
+      fRegistry(registry ? std::move(registry) : std::make_shared<SerialPortRegistry>()), fWire(*fLine),
+      fListener(fWire), fExchange(fWire, fListener)
 {
-    fScope = std::make_unique<ScopeAssembler>(kDefaultAddress, 0xE0);
-    fScope->setSweepHandler([this](const rig::TScopeSweep& sweep) {
-        if (fScopeObserver)
-            fScopeObserver(sweep);
-    });
     fPortCount = 0;
-    fWaitTime = 25;
-    fBaudRate = 9600;
-    fParity = 0;
-    fByteSize = 8;
-    fStopBits = 0;
-    fPreamble = QStringLiteral("FEFE") + rtl::IntToHex(kDefaultAddress, 2) + QStringLiteral("E0");
-    // Bytes that came after an exchange's reply are read before the next purge.
-    fLine->setArrivalNotice([this] {
-        fArrived = true;
-        fLineTells = true;
-        if (fArrivalObserver)
-            fArrivalObserver();
-    });
     GetAvailablePorts();
 }
 
@@ -46,7 +28,7 @@ void TQVCIVPort::setReadWaitTime(int ms)
 {
     if (ms < 0)
         throw Exception(QStringLiteral("Read wait time out of range (%1 ms; it cannot be negative)").arg(ms));
-    fWaitTime = ms;
+    fExchange.setWaitMs(ms);
 }
 
 void TQVCIVPort::GetAvailablePorts()
@@ -54,7 +36,7 @@ void TQVCIVPort::GetAvailablePorts()
     // Marking the channel closed must not strand an open device.
     if (fLine->isOpen())
         fLine->close();
-    fComFile = INVALID_HANDLE_VALUE;
+    fWire.handle = INVALID_HANDLE_VALUE;
     fPortList.Clear();
     for (const QString& name : fRegistry->ports())
         fPortList.Add(name);
@@ -88,17 +70,17 @@ void TQVCIVPort::SetupDefaults(const QString& aDefault)
     if (r.read >= 1)
         fDefComPort = v.port;
     if (r.read >= 2)
-        fBaudRate = v.bitRate;
+        fWire.bitRate = v.bitRate;
     if (r.read >= 3)
-        fByteSize = v.dataBits;
+        fWire.byteSize = v.dataBits;
     if (r.read >= 4)
-        fParity = v.parity;
+        fWire.parity = v.parity;
     if (r.read >= 5)
-        fStopBits = v.stopBits;
+        fWire.stopBits = v.stopBits;
     if (r.read >= 6)
         setReadWaitTime(v.readWaitMs);
     if (r.read >= 7)
-        fPreamble = QStringLiteral("FEFE") + rtl::IntToHex(v.address, 2) + QStringLiteral("E0");
+        fWire.radio = v.address;
     if (!r.error.isEmpty())
         throw Exception(r.error);
 }
@@ -109,13 +91,18 @@ bool TQVCIVPort::OpenComFile(const QString& aPort)
         // No system path is this long; such a name cannot name a device. Like any failed
         // open, it leaves no port open behind a handle marked invalid.
         fLine->close();
-        fComFile = INVALID_HANDLE_VALUE;
+        fWire.handle = INVALID_HANDLE_VALUE;
         return false;
     }
     fDeviceName.fill(0);
     std::copy(aPort.utf16(), aPort.utf16() + aPort.size(), fDeviceName.begin());
-    fComFile = fLine->open(aPort) ? fLine->handle() : INVALID_HANDLE_VALUE;
-    return fComFile != INVALID_HANDLE_VALUE;
+    fWire.handle = fLine->open(aPort) ? fLine->handle() : INVALID_HANDLE_VALUE;
+    return fWire.isOpen();
+}
+
+quint8 TQVCIVPort::RadioAddress() const
+{
+    return fWire.radio;
 }
 
 QString TQVCIVPort::DeviceName() const
@@ -137,10 +124,10 @@ bool TQVCIVPort::SetupSerialPort()
     fDCB.XoffLim = 768;
     fDCB.XonChar = 17;
     fDCB.XoffChar = 19;
-    fDCB.BaudRate = static_cast<quint32>(fBaudRate);
-    fDCB.Parity = fParity;
-    fDCB.ByteSize = fByteSize;
-    fDCB.StopBits = fStopBits;
+    fDCB.BaudRate = static_cast<quint32>(fWire.bitRate);
+    fDCB.Parity = fWire.parity;
+    fDCB.ByteSize = fWire.byteSize;
+    fDCB.StopBits = fWire.stopBits;
     if (!fLine->setState(fDCB))
         return false;
     CommTimeouts timeouts;
@@ -156,7 +143,7 @@ void TQVCIVPort::CloseComFile()
 {
     ClearTxRxBuffers();
     fLine->close();
-    fComFile = INVALID_HANDLE_VALUE;
+    fWire.handle = INVALID_HANDLE_VALUE;
 }
 
 QStringList TQVCIVPort::ListComLines() const

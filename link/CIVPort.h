@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// TQVCIVPort: the one object through which the program reaches the transceiver.
-// Frames travel between layers as upper-case hex text; replies are read back from
-// fRxBuffer by position, counted from 1. A command builds its frame, SendReceive
-// writes it to the serial line and reads it frame by frame, keeping only the frame that
-// answers the command (noise, echoes, broadcasts and other devices' frames on a shared
-// bus are skipped), and the command turns that reply into the Boolean or text it returns.
+// TQVCIVPort: the one object through which the program reaches the transceiver, and the
+// face of the link's parts: the frame codec (CIVFrame), the exchange with its attempts
+// and time-outs (CIVExchange) and the listener for what comes unasked (CIVListener).
+// Frames travel between layers as upper-case hex text; replies are read back from the
+// exchange's receive buffer by position, counted from 1. A command builds its frame,
+// SendReceive writes it to the serial line and reads it frame by frame, keeping only the
+// frame that answers the command (noise, echoes, broadcasts and other devices' frames on
+// a shared bus are skipped), and the command turns that reply into the Boolean or text
+// it returns.
+#include "link/CIVExchange.h"
+#include "link/CIVFrame.h"
+#include "link/CIVLine.h"
+#include "link/CIVListener.h"
 #include "platform/serial/DeviceControlBlock.h"
 #include "platform/serial/ISerialLine.h"
 #include "platform/serial/PortRegistry.h"
@@ -18,7 +25,6 @@
 #include "rig/Controls.h"
 #include "rig/ScopeSweep.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -31,13 +37,6 @@
 
 class ScopeAssembler;
 
-// No port is open, so no exchange can go out: raised by every command then. Callers that
-// must tell it from a transceiver that did not answer catch it by its type.
-class ENotOpen : public Exception {
-public:
-    ENotOpen() : Exception(QStringLiteral("Communication is not open")) {}
-};
-
 class TQVCIVPort : public QObject {
     Q_OBJECT
     Q_PROPERTY(int PortCount READ PortCount)
@@ -49,25 +48,18 @@ class TQVCIVPort : public QObject {
     Q_PROPERTY(QString DefaultComPort READ DefaultComPort)
 
 public:
-    static constexpr int kBufferSize = 120;
+    static constexpr int kBufferSize = CIVExchange::kBufferSize;
     // Room for any path the system can open, and its terminator.
     static constexpr int kDeviceNameCapacity = PATH_MAX + 1;
-    static constexpr int kAttempts = 3;
+    static constexpr int kAttempts = CIVExchange::kAttempts;
     static constexpr int kQueueSize = 1024;
-    static constexpr quint32 kTotalTimeoutMs = 1000;
+    static constexpr quint32 kTotalTimeoutMs = CIVLine::kTotalTimeoutMs;
     static constexpr int kMaxReadWaitMs = rig::kMaxReadWaitMs;
     // A broadcast within this long means more may be on the way: each exchange then
-    // listens kTellingWaitMs before its purge.
-    static constexpr int kTellingMs = 1000;
-    static constexpr int kTellingWaitMs = 2;
+    // listens a moment before its purge.
+    static constexpr int kTellingMs = CIVListener::kTellingMs;
     // The settings text the programs start from (rig/SettingsText.h).
     static constexpr const char* kDefaultSettings = rig::kDefaultSettings;
-    // The transceiver's address, from the capabilities table. An address the settings
-    // text names is one device, so neither 00 (every device) nor the controller's E0 or
-    // anything above DF.
-    static constexpr quint8 kDefaultAddress = rig::Transceiver().address;
-    static constexpr int kLowestAddress = 0x01;
-    static constexpr int kHighestAddress = 0xDF;
 
     // Owned by AOwner. Without a line or registry of the caller's, the system's are used.
     explicit TQVCIVPort(QObject* AOwner, std::unique_ptr<ISerialLine> line = nullptr,
@@ -76,16 +68,16 @@ public:
 
     // Properties.
     int PortCount() const { return fPortCount; }
-    int ReadWaitTime() const { return fWaitTime; }
+    int ReadWaitTime() const { return fExchange.waitMs(); }
     void setReadWaitTime(int ms);
-    int BaudRate() const { return fBaudRate; }
-    void setBaudRate(int v) { fBaudRate = v; }
-    int Parity() const { return fParity; }
-    void setParity(int v) { fParity = static_cast<quint8>(v); }
-    int ByteSize() const { return fByteSize; }
-    void setByteSize(int v) { fByteSize = static_cast<quint8>(v); }
-    int StopBits() const { return fStopBits; }
-    void setStopBits(int v) { fStopBits = static_cast<quint8>(v); }
+    int BaudRate() const { return fWire.bitRate; }
+    void setBaudRate(int v) { fWire.bitRate = v; }
+    int Parity() const { return fWire.parity; }
+    void setParity(int v) { fWire.parity = static_cast<quint8>(v); }
+    int ByteSize() const { return fWire.byteSize; }
+    void setByteSize(int v) { fWire.byteSize = static_cast<quint8>(v); }
+    int StopBits() const { return fWire.stopBits; }
+    void setStopBits(int v) { fWire.stopBits = static_cast<quint8>(v); }
     QString DefaultComPort() const { return fDefComPort; }
 
     // Frame exchange.
@@ -97,16 +89,16 @@ public:
     static int MyHexStrToInt(const QString& aHex);
     QString TxBufferToString() const;
     QString RxBufferToString() const;
-    int GetRxBufferCount() const { return fRxBufferCount; }
+    int GetRxBufferCount() const { return fExchange.rxCount(); }
     void ClearTxRxBuffers();
     // True when the last exchange ended with the transceiver's FA: to a read (an answer,
     // so not tried again, and a failure) or to a set (SendReceive true, FB not there).
-    bool LastReplyRefused() const { return fRefused || (fRxBufferCount >= 6 && fRxBuffer[4] == 0xFA); }
+    bool LastReplyRefused() const { return fExchange.refused(); }
     // True when the last exchange got no answer but met a frame broken off on the bus (a
     // collision) or still coming in when an attempt's time ran out (a late reply): the
     // transceiver may have heard the command and answered it. An exchange sent once (see
     // StartTuning) is unclear too when no answer came at all: it cannot be told from a late one.
-    bool LastReplyUnclear() const { return fUnclear; }
+    bool LastReplyUnclear() const { return fExchange.unclear(); }
     // How long an attempt reads: the base time-out and the wire time, at the configured
     // line format, of the frame's echo and of the reply.
     int ReadTimeoutMs(int sentBytes, int replyBytes) const;
@@ -126,7 +118,7 @@ public:
     int ListenUnasked(int waitMs = 0);
     // Called on the link's thread when bytes arrive on a line that can tell (during an
     // exchange too), so that its owner can listen once the exchange is over.
-    void setArrivalObserver(std::function<void()> observer) { fArrivalObserver = std::move(observer); }
+    void setArrivalObserver(std::function<void()> observer) { fListener.setArrivalObserver(std::move(observer)); }
 
     // Serial port management.
     void GetAvailablePorts();
@@ -146,7 +138,7 @@ public:
     void CloseComFile();
     // The device control block as last applied, one field a line, for the window's list.
     QStringList ListComLines() const;
-    bool IsOpen() const { return fComFile != INVALID_HANDLE_VALUE; }
+    bool IsOpen() const { return fWire.isOpen(); }
     QString DeviceName() const;
 
     // Frequency.
@@ -167,11 +159,14 @@ public:
     bool SetCurrentMode(const QString& aMode);
     QString GetPowerSetting();
     bool SetPower(const QString& aPower);
+    // The S-meter (15 02) as the hex digits read as a decimal number: "0120" is 120; 0 when
+    // the read fails. It and GetSMeter wait ReadWaitTime first; ReadSMeterLevel does not.
     int ReadSMeter();
     bool RigON();
     bool RigOFF();
 
-    // Transmit, data mode and the meter as text (CIVPort_transmit.cpp); "" when a read fails.
+    // Transmit and data mode (CIVPort_transmit.cpp), the meter as text; "" when a read fails.
+    // Both transmit reads are one read of 1C 00; they differ only in the wait.
     QString GetTransmit();   // "00" receiving, "01" transmitting
     QString ReadTransmit();  // the same, ending at the reply's FD without ReadWaitTime first
     bool SetTransmit(bool aOn);
@@ -186,7 +181,7 @@ public:
     void ForgetCW() { fCWMayBeOn = false; }
     QString GetDataMode();                   // data mode 00..03, then its filter: "0101"
     bool SetDataMode(const QString& aData);  // "0101".."0303" on with a filter, "0000" off
-    QString GetSMeter();                     // the meter's two bytes: "0120"
+    QString GetSMeter();                     // the S-meter's two bytes: "0120"
 
     // Band stacking registers. The data mode goes along: UpdateBandStack reads it (1A 06) and
     // writes it into the high half of the register's data-and-tone byte, ChangeBand applies
@@ -308,9 +303,9 @@ public:
     // cut by the purge; what waits is read first, as always.
     // Called on the link's thread with each whole sweep; nullptr: sweeps are counted only.
     void setScopeObserver(std::function<void(const rig::TScopeSweep&)> observer);
-    quint64 ScopeSweepsDropped() const;                            // broken sweeps, whatever the reason
-    quint64 ScopeSweepsAssembled() const;                          // handed to the observer (or would have been)
-    const ScopeAssembler& ScopeFrames() const { return *fScope; }  // counts by reason
+    quint64 ScopeSweepsDropped() const;    // broken sweeps, whatever the reason
+    quint64 ScopeSweepsAssembled() const;  // handed to the observer (or would have been)
+    const ScopeAssembler& ScopeFrames() const { return fListener.scope(); }  // counts by reason
     bool ScopeStreaming() const;
     // Scope display (27 10) and its waveform output to the line (27 11): 0 off, 1 on,
     // -1 on failure.
@@ -337,33 +332,18 @@ public:
     // ---- end of the spectrum scope ----
 
     // Read access for tests and diagnostics; positions count from 1.
-    quint8 RxByte(int position) const { return fRxBuffer.at(position - 1); }
-    int TxBufferCount() const { return fTxBufferCount; }
+    quint8 RxByte(int position) const { return fExchange.rx().at(position - 1); }
+    int TxBufferCount() const { return fExchange.txCount(); }
     quint8 FrByte(int position) const { return fFrBuffer.at(position - 1); }
     const DeviceControlBlock& AppliedDCB() const { return fDCB; }
     ISerialLine& Line() { return *fLine; }
 
 private:
-    // What an exchange does beyond its frame. The reads added for the whole transceiver end
-    // at their FD without ReadWaitTime first; a wake-up run too long for the buffers goes
-    // out ahead of the frame. A command whose effect must not repeat goes out `once`: no
-    // further attempt after a lost, broken or late reply (a failed write is not retried
-    // either). `extraReadMs` lengthens each attempt's read for an answer that comes only
-    // when the command's work is done.
-    struct ExchangeStyle {
-        bool waitFirst = true;
-        int leadInFE = 0;
-        // A shorter reply that answers a read as well (a blank memory channel's); 0: none.
-        int shortReplyLength = 0;
-        // Sent once: a command whose effect adds up (a swap, CW text) is never repeated
-        // after a broken or late reply; that reply leaves the outcome unclear instead.
-        bool once = false;
-        // Read this much longer than the reply's own time: a command answered only once its
-        // work is done (a tuning).
-        int extraReadMs = 0;
-    };
+    using ExchangeStyle = CIVExchange::Style;
     bool SendReceive(const QString& SendData, int rBytes, ExchangeStyle style);
-    // fPreamble + body + FD: a read without the wait, and a set answered FB.
+    // The frame to the transceiver around `body`, as hex text: FE FE 94 E0 <body> FD.
+    QString FrameText(const QString& body) const;
+    // FrameText(body): a read without the wait, and a set answered FB.
     bool QuickRead(const QString& body, int rBytes, int shortReplyBytes = 0);
     bool SetAccepted(const QString& body);
     // As SetAccepted, sent once (ExchangeStyle::once).
@@ -371,53 +351,37 @@ private:
     qint64 ReadHzField(int position) const;  // -1 when not packed decimal
     static QString HzField(qint64 hz);
     int ReadLevel(int position) const;  // two packed-decimal bytes 0000..0255, else -1
+    // The one read of a meter (15 <sub>): its two bytes, nullopt on any failure; every
+    // meter method is a face of it. `waitFirst`: ReadWaitTime before the reply is read.
+    std::optional<std::array<quint8, 2>> ReadMeterField(quint8 sub, bool waitFirst);
+    // The one read of the transmit state (1C 00): "00" or "01" as hex text, "" on failure.
+    QString ReadTransmitState(bool waitFirst);
     // The current mode's code from 04; -1 on failure.
     int ReadModeCode();
 
-    QString BytesToHex(const quint8* bytes, int count) const;
+    static QString BytesToHex(const quint8* bytes, int count) { return CIVFrame::ToHex(bytes, count); }
     QString FrBufferToString() const;
-    bool ReplyAccepted() const;
-    bool ReplyIs(int length, quint8 command, quint8 sub) const;
+    bool ReplyAccepted() const { return fExchange.accepted(); }
     bool ReadBandRegister(const QString& ABand, const QString& ARegister);
     bool RegisterReplyMatches(const QString& ABand, const QString& ARegister) const;
-    // A frame met that nobody asked for: a broadcast of the transceiver goes to the observers.
-    void NoteUnasked(const QByteArray& frame);
-    // Before an exchange's purge: reads what waits, so no broadcast is purged unread.
-    void ListenBeforePurge();
-    // The exchange's purge: the line's input stays while the scope streams.
-    void ClearForExchange();
-    quint8 ControllerAddress() const;
-    // A waveform frame goes to the assembler: true when `frame` was one.
-    bool NoteScope(const QByteArray& frame);
-    // The bytes of a frame begun so far could be the start of a waveform frame.
-    bool MayBeScopeFrame(const QByteArray& begun) const;
     int ReadScopeByte(const QString& body, quint8 highest);  // 27 .. <b>: b, or -1
+    // The last answer, positions counted from 0, and its length.
+    CIVExchange::Buffer& Rx() { return fExchange.rx(); }
+    const CIVExchange::Buffer& Rx() const { return fExchange.rx(); }
+    int RxCount() const { return fExchange.rxCount(); }
 
-    // Frame exchange.
-    std::array<quint8, kBufferSize> fTxBuffer{};
-    int fTxBufferCount = 0;
-    std::array<quint8, kBufferSize> fRxBuffer{};
-    int fRxBufferCount = 0;
-    QString fPreamble;
-    int fWaitTime = 0;
-    THandle fComFile = INVALID_HANDLE_VALUE;
-    bool fRefused = false;
-    bool fUnclear = false;
+    // Declared first: the parts below use the line.
+    std::unique_ptr<ISerialLine> fLine;
+    std::shared_ptr<const IPortRegistry> fRegistry;
+    CIVLine fWire;
+    CIVListener fListener;
+    CIVExchange fExchange;
+
     QString fChannelError;  // see LastChannelError()
     // Set when a key-down is sent (its FB may be lost), cleared by an accepted release.
     bool fTransmitMayBeOn = false;
     // Set when CW text is sent, cleared by an accepted stop or ForgetCW.
     bool fCWMayBeOn = false;
-    std::function<void(quint8, const QString&)> fBroadcastObserver;
-    std::function<void(const QByteArray&)> fUnaskedObserver;
-    QByteArray fUnasked;  // a frame read between exchanges, not yet whole
-    std::function<void()> fArrivalObserver;
-    bool fArrived = false;         // bytes came since the last listen or purge
-    bool fLineTells = false;       // the line has told of an arrival, so it can
-    QElapsedTimer fLastBroadcast;  // since the transceiver last told every listener
-    std::unique_ptr<ScopeAssembler> fScope;
-    std::function<void(const rig::TScopeSweep&)> fScopeObserver;
-    QElapsedTimer fLastScope;  // since the last waveform frame
 
     // Serial port management.
     std::array<char16_t, kDeviceNameCapacity> fDeviceName{};
@@ -425,14 +389,7 @@ private:
     QString fDefComPort;
     TStringList fPortList;
     int fPortCount = 0;
-    int fBaudRate = 0;
-    quint8 fByteSize = 0;
-    quint8 fParity = 0;
-    quint8 fStopBits = 0;
 
     // Frequency field being built for sending.
     std::array<quint8, 5> fFrBuffer{};
-
-    std::unique_ptr<ISerialLine> fLine;
-    std::shared_ptr<const IPortRegistry> fRegistry;
 };

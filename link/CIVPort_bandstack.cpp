@@ -16,31 +16,30 @@ constexpr quint8 kHighestDataMode = 0x03;
 
 bool TQVCIVPort::ReadBandRegister(const QString& ABand, const QString& ARegister)
 {
-    return SendReceive(fPreamble + QStringLiteral("1A01") + ABand + ARegister + QStringLiteral("FD"),
-                       kRegisterReplyLength);
+    return SendReceive(FrameText(QStringLiteral("1A01") + ABand + ARegister), kRegisterReplyLength);
 }
 
 bool TQVCIVPort::RegisterReplyMatches(const QString& ABand, const QString& ARegister) const
 {
-    if (fRxBufferCount != kRegisterReplyLength || ABand.size() != 2 || ARegister.size() != 2)
+    if (RxCount() != kRegisterReplyLength || ABand.size() != 2 || ARegister.size() != 2)
         return false;
     // Position 4 is the sender: on a shared bus another device's register is not ours.
-    return fRxBuffer[3] == MyHexStrToInt(fPreamble.mid(4, 2)) && fRxBuffer[4] == 0x1A && fRxBuffer[5] == 0x01 &&
-           fRxBuffer[6] == MyHexStrToInt(ABand) && fRxBuffer[7] == MyHexStrToInt(ARegister);
+    return Rx()[3] == RadioAddress() && Rx()[4] == 0x1A && Rx()[5] == 0x01 && Rx()[6] == MyHexStrToInt(ABand) &&
+           Rx()[7] == MyHexStrToInt(ARegister);
 }
 
 bool TQVCIVPort::ChangeBand(const QString& ABand, const QString& ARegister)
 {
     if (!ReadBandRegister(ABand, ARegister) || !RegisterReplyMatches(ABand, ARegister))
         return false;
-    // Taken now: the next exchange reuses fRxBuffer.
-    const QString mode = BytesToHex(&fRxBuffer[13], 2);
+    // Taken now: the next exchange reuses the receive buffer.
+    const QString mode = BytesToHex(&Rx()[13], 2);
     const QString freq = RxBufferToFreqStr(9);
     const qint64 hz = ReadHzField(9);
-    const int dataMode = fRxBuffer[kDataAndTonePosition - 1] >> 4;
-    const QString filter = BytesToHex(&fRxBuffer[kFilterPosition - 1], 1);
+    const int dataMode = Rx()[kDataAndTonePosition - 1] >> 4;
+    const QString filter = BytesToHex(&Rx()[kFilterPosition - 1], 1);
     // Only a packed-decimal field (positions 9 to 13) is a frequency; a zero one is none.
-    if (!rtl::IsDecimal(BytesToHex(&fRxBuffer[8], 5)) || !rtl::IsDecimal(freq) || hz <= 0)
+    if (!rtl::IsDecimal(BytesToHex(&Rx()[8], 5)) || !rtl::IsDecimal(freq) || hz <= 0)
         return false;
     // The register's whole frequency, its 1 Hz digit too.
     if (!SetFrequencyHz(hz))
@@ -71,7 +70,7 @@ bool TQVCIVPort::UpdateBandStack(const QString& ABand, const QString& ARegister,
     bool keepDataMode = false;
     quint8 dataMode = 0;
     if (QuickRead(QStringLiteral("1A06"), kDataModeReplyLength)) {
-        dataMode = fRxBuffer[6];
+        dataMode = Rx()[6];
         if (dataMode > kHighestDataMode)
             return false;
     } else if (LastReplyRefused()) {
@@ -81,11 +80,10 @@ bool TQVCIVPort::UpdateBandStack(const QString& ABand, const QString& ARegister,
     }
     if (!ReadBandRegister(ABand, ARegister) || !RegisterReplyMatches(ABand, ARegister))
         return false;
-    quint8& dataAndTone = fRxBuffer[kDataAndTonePosition - 1];
+    quint8& dataAndTone = Rx()[kDataAndTonePosition - 1];
     if (!keepDataMode)
         dataAndTone = static_cast<quint8>(dataMode << 4 | (dataAndTone & 0x0F));
-    const QString further = BytesToHex(&fRxBuffer[15], 7);
-    const QString frame =
-        fPreamble + QStringLiteral("1A01") + ABand + ARegister + freqDigits + aMode + further + QStringLiteral("FD");
+    const QString further = BytesToHex(&Rx()[15], 7);
+    const QString frame = FrameText(QStringLiteral("1A01") + ABand + ARegister + freqDigits + aMode + further);
     return SendReceive(frame, 6) && ReplyAccepted();
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Mode, power, signal meter and the power switch: one exchange each.
+// Mode, power and the power switch: one exchange each.
 #include "link/CIVPort.h"
 
 namespace {
@@ -19,8 +19,8 @@ bool isHexPairs(const QString& s)
 QString TQVCIVPort::GetCurrentMode()
 {
     QString result;
-    if (SendReceive(fPreamble + QStringLiteral("04FD"), 8))
-        result = BytesToHex(&fRxBuffer[5], 2);
+    if (SendReceive(FrameText(QStringLiteral("04")), 8))
+        result = BytesToHex(&Rx()[5], 2);
     return result;
 }
 
@@ -30,14 +30,14 @@ bool TQVCIVPort::SetCurrentMode(const QString& aMode)
     // the set into a read, and a reply's "FD00" would end the frame early.
     if (isHexPairs(aMode) && !(rtl::IsDecimal(aMode) && (aMode.size() == 2 || aMode.size() == 4)))
         return false;
-    return SendReceive(fPreamble + QStringLiteral("06") + aMode + QStringLiteral("FD"), 6) && ReplyAccepted();
+    return SendReceive(FrameText(QStringLiteral("06") + aMode), 6) && ReplyAccepted();
 }
 
 QString TQVCIVPort::GetPowerSetting()
 {
     QString result;
-    if (SendReceive(fPreamble + QStringLiteral("140AFD"), 9))
-        result = BytesToHex(&fRxBuffer[6], 2);
+    if (SendReceive(FrameText(QStringLiteral("140A")), 9))
+        result = BytesToHex(&Rx()[6], 2);
     return result;
 }
 
@@ -46,15 +46,7 @@ bool TQVCIVPort::SetPower(const QString& aPower)
     // Four decimal digits, 0000 to 0255; "" would turn the set into a read.
     if (isHexPairs(aPower) && !(rtl::IsDecimal(aPower) && aPower.size() == 4 && aPower.toInt() <= 255))
         return false;
-    return SendReceive(fPreamble + QStringLiteral("140A") + aPower + QStringLiteral("FD"), 6) && ReplyAccepted();
-}
-
-int TQVCIVPort::ReadSMeter()
-{
-    if (!SendReceive(fPreamble + QStringLiteral("1502FD"), 9))
-        return 0;
-    // Packed decimal: the hex digits read as a decimal number.
-    return rtl::StrToInt(BytesToHex(&fRxBuffer[6], 2));
+    return SendReceive(FrameText(QStringLiteral("140A") + aPower), 6) && ReplyAccepted();
 }
 
 int TQVCIVPort::WakeUpPreambleLength(int bitsPerSecond)
@@ -77,18 +69,18 @@ int TQVCIVPort::WakeUpPreambleLength(int bitsPerSecond)
 
 bool TQVCIVPort::RigON()
 {
-    // A sleeping transceiver needs a long run of FE bytes to wake up and sync; fPreamble
-    // brings the last two.
-    const int run = WakeUpPreambleLength(fBaudRate);
-    const QString frame = fPreamble + QStringLiteral("1801FD");
+    // A sleeping transceiver needs a long run of FE bytes to wake up and sync; the frame's
+    // own preamble brings the last two.
+    const int run = WakeUpPreambleLength(fWire.bitRate);
+    const QString frame = FrameText(QStringLiteral("1801"));
     const int frameBytes = static_cast<int>(frame.size() / 2);
     if (run - 2 + frameBytes <= kBufferSize)
-        return SendReceive(QStringLiteral("FE").repeated(run - 2) + frame, 6) && ReplyAccepted();
+        return SendReceive(CIVFrame::PreambleRunText(run - 2) + frame, 6) && ReplyAccepted();
     // Longer than the buffers: the run goes to the line just ahead of the frame.
     return SendReceive(frame, 6, ExchangeStyle{true, run - 2}) && ReplyAccepted();
 }
 
 bool TQVCIVPort::RigOFF()
 {
-    return SendReceive(fPreamble + QStringLiteral("1800FD"), 6) && ReplyAccepted();
+    return SendReceive(FrameText(QStringLiteral("1800")), 6) && ReplyAccepted();
 }

@@ -62,7 +62,7 @@ int TQVCIVPort::ReadControl(rig::TControl control)
     if (row->kind == rig::ControlKind::Level) {
         value = ReadLevel(at);
     } else {
-        const quint8 b = fRxBuffer.at(at - 1);
+        const quint8 b = Rx().at(at - 1);
         if (isPackedDecimal(b))
             value = packedValue(b);
     }
@@ -82,7 +82,7 @@ int TQVCIVPort::GetFilterWidthIndex()
 {
     if (!QuickRead(QStringLiteral("1A03"), 8))
         return -1;
-    const quint8 b = fRxBuffer[6];
+    const quint8 b = Rx()[6];
     if (!isPackedDecimal(b))
         return -1;
     const int index = packedValue(b);
@@ -101,7 +101,7 @@ int TQVCIVPort::ReadModeCode()
     // FE FE E0 94 04 mode filter FD.
     if (!QuickRead(QStringLiteral("04"), 8))
         return -1;
-    return fRxBuffer[5];
+    return Rx()[5];
 }
 
 int TQVCIVPort::GetFilterWidthHz()
@@ -139,7 +139,7 @@ std::optional<int> TQVCIVPort::GetRitOffsetHz()
     // FE FE E0 94 21 00 <low pair> <high pair> <sign> FD.
     if (!QuickRead(QStringLiteral("2100"), 10))
         return std::nullopt;
-    const quint8 low = fRxBuffer[6], high = fRxBuffer[7], sign = fRxBuffer[8];
+    const quint8 low = Rx()[6], high = Rx()[7], sign = Rx()[8];
     if (!isPackedDecimal(low) || !isPackedDecimal(high) || sign > 0x01)
         return std::nullopt;
     const int hz = packedValue(high) * 100 + packedValue(low);
@@ -166,7 +166,7 @@ bool TQVCIVPort::StartTuning()
     ExchangeStyle style;
     style.once = true;
     style.extraReadMs = controls().tuningLongestMs;
-    const bool accepted = SendReceive(fPreamble + QStringLiteral("1C0102FD"), 6, style) && ReplyAccepted();
+    const bool accepted = SendReceive(FrameText(QStringLiteral("1C0102")), 6, style) && ReplyAccepted();
     if (accepted || LastReplyRefused())
         fTransmitMayBeOn = wasMaybeOn;
     return accepted;

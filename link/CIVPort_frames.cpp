@@ -1,310 +1,51 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Hex text and the frame exchange every command goes through.
+// Hex text and the frame exchange every command goes through: the faces of the codec,
+// the exchange (link/CIVExchange.h) and the listener (link/CIVListener.h).
 #include "link/CIVPort.h"
-
-#include "link/ScopeAssembler.h"
-#include "platform/rtl/Exception.h"
-
-#include <QDeadlineTimer>
-
-#include <algorithm>
-#include <utility>
-#include <vector>
-
-namespace {
-const QString kHexDigits = QStringLiteral("0123456789ABCDEF");
-
-int hexDigitValue(const QString& text, qsizetype index)
-{
-    if (index >= text.size())
-        throw Exception(QStringLiteral("Number out of range"));
-    // ASCII only: QChar::toUpper() would also map letters of other scripts.
-    char16_t c = text[index].unicode();
-    if (c >= u'a' && c <= u'f')
-        c = static_cast<char16_t>(c - u'a' + u'A');
-    const qsizetype v = kHexDigits.indexOf(QChar(c));
-    if (v < 0)
-        throw Exception(QStringLiteral("Number out of range"));
-    return static_cast<int>(v);
-}
-
-QString frameTooLong(qsizetype characters)
-{
-    return QStringLiteral("Command frame too long (%1 hex digits; at most %2)")
-        .arg(characters)
-        .arg(2 * TQVCIVPort::kBufferSize);
-}
-}  // namespace
 
 int TQVCIVPort::MyHexStrToInt(const QString& aHex)
 {
-    const int high = hexDigitValue(aHex, 0);
-    const int low = hexDigitValue(aHex, 1);
-    return 16 * high + low;
+    return CIVFrame::HexPair(aHex);
 }
 
 void TQVCIVPort::StringToTxBuffer(const QString& aCode)
 {
-    fTxBufferCount = 0;
-    if (aCode.size() > 2 * kBufferSize)
-        throw Exception(frameTooLong(aCode.size()));
-    for (int n = 1; 2 * n - 2 < aCode.size(); ++n) {
-        fTxBuffer[n - 1] = static_cast<quint8>(MyHexStrToInt(aCode.mid(2 * n - 2, 2)));
-        fTxBufferCount = n;
-    }
-}
-
-QString TQVCIVPort::BytesToHex(const quint8* bytes, int count) const
-{
-    QString out;
-    out.reserve(2 * count);
-    for (int i = 0; i < count; ++i) {
-        out += kHexDigits[bytes[i] >> 4];
-        out += kHexDigits[bytes[i] & 0x0F];
-    }
-    return out;
+    fExchange.setTxText(aCode);
 }
 
 QString TQVCIVPort::TxBufferToString() const
 {
-    return BytesToHex(fTxBuffer.data(), fTxBufferCount);
+    return fExchange.txText();
 }
 
 QString TQVCIVPort::RxBufferToString() const
 {
-    return BytesToHex(fRxBuffer.data(), fRxBufferCount);
-}
-
-void TQVCIVPort::ListenBeforePurge()
-{
-    // A broadcast that came after the last reply is heard, not purged unread. While the
-    // transceiver is telling changes (a dial turning), bytes still in the system's hands
-    // are waited for a moment too: the purge would take a frame on its way. Only a line
-    // that tells of arrivals has bytes in the system's hands.
-    const bool telling =
-        fLineTells && ((fLastBroadcast.isValid() && fLastBroadcast.elapsed() < kTellingMs) || ScopeStreaming());
-    // An arrival told during the last exchange was its reply, read already: only bytes
-    // still waiting count.
-    fArrived = false;
-    if ((telling || fLine->bytesWaiting() > 0) && IsOpen() && fLine->isOpen())
-        ListenUnasked(telling ? kTellingWaitMs : 0);
+    return fExchange.rxText();
 }
 
 void TQVCIVPort::ClearTxRxBuffers()
 {
-    fTxBuffer.fill(0);
-    fRxBuffer.fill(0);
-    fLine->purge(PurgeFlag::TxAbort | PurgeFlag::TxClear);
-    fLine->purge(PurgeFlag::RxAbort | PurgeFlag::RxClear);
-    fUnasked.clear();  // what it had begun is purged
+    fExchange.clearBuffers();
 }
-
-void TQVCIVPort::ClearForExchange()
-{
-    if (!ScopeStreaming()) {
-        ClearTxRxBuffers();
-        return;
-    }
-    // Sweeps come back to back: a purge would cut the one on its way, and what waited
-    // before it was read just now. A stale reply cannot pass for this command's: the
-    // reader checks what answers. A frame the listening left half read stays in
-    // fUnasked, for the exchange to read on.
-    fTxBuffer.fill(0);
-    fRxBuffer.fill(0);
-    fLine->purge(PurgeFlag::TxAbort | PurgeFlag::TxClear);
-}
-
-bool TQVCIVPort::ReplyAccepted() const
-{
-    return fRxBuffer[4] == 0xFB;
-}
-
-namespace {
-
-constexpr quint8 kPreambleByte = 0xFE;
-constexpr quint8 kEndOfFrame = 0xFD;
-constexpr quint8 kOk = 0xFB;
-constexpr quint8 kNg = 0xFA;
-constexpr quint8 kEveryone = 0x00;
-constexpr quint8 kScopeCommand = 0x27;
-constexpr int kShortestFrame = 6;  // FE FE to from command FD
-constexpr int kSetReplyLength = 6;
-// Remaining time below the applied read time-out by more than this is handed to the line.
-constexpr qint64 kRearmSlackMs = 20;
-
-// What the frame just sent asks for, and so what may answer it.
-struct Expectation {
-    quint8 radio = TQVCIVPort::kDefaultAddress;
-    quint8 controller = 0xE0;
-    QByteArray command;      // the sent frame's bytes after the addresses, before FD
-    int sentBodyLength = 0;  // addresses and command, as the echo carries them
-    int replyLength = 0;
-    int shortReplyLength = 0;  // another length that answers the read; 0: none
-    bool isRead() const { return replyLength != kSetReplyLength; }
-};
-
-Expectation expectationOf(const quint8* frame, int count, quint8 radio, quint8 controller, int replyLength,
-                          int shortReplyLength)
-{
-    Expectation e;
-    e.radio = radio;
-    e.controller = controller;
-    e.replyLength = replyLength;
-    e.shortReplyLength = shortReplyLength;
-    int i = 0;
-    while (i < count && frame[i] == kPreambleByte)
-        ++i;
-    int end = count;
-    if (end > i && frame[end - 1] == kEndOfFrame)
-        --end;
-    if (end - i >= 2) {
-        e.radio = frame[i];
-        e.controller = frame[i + 1];
-        e.command = QByteArray(reinterpret_cast<const char*>(frame + i + 2), end - i - 2);
-    }
-    e.sentBodyLength = std::max(0, end - i);
-    return e;
-}
-
-// Cuts the bytes of the line into frames and judges each against the expectation.
-// An FE inside a frame means the frame broke off (a collision on the bus): it starts
-// the next one.
-class ReplyReader {
-public:
-    enum class Verdict { More, Answer, Refusal };
-    using Skipped = std::function<void(const QByteArray& frame)>;
-
-    ReplyReader(const Expectation& e, Skipped skipped) : fE(e), fSkipped(std::move(skipped)) {}
-
-    Verdict feed(quint8 b)
-    {
-        if (fFrame.isEmpty()) {
-            if (b == kPreambleByte)
-                fFrame.append(char(b));
-            return Verdict::More;
-        }
-        if (fFrame.size() == 1) {
-            if (b == kPreambleByte)
-                fFrame.append(char(b));
-            else
-                fFrame.clear();
-            return Verdict::More;
-        }
-        if (b == kPreambleByte) {
-            // More preamble, or a broken frame whose FE starts the next.
-            if (fFrame.size() > 2) {
-                fBroken = true;
-                fFrame.resize(1);
-            }
-            return Verdict::More;
-        }
-        if (fFrame.size() == 2 && b == kEndOfFrame) {
-            fFrame.clear();
-            return Verdict::More;
-        }
-        fFrame.append(char(b));
-        if (b != kEndOfFrame) {
-            if (fFrame.size() >= TQVCIVPort::kBufferSize) {
-                fBroken = true;  // its FD was lost
-                fFrame.clear();  // longer than any reply: not one
-            }
-            return Verdict::More;
-        }
-        const Verdict v = judge();
-        if (v == Verdict::More && fFrame.size() >= kShortestFrame)
-            fSkipped(fFrame);
-        else
-            fAnswer = fFrame;
-        fFrame.clear();
-        return v;
-    }
-
-    const QByteArray& answer() const { return fAnswer; }
-
-    // A frame broke off, or one was still coming in when the reading stopped: the
-    // answer may have been among them.
-    bool unclear() const { return fBroken || fFrame.size() > 2; }
-
-    // The fewest bytes that can complete an answer from here, so that a read never waits
-    // past the answer's FD.
-    int need() const
-    {
-        const int have = static_cast<int>(fFrame.size());
-        if (have < 5)
-            return kShortestFrame - have;
-        const auto at = [this](int i) { return quint8(fFrame[i]); };
-        const quint8 to = at(2), from = at(3), first = at(4);
-        int whole = 0;
-        if (to == fE.controller && from == fE.radio) {
-            if (first == kOk || first == kNg)
-                whole = kShortestFrame;
-            else if (fE.isRead() &&
-                     fE.command.startsWith(fFrame.mid(4, std::min<qsizetype>(have - 4, fE.command.size()))))
-                // Not past the shorter answer's FD while it may still be that one.
-                whole = have < fE.shortReplyLength ? fE.shortReplyLength : fE.replyLength;
-        } else if (to == fE.radio && from == fE.controller) {
-            whole = 2 + fE.sentBodyLength + 1;  // our own echo
-        } else if (to == kEveryone && from == fE.radio && first == 0x00) {
-            whole = 11;  // a frequency broadcast
-        }
-        if (from == fE.radio && (to == kEveryone || to == fE.controller) && first == kScopeCommand && have >= 6 &&
-            at(5) == 0x00)
-            whole = ScopeAssembler::ExpectedFrameLength(fFrame);  // no answer: read it whole
-        return std::max(1, whole - have);
-    }
-
-private:
-    Verdict judge() const
-    {
-        const int size = static_cast<int>(fFrame.size());
-        if (size < kShortestFrame)
-            return Verdict::More;
-        if (quint8(fFrame[2]) != fE.controller || quint8(fFrame[3]) != fE.radio)
-            return Verdict::More;
-        // Waveform data of the scope comes to the controller too, unasked.
-        if (ScopeAssembler::IsScopeFrame(reinterpret_cast<const quint8*>(fFrame.constData()), size, fE.radio,
-                                         fE.controller))
-            return Verdict::More;
-        const QByteArray payload = fFrame.mid(4, size - 5);
-        if (payload.size() == 1 && (quint8(payload[0]) == kOk || quint8(payload[0]) == kNg)) {
-            if (!fE.isRead())
-                return Verdict::Answer;
-            return quint8(payload[0]) == kNg ? Verdict::Refusal : Verdict::More;
-        }
-        const bool answerLength = size == fE.replyLength || (fE.shortReplyLength > 0 && size == fE.shortReplyLength);
-        if (fE.isRead() && answerLength && payload.startsWith(fE.command))
-            return Verdict::Answer;
-        return Verdict::More;
-    }
-
-    const Expectation& fE;
-    Skipped fSkipped;
-    QByteArray fFrame;
-    QByteArray fAnswer;
-    bool fBroken = false;
-};
-
-int bitsPerCharacter(int byteSize, int parity, int stopBits)
-{
-    // Tenths of a bit: one and a half stop bits is the odd one out.
-    const int stop = stopBits == 1 ? 15 : stopBits == 2 ? 20 : 10;
-    return 10 * (1 + byteSize + (parity != 0 ? 1 : 0)) + stop;
-}
-
-}  // namespace
 
 int TQVCIVPort::ReadTimeoutMs(int sentBytes, int replyBytes) const
 {
-    if (fBaudRate <= 0)
-        return static_cast<int>(kTotalTimeoutMs);
-    const qint64 tenthBits = qint64(sentBytes + replyBytes) * bitsPerCharacter(fByteSize, fParity, fStopBits);
-    const qint64 wireMs = (tenthBits * 100 + fBaudRate - 1) / fBaudRate;
-    return static_cast<int>(kTotalTimeoutMs + wireMs);
+    return fWire.readTimeoutMs(sentBytes, replyBytes);
 }
 
 void TQVCIVPort::setBroadcastObserver(std::function<void(quint8 command, const QString& text)> observer)
 {
-    fBroadcastObserver = std::move(observer);
+    fListener.setBroadcastObserver(std::move(observer));
+}
+
+void TQVCIVPort::setUnaskedObserver(std::function<void(const QByteArray& frame)> observer)
+{
+    fListener.setUnaskedObserver(std::move(observer));
+}
+
+int TQVCIVPort::ListenUnasked(int waitMs)
+{
+    return fListener.listen(waitMs);
 }
 
 bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes)
@@ -319,111 +60,29 @@ bool TQVCIVPort::SendReceiveOnce(const QString& SendData, int rBytes)
     return SendReceive(SendData, rBytes, once);
 }
 
+bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes, ExchangeStyle style)
+{
+    return fExchange.run(SendData, rBytes, style);
+}
+
+QString TQVCIVPort::FrameText(const QString& body) const
+{
+    return CIVFrame::Text(fWire.radio, fWire.controller, body);
+}
+
 bool TQVCIVPort::QuickRead(const QString& body, int rBytes, int shortReplyBytes)
 {
-    return SendReceive(fPreamble + body + QStringLiteral("FD"), rBytes, ExchangeStyle{false, 0, shortReplyBytes});
+    return SendReceive(FrameText(body), rBytes, ExchangeStyle{false, 0, shortReplyBytes});
 }
 
 bool TQVCIVPort::SetAccepted(const QString& body)
 {
-    return SendReceive(fPreamble + body + QStringLiteral("FD"), kSetReplyLength) && ReplyAccepted();
+    return SendReceive(FrameText(body), CIVExchange::kSetReplyLength) && ReplyAccepted();
 }
 
 bool TQVCIVPort::SentOnceAccepted(const QString& body)
 {
     ExchangeStyle once;
     once.once = true;
-    return SendReceive(fPreamble + body + QStringLiteral("FD"), kSetReplyLength, once) && ReplyAccepted();
-}
-
-bool TQVCIVPort::SendReceive(const QString& SendData, int rBytes, ExchangeStyle style)
-{
-    if (fComFile == INVALID_HANDLE_VALUE)
-        throw ENotOpen();
-    // Refused before anything is sent: neither fits the 120-byte buffers.
-    if (SendData.size() > 2 * kBufferSize)
-        throw Exception(frameTooLong(SendData.size()));
-    if (rBytes < 0 || rBytes > kBufferSize)
-        throw Exception(QStringLiteral("Reply length out of range (%1 bytes; 0 to %2)").arg(rBytes).arg(kBufferSize));
-
-    fRefused = false;
-    fUnclear = false;
-    const quint8 radio = static_cast<quint8>(MyHexStrToInt(fPreamble.mid(4, 2)));
-    const quint8 controller = static_cast<quint8>(MyHexStrToInt(fPreamble.mid(6, 2)));
-    // The transceiver telling every listener of a new frequency or mode.
-    const auto skipped = [this](const QByteArray& frame) { NoteUnasked(frame); };
-
-    const std::vector<quint8> leadIn(static_cast<size_t>(std::max(0, style.leadInFE)), kPreambleByte);
-    const int leadInCount = static_cast<int>(leadIn.size());
-    const int attempts = style.once ? 1 : kAttempts;
-    for (int attempt = 1; attempt <= attempts; ++attempt) {
-        // Only here: a close or a port set-up purges without listening (its observers
-        // may be gone).
-        ListenBeforePurge();
-        ClearForExchange();
-        StringToTxBuffer(SendData);
-        int written = 0;
-        if (leadInCount > 0 && (!fLine->write(leadIn.data(), leadInCount, &written) || written != leadInCount))
-            continue;
-        // A frame that did not go out whole is as good as not sent, unless it goes only once:
-        // the part that went may have been heard.
-        if (!fLine->write(fTxBuffer.data(), fTxBufferCount, &written) || written != fTxBufferCount) {
-            fUnclear = fUnclear || (style.once && written > 0);
-            continue;
-        }
-        fLine->flush();
-        if (rBytes == 0)
-            return true;
-        if (style.waitFirst)
-            fLine->sleep(fWaitTime);
-
-        const Expectation expected =
-            expectationOf(fTxBuffer.data(), fTxBufferCount, radio, controller, rBytes, style.shortReplyLength);
-        ReplyReader reader(expected, skipped);
-        // The rest of a frame begun between exchanges comes first; it holds no FD yet.
-        for (const char b : std::exchange(fUnasked, QByteArray()))
-            reader.feed(quint8(b));
-        // One deadline for the whole reply, however many reads it takes.
-        qint64 applied = ReadTimeoutMs(leadInCount + fTxBufferCount, rBytes) + std::max(0, style.extraReadMs);
-        const QDeadlineTimer deadline(applied);
-        fLine->setTimeouts(CommTimeouts{0, 0, static_cast<quint32>(applied), 0, kTotalTimeoutMs});
-        ReplyReader::Verdict verdict = ReplyReader::Verdict::More;
-        std::array<quint8, kBufferSize> chunk{};
-        while (verdict == ReplyReader::Verdict::More) {
-            const qint64 remaining = deadline.remainingTime();
-            if (remaining <= 0)
-                break;
-            if (remaining < applied - kRearmSlackMs) {
-                applied = remaining;
-                fLine->setTimeouts(CommTimeouts{0, 0, static_cast<quint32>(applied), 0, kTotalTimeoutMs});
-            }
-            const int want = std::min(reader.need(), kBufferSize);
-            int got = 0;
-            const ReadOutcome outcome = fLine->read(chunk.data(), want, &got);
-            for (int i = 0; i < got && verdict == ReplyReader::Verdict::More; ++i)
-                verdict = reader.feed(chunk[i]);
-            // Fewer bytes than asked: the time-out passed or the line went away.
-            if (outcome != ReadOutcome::Complete || got < want)
-                break;
-        }
-        if (verdict == ReplyReader::Verdict::More) {
-            fRxBufferCount = 0;
-            // Sent once, silence too may be an answer still on its way.
-            fUnclear = fUnclear || reader.unclear() || style.once;
-            continue;
-        }
-        // An answer settles what any earlier attempt left open.
-        fUnclear = false;
-        const QByteArray& reply = reader.answer();
-        std::copy(reply.cbegin(), reply.cend(), fRxBuffer.begin());
-        if (verdict == ReplyReader::Verdict::Refusal) {
-            // An answer all the same: asking again would only be refused again.
-            fRxBufferCount = 0;
-            fRefused = true;
-            return false;
-        }
-        fRxBufferCount = static_cast<int>(reply.size());
-        return true;
-    }
-    return false;
+    return SendReceive(FrameText(body), CIVExchange::kSetReplyLength, once) && ReplyAccepted();
 }

@@ -8,7 +8,7 @@
 
 QString TQVCIVPort::GetFrequency()
 {
-    if (SendReceive(fPreamble + QStringLiteral("03FD"), 11))
+    if (SendReceive(FrameText(QStringLiteral("03")), 11))
         return RxBufferToFreqStr(6);
     return QStringLiteral("Error");
 }
@@ -17,7 +17,7 @@ QString TQVCIVPort::RxBufferToFreqStr(int bfst) const
 {
     if (bfst < 1 || bfst + 4 > kBufferSize)
         throw Exception(QStringLiteral("Buffer position out of range"));
-    return FreqFieldToStr(&fRxBuffer[bfst - 1]);
+    return FreqFieldToStr(&Rx()[bfst - 1]);
 }
 
 void TQVCIVPort::StrToFreqBuffer(const QString& freqstr)
@@ -48,6 +48,6 @@ bool TQVCIVPort::SetFrequency(const QString& aFreq)
     // Zero hertz cannot be read back: never send it.
     if (std::all_of(fFrBuffer.cbegin(), fFrBuffer.cend(), [](quint8 b) { return b == 0; }))
         return false;
-    const QString frame = fPreamble + QStringLiteral("05") + FrBufferToString() + QStringLiteral("FD");
+    const QString frame = FrameText(QStringLiteral("05") + FrBufferToString());
     return SendReceive(frame, 6) && ReplyAccepted();
 }

@@ -15,7 +15,7 @@ qint64 TQVCIVPort::ReadHzField(int position) const
 {
     qint64 hz = 0;
     for (int i = 4; i >= 0; --i) {
-        const quint8 b = fRxBuffer.at(position - 1 + i);
+        const quint8 b = Rx().at(position - 1 + i);
         if (!isPackedDecimal(b))
             return -1;
         hz = hz * 100 + (b >> 4) * 10 + (b & 0x0F);

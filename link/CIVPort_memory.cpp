@@ -76,14 +76,12 @@ std::optional<rig::TMemoryChannel> TQVCIVPort::ReadMemoryChannel(int channel)
     // The exchange took only a frame from the transceiver that starts 1A 00 <ch ch>; held
     // to that here as well, since a record of another channel must never pass for this one.
     const auto bcd = rig::ChannelBcd(channel);
-    if ((fRxBufferCount != kFilledReplyLength && fRxBufferCount != kBlankReplyLength) ||
-        fRxBuffer[3] != MyHexStrToInt(fPreamble.mid(4, 2)) || fRxBuffer[4] != 0x1A || fRxBuffer[5] != 0x00 ||
-        fRxBuffer[6] != bcd[0] || fRxBuffer[7] != bcd[1]) {
+    if ((RxCount() != kFilledReplyLength && RxCount() != kBlankReplyLength) || Rx()[3] != RadioAddress() ||
+        Rx()[4] != 0x1A || Rx()[5] != 0x00 || Rx()[6] != bcd[0] || Rx()[7] != bcd[1]) {
         fChannelError = QStringLiteral("channel %1: the reply is not this channel's").arg(rig::ChannelText(channel));
         return std::nullopt;
     }
-    const std::span<const quint8> data(fRxBuffer.data() + kReplyHead,
-                                       static_cast<std::size_t>(fRxBufferCount - kReplyHead - 1));
+    const std::span<const quint8> data(Rx().data() + kReplyHead, static_cast<std::size_t>(RxCount() - kReplyHead - 1));
     rig::ChannelFault why;
     auto decoded = rig::DecodeChannelRecord(channel, data, &why);
     if (!decoded)

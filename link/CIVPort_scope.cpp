@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr quint8 kEveryone = 0x00;
-
 QString onOff(bool on)
 {
     return on ? QStringLiteral("01") : QStringLiteral("00");
@@ -37,56 +35,24 @@ bool isPackedDecimal(quint8 b)
 
 // ---- Waveform frames ----
 
-quint8 TQVCIVPort::ControllerAddress() const
-{
-    return fPreamble.size() >= 8 ? static_cast<quint8>(MyHexStrToInt(fPreamble.mid(6, 2))) : 0xE0;
-}
-
-bool TQVCIVPort::NoteScope(const QByteArray& frame)
-{
-    fScope->setAddresses(RadioAddress(), ControllerAddress());
-    if (!fScope->feed(frame))
-        return false;
-    fLastScope.start();
-    return true;
-}
-
-bool TQVCIVPort::MayBeScopeFrame(const QByteArray& begun) const
-{
-    const qsizetype n = begun.size();
-    if (n < 2 || quint8(begun[0]) != 0xFE || quint8(begun[1]) != 0xFE)
-        return false;
-    // Two to five bytes could begin anything: taken for a waveform frame only while the
-    // scope streams, so a broken broadcast is not waited for longer than before.
-    if (n < 6 && !ScopeStreaming())
-        return false;
-    if (n > 2 && quint8(begun[2]) != kEveryone && quint8(begun[2]) != ControllerAddress())
-        return false;
-    if (n > 3 && quint8(begun[3]) != RadioAddress())
-        return false;
-    if (n > 4 && quint8(begun[4]) != 0x27)
-        return false;
-    return n <= 5 || quint8(begun[5]) == 0x00;
-}
-
 void TQVCIVPort::setScopeObserver(std::function<void(const rig::TScopeSweep&)> observer)
 {
-    fScopeObserver = std::move(observer);
+    fListener.setScopeObserver(std::move(observer));
 }
 
 quint64 TQVCIVPort::ScopeSweepsDropped() const
 {
-    return fScope->sweepsDropped();
+    return fListener.scope().sweepsDropped();
 }
 
 quint64 TQVCIVPort::ScopeSweepsAssembled() const
 {
-    return fScope->sweepsAssembled();
+    return fListener.scope().sweepsAssembled();
 }
 
 bool TQVCIVPort::ScopeStreaming() const
 {
-    return fLastScope.isValid() && fLastScope.elapsed() < kTellingMs;
+    return fListener.scopeStreaming();
 }
 
 // ---- Settings ----
@@ -96,7 +62,7 @@ int TQVCIVPort::ReadScopeByte(const QString& body, quint8 highest)
     const int length = static_cast<int>(body.size() / 2) + 6;  // FE FE E0 94 <body> <b> FD
     if (!QuickRead(body, length))
         return -1;
-    const quint8 b = fRxBuffer[static_cast<std::size_t>(length - 2)];
+    const quint8 b = Rx()[static_cast<std::size_t>(length - 2)];
     return b <= highest ? b : -1;
 }
 
@@ -181,7 +147,7 @@ int TQVCIVPort::GetScopeReferenceLevel()
     // FE FE E0 94 27 19 00 <two bytes> <sign> FD
     if (!QuickRead(QStringLiteral("271900"), 11))
         return kNoScopeLevel;
-    const quint8 high = fRxBuffer[7], low = fRxBuffer[8], sign = fRxBuffer[9];
+    const quint8 high = Rx()[7], low = Rx()[8], sign = Rx()[9];
     if (!isPackedDecimal(high) || !isPackedDecimal(low) || sign > 0x01)
         return kNoScopeLevel;
     const int size = ((high >> 4) * 10 + (high & 0x0F)) * 100 + (low >> 4) * 10 + (low & 0x0F);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Transmit (1C 00), data mode (1A 06) and the meter read as text: one exchange each,
-// and a release of the transmitter that does not give up on the first lost reply.
+// Transmit (1C 00) and data mode (1A 06): one exchange each, and a release of the
+// transmitter that does not give up on the first lost reply.
 #include "link/CIVPort.h"
 
 namespace {
@@ -16,29 +16,29 @@ bool isDataText(const QString& s)
 
 }  // namespace
 
-bool TQVCIVPort::ReplyIs(int length, quint8 command, quint8 sub) const
+QString TQVCIVPort::ReadTransmitState(bool waitFirst)
 {
-    // A short FA frame also ends in FD and passes the frame check; it answers nothing.
-    return fRxBufferCount == length && fRxBuffer[4] == command && fRxBuffer[5] == sub;
+    // FE FE E0 94 1C 00 <state> FD: the exchange takes no other frame as the answer.
+    ExchangeStyle style;
+    style.waitFirst = waitFirst;
+    if (SendReceive(FrameText(QStringLiteral("1C00")), 8, style))
+        return BytesToHex(&Rx()[6], 1);
+    return QString();
 }
 
 QString TQVCIVPort::GetTransmit()
 {
-    if (SendReceive(fPreamble + QStringLiteral("1C00FD"), 8) && ReplyIs(8, 0x1C, 0x00))
-        return BytesToHex(&fRxBuffer[6], 1);
-    return QString();
+    return ReadTransmitState(true);
 }
 
 QString TQVCIVPort::ReadTransmit()
 {
-    if (QuickRead(QStringLiteral("1C00"), 8) && ReplyIs(8, 0x1C, 0x00))
-        return BytesToHex(&fRxBuffer[6], 1);
-    return QString();
+    return ReadTransmitState(false);
 }
 
 bool TQVCIVPort::SetTransmit(bool aOn)
 {
-    const QString frame = fPreamble + (aOn ? QStringLiteral("1C0001FD") : QStringLiteral("1C0000FD"));
+    const QString frame = FrameText(aOn ? QStringLiteral("1C0001") : QStringLiteral("1C0000"));
     if (aOn)
         fTransmitMayBeOn = true;
     const bool accepted = SendReceive(frame, 6) && ReplyAccepted();
@@ -66,8 +66,9 @@ bool TQVCIVPort::ReleaseTransmit()
 
 QString TQVCIVPort::GetDataMode()
 {
-    if (SendReceive(fPreamble + QStringLiteral("1A06FD"), 9) && ReplyIs(9, 0x1A, 0x06))
-        return BytesToHex(&fRxBuffer[6], 2);
+    // The exchange takes only FE FE E0 94 1A 06 <two bytes> FD as the answer.
+    if (SendReceive(FrameText(QStringLiteral("1A06")), 9))
+        return BytesToHex(&Rx()[6], 2);
     return QString();
 }
 
@@ -75,12 +76,5 @@ bool TQVCIVPort::SetDataMode(const QString& aData)
 {
     if (!isDataText(aData))
         return false;
-    return SendReceive(fPreamble + QStringLiteral("1A06") + aData + QStringLiteral("FD"), 6) && ReplyAccepted();
-}
-
-QString TQVCIVPort::GetSMeter()
-{
-    if (SendReceive(fPreamble + QStringLiteral("1502FD"), 9) && ReplyIs(9, 0x15, 0x02))
-        return BytesToHex(&fRxBuffer[6], 2);
-    return QString();
+    return SendReceive(FrameText(QStringLiteral("1A06") + aData), 6) && ReplyAccepted();
 }

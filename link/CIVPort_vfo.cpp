@@ -28,7 +28,7 @@ int TQVCIVPort::GetSplit()
     if (!QuickRead(QStringLiteral("0F"), 7))
         return -1;
     // Other values are the duplex settings, not a split state.
-    const quint8 state = fRxBuffer[5];
+    const quint8 state = Rx()[5];
     return state <= 0x01 ? state : -1;
 }
 
@@ -71,7 +71,7 @@ QString TQVCIVPort::GetVFOMode(bool unselected)
 {
     if (!QuickRead(QStringLiteral("26") + vfoSub(unselected), 10))
         return QString();
-    return BytesToHex(&fRxBuffer[6], 3);
+    return BytesToHex(&Rx()[6], 3);
 }
 
 bool TQVCIVPort::SetVFOMode(bool unselected, const QString& modeDataFilter)

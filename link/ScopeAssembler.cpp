@@ -7,11 +7,6 @@
 
 namespace {
 
-constexpr quint8 kPreambleByte = 0xFE;
-constexpr quint8 kEndOfFrame = 0xFD;
-constexpr quint8 kEveryone = 0x00;
-constexpr quint8 kScopeCommand = 0x27;
-constexpr quint8 kWaveform = 0x00;
 // FE FE to from 27 00 00 <division> <divisions>, then the data and FD.
 constexpr qsizetype kHeader = 9;
 constexpr qsizetype kShortestScopeFrame = 7;  // FE FE to from 27 00 FD: ours, if nothing else
@@ -75,11 +70,11 @@ bool ScopeAssembler::IsScopeFrame(const quint8* frame, qsizetype size, quint8 ra
 {
     if (!frame || size < kShortestScopeFrame)
         return false;
-    if (frame[0] != kPreambleByte || frame[1] != kPreambleByte || frame[size - 1] != kEndOfFrame)
+    if (frame[0] != CIVFrame::kPreamble || frame[1] != CIVFrame::kPreamble || frame[size - 1] != CIVFrame::kEndOfFrame)
         return false;
-    const quint8 to = frame[2];
-    return (to == kEveryone || to == controller) && frame[3] == radio && frame[4] == kScopeCommand &&
-           frame[5] == kWaveform;
+    const quint8 to = frame[CIVFrame::kToAt];
+    return (to == CIVFrame::kEveryone || to == controller) && frame[CIVFrame::kFromAt] == radio &&
+           frame[CIVFrame::kBodyAt] == kCommand && frame[CIVFrame::kBodyAt + 1] == kWaveform;
 }
 
 bool ScopeAssembler::isScopeFrame(const QByteArray& frame) const

@@ -16,6 +16,7 @@
 // division 01. An amplitude above the maximum does not drop it: it is clamped and counted.
 // Only the frames fed in count, so replies and broadcasts between two divisions do not
 // break a sweep. Any bytes are safe to feed.
+#include "link/CIVFrame.h"
 #include "rig/ScopeSweep.h"
 
 #include <QByteArray>
@@ -40,7 +41,11 @@ public:
         Count
     };
 
-    explicit ScopeAssembler(quint8 radio = 0x94, quint8 controller = 0xE0);
+    // A waveform frame's command and sub-command: 27 00.
+    static constexpr quint8 kCommand = 0x27;
+    static constexpr quint8 kWaveform = 0x00;
+
+    explicit ScopeAssembler(quint8 radio = CIVFrame::kTransceiver, quint8 controller = CIVFrame::kController);
 
     // Whose frames are scope frames: from `radio`, to 00 or to `controller`.
     void setAddresses(quint8 radio, quint8 controller);
