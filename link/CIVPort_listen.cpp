@@ -61,6 +61,12 @@ int TQVCIVPort::ListenUnasked(int waitMs)
         return 0;
     fArrived = false;
     int frames = 0;
+    // While the scope streams an exchange purges nothing (ClearForExchange): there is no
+    // frame on its way to wait for, and one begun stays in fUnasked for the exchange or the
+    // next look to read on. Waiting here would only hold the next command back.
+    const bool streaming = ScopeStreaming();
+    if (streaming)
+        waitMs = 0;
     const auto feed = [this, &frames](quint8 b) {
         if (b == kPreambleByte) {
             // More preamble is skipped; one inside a frame means the frame broke off, and
@@ -99,7 +105,7 @@ int TQVCIVPort::ListenUnasked(int waitMs)
     }
     // A frame still coming in is read to its end, so the next command's purge does not
     // cut it; bounded by the wire time of the longest frame expected.
-    if (fUnasked.size() >= 2 && IsOpen()) {
+    if (fUnasked.size() >= 2 && IsOpen() && !streaming) {
         // A waveform frame of the scope is longer than any broadcast: its rest is read in
         // one go, and waited for as long as it takes on the wire.
         const auto scopeLength = [this]() -> int {
