@@ -10,6 +10,66 @@
 #include <QKeySequence>
 #include <QShortcut>
 
+#include <memory>
+
+namespace {
+
+// What the view's controls show is what the transceiver holds, read when the view opens;
+// the reads that fail are named in its status line once all have ended.
+struct SettingsRead {
+    QPointer<TScopeView> view;
+    QStringList unread;
+    int waiting = 0;
+
+    void Ended(bool ok, const QString& name)
+    {
+        if (!ok)
+            unread.append(name);
+        if (--waiting == 0 && view)
+            view->showSettingsUnread(unread);
+    }
+};
+
+template <class T, class Show>
+void ReadOne(QObject* context, const std::shared_ptr<SettingsRead>& read, TRadioFuture<TRadioResult<T>> future,
+             QString name, Show show)
+{
+    ++read->waiting;
+    future.OnFinished(context, [read, name = std::move(name), show](const QFuture<TRadioResult<T>>& done) {
+        bool ok = false;
+        try {
+            if (!done.isCanceled() && done.result().ok()) {
+                ok = true;
+                if (read->view)
+                    show(*read->view, done.result().value);
+            }
+        } catch (...) {
+            // The port went away under it: not read.
+        }
+        read->Ended(ok, name);
+    });
+}
+
+void ReadScopeSettings(TRadio& radio, QObject* context, TScopeView* view)
+{
+    auto read = std::make_shared<SettingsRead>();
+    read->view = view;
+    ReadOne(context, read, radio.ReadScopeMode(), TScopeView::tr("mode"),
+            [](TScopeView& v, int m) { v.showScopeMode(static_cast<rig::ScopeMode>(m)); });
+    ReadOne(context, read, radio.ReadScopeSpan(), TScopeView::tr("span"),
+            [](TScopeView& v, qint64 hz) { v.showSpan(hz); });
+    ReadOne(context, read, radio.ReadScopeSpeed(), TScopeView::tr("speed"),
+            [](TScopeView& v, int s) { v.showSpeed(static_cast<rig::ScopeSpeed>(s)); });
+    ReadOne(context, read, radio.ReadScopeReferenceLevel(), TScopeView::tr("reference level"),
+            [](TScopeView& v, int tenths) { v.showReferenceLevel(tenths); });
+    ReadOne(context, read, radio.ReadScopeHold(), TScopeView::tr("hold"),
+            [](TScopeView& v, bool on) { v.showHold(on); });
+    ReadOne(context, read, radio.ReadScopeFixedEdge(), TScopeView::tr("fixed edge"),
+            [](TScopeView& v, int edge) { v.showFixedEdge(edge); });
+}
+
+}  // namespace
+
 void TCIVControl::SetUpScope()
 {
     auto* open = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")), this);
@@ -46,6 +106,8 @@ void TCIVControl::OpenScopeView()
         connect(fScopeView, &TScopeView::referenceLevelRequested, this,
                 [this](int tenthsDb) { AskScope(fRadio->SetScopeReferenceLevel(tenthsDb)); });
         connect(fScopeView, &TScopeView::holdRequested, this, [this](bool on) { AskScope(fRadio->SetScopeHold(on)); });
+        connect(fScopeView, &TScopeView::fixedEdgeRequested, this,
+                [this](int edge) { AskScope(fRadio->SetScopeFixedEdge(edge)); });
         connect(fScopeView, &TScopeView::stepRequested, this,
                 [this](qint64 deltaHz) { Guarded([this, deltaHz] { StepFrequency(deltaHz); }); });
     }
@@ -54,6 +116,8 @@ void TCIVControl::OpenScopeView()
         ShowScopeTuned(hz.value.toLongLong());
     if (const TRadioReading mode = fRadio->Last(TRadio::Value::Mode); !mode.value.isEmpty())
         ShowScopeMode(mode.value);
+    if (fIAmConnected)
+        ReadScopeSettings(*fRadio, this, fScopeView);
     fScopeView->show();
     fScopeView->raise();
     fScopeView->activateWindow();
