@@ -61,6 +61,18 @@ bool PacedOutput::yieldingWaits() const
     return std::any_of(fQueue.begin(), fQueue.end(), [](const Chunk& q) { return q.yields && q.sent == 0; });
 }
 
+void PacedOutput::abandonYielding()
+{
+    for (auto it = fQueue.begin(); it != fQueue.end();) {
+        if (it->yields && it->sent == 0) {
+            fQueued -= it->bytes.size();
+            it = fQueue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 PacedOutput::Clock::time_point PacedOutput::drainedAt(Clock::time_point now) const
 {
     if (fBitsPerSecond <= 0)

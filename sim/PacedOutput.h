@@ -34,6 +34,8 @@ public:
     void enqueueYielding(QByteArray bytes, Clock::time_point notBefore);
     // A yielding frame waits with none of it sent.
     bool yieldingWaits() const;
+    // Drops the yielding frames of which nothing went out yet.
+    void abandonYielding();
     bool full() const { return fQueued >= kMaxQueued; }
     // Drops the abandonable frames of which nothing went out yet.
     void abandonPending();

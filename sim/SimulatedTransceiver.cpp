@@ -158,9 +158,9 @@ struct SimulatedTransceiver::Impl {
     QByteArray noise();
 };
 
-// The next frame of the scope's sweep. Paced, it waits in the line's queue behind the one on
-// the wire, so that the two go back to back and a reply still goes between them; unpaced, it
-// goes once the line took the last one, at the pace of kUnpacedScopeBps. Under `mutex`.
+// The scope's next sweep. Paced, its frames wait in the line's queue behind the one on the
+// wire, so that they go back to back and a reply still goes between two of them; unpaced, a
+// frame goes once the line took the last one, at the pace of kUnpacedScopeBps. Under `mutex`.
 void SimulatedTransceiver::Impl::feedScope(Clock::time_point now)
 {
     ScopeState& scope = state.scope;
@@ -168,6 +168,7 @@ void SimulatedTransceiver::Impl::feedScope(Clock::time_point now)
     if (!scopeActive) {
         scopePending.clear();
         scopeNextAt.reset();
+        output.abandonYielding();  // switched off: the frames not begun never go
         return;
     }
     const bool paced = output.bitsPerSecond() > 0;
@@ -194,17 +195,20 @@ void SimulatedTransceiver::Impl::feedScope(Clock::time_point now)
         }
         scopePending = scopeSweepFrames(scope, edges, amplitudes, address, fault, random);
     }
-    const QByteArray next = scopePending.takeFirst();
     const qint64 bps = paced ? output.bitsPerSecond() : kUnpacedScopeBps;
     const auto wire = [bps](qint64 bytes) { return std::chrono::nanoseconds(bytes * 10 * 1'000'000'000 / bps); };
     // Counted from when it was due, not from a late wake-up, so the pace does not drift.
-    const Clock::time_point due = scopeNextAt && now - *scopeNextAt < wire(next.size()) ? *scopeNextAt : now;
+    const qint64 first = scopePending.first().size();
+    const Clock::time_point due = scopeNextAt && now - *scopeNextAt < wire(first) ? *scopeNextAt : now;
     if (paced) {
-        output.enqueueYielding(next, due);
+        // The whole sweep waits in the queue, so a late wake-up of this thread leaves the line
+        // no gap; a reply still goes ahead of every frame not begun.
+        while (!scopePending.isEmpty())
+            output.enqueueYielding(scopePending.takeFirst(), due);
         scopeNextAt.reset();
     } else {
-        output.enqueue(next, now);
-        scopeNextAt = due + wire(next.size());
+        output.enqueue(scopePending.takeFirst(), now);
+        scopeNextAt = due + wire(first);
     }
     if (scopePending.isEmpty()) {
         ++scope.sweepsSent;

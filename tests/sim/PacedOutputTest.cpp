@@ -108,6 +108,31 @@ TEST_P(PacedOrderTest, FramesGoInTheLineOrder)
 
 INSTANTIATE_TEST_SUITE_P(Paced, PacedOrderTest, ::testing::ValuesIn(kOrders), RowName{});
 
+// The scope switched off: its frames not begun go nowhere; the one on the wire ends whole,
+// and a reply still goes.
+TEST(PacedOutputTest, AbandonYieldingDropsOnlyFramesNotBegun)
+{
+    const Clock::time_point start{};
+    PacedOutput out;
+    out.setBitsPerSecond(kBps, start);
+    out.enqueueYielding(QByteArray(60, 'a'), start);
+    out.enqueueYielding(QByteArray(60, 'b'), start);
+    out.enqueue(QByteArray(11, 'R'), start + microseconds(1000));
+    std::string bytes;
+    const auto write = [&bytes](const char* data, qsizetype count) {
+        bytes.append(data, std::size_t(count));
+        return count;
+    };
+    Clock::time_point now = start;
+    for (; bytes.empty(); now += kStep)
+        out.pump(now, write);
+    out.abandonYielding();
+    EXPECT_FALSE(out.yieldingWaits());
+    for (; !out.empty() && now < start + microseconds(100'000); now += kStep)
+        out.pump(now, write);
+    EXPECT_EQ(bytes, std::string(60, 'a') + std::string(11, 'R'));
+}
+
 struct DrainCase {
     const char* name;
     std::vector<int> sizes;  // queued at the start, nothing sent yet
