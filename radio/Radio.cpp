@@ -83,6 +83,15 @@ public:
         fLook->setSingleShot(true);
         fLook->setTimerType(Qt::PreciseTimer);
         connect(fLook, &QTimer::timeout, this, &Worker::RunQueue);
+        // While the scope streams, a look now and then for bytes the line did not tell of:
+        // its notice stops for good once its buffer filled while nobody read (a busy thread).
+        fScopeLook = new QTimer(this);
+        fScopeLook->setInterval(kScopeLookMs);
+        connect(fScopeLook, &QTimer::timeout, this, [this] {
+            if (fRadio->ScopeOutputOn() && fPort && fPort->IsOpen() && fPort->Line().bytesWaiting() > 0)
+                Arrived();
+        });
+        fScopeLook->start();
         fPort = std::make_unique<TQVCIVPort>(nullptr, std::make_unique<RadioLine>(std::move(line), fState->closing),
                                              std::move(registry));
         // What the transceiver tells every listener unasked keeps the remembered values
@@ -112,6 +121,11 @@ public:
         fPort->ListenUnasked();
         fRadio->NoteScopeCounts(*fPort);
         fRadio->NoticeHangUp(*fPort);
+        // The link reads a bounded part of a backlog; the rest is read on the next turn. The
+        // line tells only of new bytes, and none come while its buffer is full (a burst of
+        // the scope's frames): left there, they would wait for the next job.
+        if (fPort && fPort->IsOpen() && fPort->Line().bytesWaiting() >= TQVCIVPort::kBufferSize)
+            Arrived();
     }
 
     // One turn: the job at the head of the queue, once it is due; then the next turn is
@@ -175,6 +189,8 @@ public:
     {
         if (fLook)
             fLook->stop();
+        if (fScopeLook)
+            fScopeLook->stop();
         // The jobs are over; a transmitter a job keyed and nobody released is released
         // now, the one frame that may still go out. Freeing the link closes the port.
         if (fPort && fPort->IsOpen() && fPort->TransmitMayBeOn()) {
@@ -202,7 +218,9 @@ private:
     TRadio* fRadio;
     std::shared_ptr<State> fState;
     std::unique_ptr<TQVCIVPort> fPort;
+    static constexpr int kScopeLookMs = 20;
     QTimer* fLook = nullptr;
+    QTimer* fScopeLook = nullptr;
     bool fInJob = false;
     bool fArrived = false;       // bytes came that no job has met
     bool fListenPosted = false;  // a Listen is queued on this thread
