@@ -97,6 +97,12 @@ int CIVListener::listen(int waitMs)
     if (!fLine.isOpen())
         return 0;
     int frames = 0;
+    // While the scope streams an exchange purges nothing: there is no frame on its way to
+    // wait for, and one begun stays for the exchange or the next look to read on. Waiting
+    // here would only hold the next command back.
+    const bool streaming = scopeStreaming();
+    if (streaming)
+        waitMs = 0;
     const QByteArray& begun = fUnasked.begun();
     const auto feed = [this, &frames](quint8 b) {
         if (fUnasked.feed(b) == CIVFrameCutter::Fed::Frame) {
@@ -120,7 +126,7 @@ int CIVListener::listen(int waitMs)
     }
     // A frame still coming in is read to its end, so the next command's purge does not
     // cut it; bounded by the wire time of the longest frame expected.
-    if (begun.size() >= 2 && fLine.isOpen()) {
+    if (begun.size() >= 2 && fLine.isOpen() && !streaming) {
         // A waveform frame of the scope is longer than any broadcast: its rest is read in
         // one go, and waited for as long as it takes on the wire.
         const auto scopeLength = [this, &begun]() -> int {

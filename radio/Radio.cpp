@@ -89,6 +89,15 @@ public:
         fLook->setSingleShot(true);
         fLook->setTimerType(Qt::PreciseTimer);
         connect(fLook, &QTimer::timeout, this, &Worker::RunQueue);
+        // While the scope streams, a look now and then for bytes the line did not tell of:
+        // its notice stops for good once its buffer filled while nobody read (a busy thread).
+        fScopeLook = new QTimer(this);
+        fScopeLook->setInterval(kScopeLookMs);
+        connect(fScopeLook, &QTimer::timeout, this, [this] {
+            if (fRadio->ScopeOutputOn() && fPort && fPort->IsOpen() && fPort->Line().bytesWaiting() > 0)
+                Arrived();
+        });
+        fScopeLook->start();
         fPort = std::make_unique<TQVCIVPort>(nullptr, std::make_unique<RadioLine>(std::move(line), fState->closing),
                                              std::move(registry));
         // What the transceiver tells every listener unasked keeps the remembered values
@@ -188,6 +197,8 @@ public:
     {
         if (fLook)
             fLook->stop();
+        if (fScopeLook)
+            fScopeLook->stop();
         // The jobs are over; a transmitter a job keyed and nobody released is released
         // now, the one frame that may still go out. Freeing the link closes the port.
         if (fPort && fPort->IsOpen() && fRadio->TransmitMayBeOn(*fPort)) {
@@ -215,7 +226,9 @@ private:
     TRadio* fRadio;
     std::shared_ptr<State> fState;
     std::unique_ptr<TQVCIVPort> fPort;
+    static constexpr int kScopeLookMs = 20;
     QTimer* fLook = nullptr;
+    QTimer* fScopeLook = nullptr;
     bool fInJob = false;
     bool fArrived = false;       // bytes came that no job has met
     bool fListenPosted = false;  // a Listen is queued on this thread

@@ -23,12 +23,68 @@ void PacedOutput::enqueue(QByteArray bytes, Clock::time_point notBefore, bool ab
 {
     if (bytes.isEmpty())
         return;
-    fQueued += bytes.size();
     Chunk c;
     c.bytes = std::move(bytes);
     c.notBefore = notBefore;
     c.abandonable = abandonable;
-    fQueue.push_back(std::move(c));
+    push(std::move(c));
+}
+
+void PacedOutput::enqueueYielding(QByteArray bytes, Clock::time_point notBefore)
+{
+    if (bytes.isEmpty())
+        return;
+    Chunk c;
+    c.bytes = std::move(bytes);
+    c.notBefore = notBefore;
+    c.yields = true;
+    push(std::move(c));
+}
+
+void PacedOutput::push(Chunk c)
+{
+    fQueued += c.bytes.size();
+    if (c.yields) {
+        fQueue.push_back(std::move(c));
+        return;
+    }
+    // Ahead of the yielding frames not begun; the first of them starts again after it.
+    const auto waiting =
+        std::find_if(fQueue.begin(), fQueue.end(), [](const Chunk& q) { return q.yields && q.sent == 0; });
+    if (waiting != fQueue.end())
+        waiting->anchor.reset();
+    fQueue.insert(waiting, std::move(c));
+}
+
+bool PacedOutput::yieldingWaits() const
+{
+    return std::any_of(fQueue.begin(), fQueue.end(), [](const Chunk& q) { return q.yields && q.sent == 0; });
+}
+
+void PacedOutput::abandonYielding()
+{
+    for (auto it = fQueue.begin(); it != fQueue.end();) {
+        if (it->yields && it->sent == 0) {
+            fQueued -= it->bytes.size();
+            it = fQueue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+PacedOutput::Clock::time_point PacedOutput::drainedAt(Clock::time_point now) const
+{
+    if (fBitsPerSecond <= 0)
+        return now;
+    Clock::time_point t = std::max(now, fLineFreeAt);
+    for (const Chunk& c : fQueue) {
+        if (c.anchor && c.sent > 0)
+            t = std::max(t, byteEnd(*c.anchor, c.bytes.size() - c.sentAtAnchor));
+        else
+            t = byteEnd(std::max(t, c.notBefore), c.bytes.size() - c.sent);
+    }
+    return t;
 }
 
 void PacedOutput::abandonPending()
@@ -54,9 +110,27 @@ PacedOutput::Clock::time_point PacedOutput::byteEnd(Clock::time_point start, qin
     return start + std::chrono::nanoseconds(bytes * kBitsPerByte * kNsPerSecond / fBitsPerSecond);
 }
 
+void PacedOutput::yieldUntilDue(Clock::time_point now)
+{
+    // A reply not ready yet lets a yielding frame take the line meanwhile; it goes when
+    // that frame is over, as a transceiver busy sending would answer.
+    const Chunk& front = fQueue.front();
+    if (front.yields || front.sent > 0 || now >= front.notBefore)
+        return;
+    const auto ready = std::find_if(fQueue.begin(), fQueue.end(),
+                                    [now](const Chunk& q) { return q.yields && q.sent == 0 && q.notBefore <= now; });
+    if (ready == fQueue.end())
+        return;
+    Chunk moved = std::move(*ready);
+    fQueue.erase(ready);
+    fQueue.push_front(std::move(moved));
+}
+
 PacedOutput::Progress PacedOutput::pump(Clock::time_point now, const Writer& write)
 {
     while (!fQueue.empty()) {
+        if (fBitsPerSecond > 0)
+            yieldUntilDue(now);
         Chunk& c = fQueue.front();
         if (now < c.notBefore)
             return {c.notBefore, false};

@@ -28,11 +28,22 @@ public:
     int bitsPerSecond() const { return fBitsPerSecond; }
 
     void enqueue(QByteArray bytes, Clock::time_point notBefore, bool abandonable = false);
+    // A frame that goes only when the line has nothing else for it: anything enqueued
+    // later goes first while none of this one went out. So the scope's frames queue up
+    // back to back, and a reply still goes between two of them.
+    void enqueueYielding(QByteArray bytes, Clock::time_point notBefore);
+    // A yielding frame waits with none of it sent.
+    bool yieldingWaits() const;
+    // Drops the yielding frames of which nothing went out yet.
+    void abandonYielding();
     bool full() const { return fQueued >= kMaxQueued; }
     // Drops the abandonable frames of which nothing went out yet.
     void abandonPending();
     void clear();
     bool empty() const { return fQueue.empty(); }
+
+    // When the last byte queued will have left, from `now` on (`now` unpaced).
+    Clock::time_point drainedAt(Clock::time_point now) const;
 
     // The moment one byte ends on the wire, counted from `start`.
     Clock::time_point byteEnd(Clock::time_point start, qint64 bytes) const;
@@ -48,10 +59,14 @@ private:
         QByteArray bytes;
         Clock::time_point notBefore;
         bool abandonable = false;
+        bool yields = false;
         qsizetype sent = 0;
         std::optional<Clock::time_point> anchor;  // when this burst's first byte started
         qsizetype sentAtAnchor = 0;
     };
+    void push(Chunk c);
+    void yieldUntilDue(Clock::time_point now);
+
     std::deque<Chunk> fQueue;
     qsizetype fQueued = 0;
     int fBitsPerSecond = 0;

@@ -159,7 +159,9 @@ struct SimulatedTransceiver::Impl {
     QByteArray noise();
 };
 
-// The next frame of the scope's sweep, once the line took the last one. Under `mutex`.
+// The scope's next sweep. Paced, its frames wait in the line's queue behind the one on the
+// wire, so that they go back to back and a reply still goes between two of them; unpaced, a
+// frame goes once the line took the last one, at the pace of kUnpacedScopeBps. Under `mutex`.
 void SimulatedTransceiver::Impl::feedScope(Clock::time_point now)
 {
     ScopeState& scope = state.scope;
@@ -167,9 +169,13 @@ void SimulatedTransceiver::Impl::feedScope(Clock::time_point now)
     if (!scopeActive) {
         scopePending.clear();
         scopeNextAt.reset();
+        output.abandonYielding();  // switched off: the frames not begun never go
         return;
     }
-    if (!output.empty() || (scopeNextAt && now < *scopeNextAt))
+    const bool paced = output.bitsPerSecond() > 0;
+    if (paced ? output.yieldingWaits() : !output.empty())
+        return;
+    if (scopeNextAt && now < *scopeNextAt)
         return;
     if (scopePending.isEmpty()) {
         const ScopeEdges edges = scopeEdges(scope, state.current().frequencyHz);
@@ -190,17 +196,27 @@ void SimulatedTransceiver::Impl::feedScope(Clock::time_point now)
         }
         scopePending = scopeSweepFrames(scope, edges, amplitudes, address, fault, random);
     }
-    const QByteArray next = scopePending.takeFirst();
-    const bool paced = output.bitsPerSecond() > 0;
     const qint64 bps = paced ? output.bitsPerSecond() : kUnpacedScopeBps;
     const auto wire = [bps](qint64 bytes) { return std::chrono::nanoseconds(bytes * 10 * 1'000'000'000 / bps); };
-    output.enqueue(next, now);
-    scopeNextAt = paced ? now : now + wire(next.size());
+    // Counted from when it was due, not from a late wake-up, so the pace does not drift.
+    const qint64 first = scopePending.first().size();
+    const Clock::time_point due = scopeNextAt && now - *scopeNextAt < wire(first) ? *scopeNextAt : now;
+    if (paced) {
+        // The whole sweep waits in the queue, so a late wake-up of this thread leaves the line
+        // no gap; a reply still goes ahead of every frame not begun.
+        while (!scopePending.isEmpty())
+            output.enqueueYielding(scopePending.takeFirst(), due);
+        scopeNextAt.reset();
+    } else {
+        output.enqueue(scopePending.takeFirst(), now);
+        scopeNextAt = due + wire(first);
+    }
     if (scopePending.isEmpty()) {
         ++scope.sweepsSent;
         // Mid leaves a sweep's time free after each sweep, slow three.
         const int gaps = scope.speed == 0x01 ? 1 : scope.speed == 0x02 ? 3 : 0;
-        scopeNextAt = now + wire(next.size() + qint64(gaps) * kScopeSweepBytes);
+        if (gaps > 0)
+            scopeNextAt = (paced ? output.drainedAt(now) : *scopeNextAt) + wire(qint64(gaps) * kScopeSweepBytes);
     }
 }
 
@@ -451,8 +467,8 @@ SimulatedTransceiver::Impl::nextDeadline(Clock::time_point now, const PacedOutpu
     earliest(nextBroadcast);
     earliest(nextDialStep);
     earliest(nextOwedReply);
-    // The scope's next frame, once the line took the last one.
-    if (scopeActive && output.empty())
+    // The scope's next frame, once the line may take it.
+    if (scopeActive && (output.bitsPerSecond() > 0 ? !output.yieldingWaits() : output.empty()))
         earliest(std::max(now, scopeNextAt.value_or(now)));
     if (pty.isOpen())
         earliest(nextRelease);

@@ -4,6 +4,68 @@
 #include "window/ScopeView.h"
 
 #include <QFuture>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+namespace {
+
+// What the view's controls show is what the transceiver holds, read when the view opens;
+// the reads that fail are named in its status line once all have ended.
+struct SettingsRead {
+    QPointer<TScopeView> view;
+    QStringList unread;
+    int waiting = 0;
+
+    void Ended(bool ok, const QString& name)
+    {
+        if (!ok)
+            unread.append(name);
+        if (--waiting == 0 && view)
+            view->showSettingsUnread(unread);
+    }
+};
+
+template <class T, class Show>
+void ReadOne(QObject* context, const std::shared_ptr<SettingsRead>& read, TRadioFuture<TRadioResult<T>> future,
+             QString name, Show show)
+{
+    ++read->waiting;
+    future.OnFinished(context, [read, name = std::move(name), show](const QFuture<TRadioResult<T>>& done) {
+        bool ok = false;
+        try {
+            if (!done.isCanceled() && done.result().ok()) {
+                ok = true;
+                if (read->view)
+                    show(*read->view, done.result().value);
+            }
+        } catch (...) {
+            // The port went away under it: not read.
+        }
+        read->Ended(ok, name);
+    });
+}
+
+void ReadScopeSettings(TRadio& radio, QObject* context, TScopeView* view)
+{
+    auto read = std::make_shared<SettingsRead>();
+    read->view = view;
+    ReadOne(context, read, radio.ReadScopeMode(), TScopeView::tr("mode"),
+            [](TScopeView& v, int m) { v.showScopeMode(static_cast<rig::ScopeMode>(m)); });
+    ReadOne(context, read, radio.ReadScopeSpan(), TScopeView::tr("span"),
+            [](TScopeView& v, qint64 hz) { v.showSpan(hz); });
+    ReadOne(context, read, radio.ReadScopeSpeed(), TScopeView::tr("speed"),
+            [](TScopeView& v, int s) { v.showSpeed(static_cast<rig::ScopeSpeed>(s)); });
+    ReadOne(context, read, radio.ReadScopeReferenceLevel(), TScopeView::tr("reference level"),
+            [](TScopeView& v, int tenths) { v.showReferenceLevel(tenths); });
+    ReadOne(context, read, radio.ReadScopeHold(), TScopeView::tr("hold"),
+            [](TScopeView& v, bool on) { v.showHold(on); });
+    ReadOne(context, read, radio.ReadScopeFixedEdge(), TScopeView::tr("fixed edge"),
+            [](TScopeView& v, int edge) { v.showFixedEdge(edge); });
+}
+
+}  // namespace
 
 TScopeController::TScopeController(QWidget& window, const TWindowState& state, TWindowCalls calls,
                                    std::function<void(qint64)> tuneTo, std::function<void(qint64)> step)
@@ -35,6 +97,8 @@ void TScopeController::Open()
         connect(fView, &TScopeView::referenceLevelRequested, this,
                 [this](int tenthsDb) { Ask(fState.radio->SetScopeReferenceLevel(tenthsDb)); });
         connect(fView, &TScopeView::holdRequested, this, [this](bool on) { Ask(fState.radio->SetScopeHold(on)); });
+        connect(fView, &TScopeView::fixedEdgeRequested, this,
+                [this](int edge) { Ask(fState.radio->SetScopeFixedEdge(edge)); });
         connect(fView, &TScopeView::stepRequested, this,
                 [this](qint64 deltaHz) { fCalls.guarded([this, deltaHz] { fStep(deltaHz); }); });
     }
@@ -43,6 +107,8 @@ void TScopeController::Open()
         ShowTuned(hz.value.toLongLong());
     if (const TRadioReading mode = fState.radio->Last(TRadio::Value::Mode); !mode.value.isEmpty())
         ShowMode(mode.value);
+    if (fState.connected)
+        ReadScopeSettings(*fState.radio, this, fView);
     fView->show();
     fView->raise();
     fView->activateWindow();

@@ -89,8 +89,21 @@ void TScopeTrace::Paint(QPainter& painter, const QRect& area, const rig::TScopeS
         for (std::size_t i = 0; i < rig::kScopePoints; ++i)
             fPoints[i] =
                 QPointF(plot.left() + step * static_cast<double>(i), plot.bottom() - scale * sweep.amplitudes[i]);
-        painter.setPen(QPen(kTraceColour, 1.0));
-        painter.drawPolyline(fPoints.data(), static_cast<int>(fPoints.size()));
+        // A pen wider than one device pixel is stroked into a polygon and filled, many times
+        // the cost of a line: at a higher scale the trace is a one-pixel line drawn again a
+        // device pixel across and down, as thick as the one-unit pen it stands for.
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const int thick = std::max(1, static_cast<int>(std::lround(ratio)));
+        QPen pen(kTraceColour, 1.0);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        for (int i = 0; i < 2 * thick - 1; ++i) {
+            const double shift = (i < thick ? i : i - thick + 1) / ratio;
+            const QPointF offset = i < thick ? QPointF(shift, 0) : QPointF(0, shift);
+            painter.translate(offset);
+            painter.drawPolyline(fPoints.data(), static_cast<int>(fPoints.size()));
+            painter.translate(-offset);
+        }
 
         if (marks.tunedHz >= sweep.lowHz && marks.tunedHz <= sweep.highHz) {
             const double x = XOf(sweep, marks.tunedHz, plot);

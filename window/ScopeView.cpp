@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -194,9 +195,17 @@ TScopeView::TScopeView(QWidget* parent) : QWidget(parent, Qt::Window)
     fRefLevel->setKeyboardTracking(false);
     fHold = new QCheckBox(tr("Hold"), this);
     Describe(fHold, "ScopeHold", tr("Hold"), tr("Holds the picture"));
+    fFixedEdge = new QComboBox(this);
+    Describe(fFixedEdge, "ScopeFixedEdge", tr("Fixed edge"), tr("The edge set the scope shows in fixed mode"));
+    for (int edge = 1; edge <= caps.fixedEdges; ++edge)
+        fFixedEdge->addItem(QString::number(edge), edge);
     fEdges = new QLabel(this);
     fEdges->setObjectName(QStringLiteral("ScopeEdges"));
     fEdges->setAccessibleName(tr("Scope edges"));
+    fStatus = new QLabel(this);
+    fStatus->setObjectName(QStringLiteral("ScopeStatus"));
+    fStatus->setAccessibleName(tr("Scope status"));
+    fStatus->hide();
 
     auto* controls = new QHBoxLayout;
     const auto labelled = [this, controls](const QString& text, QWidget* w) {
@@ -209,11 +218,13 @@ TScopeView::TScopeView(QWidget* parent) : QWidget(parent, Qt::Window)
     labelled(tr("&Mode"), fMode);
     labelled(tr("Spee&d"), fSpeed);
     labelled(tr("&Ref"), fRefLevel);
+    labelled(tr("&Edge"), fFixedEdge);
     controls->addWidget(fHold);
     controls->addStretch(1);
     controls->addWidget(fEdges);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
+    layout->addWidget(fStatus);
     layout->addWidget(fScope, 1);
     setTabOrder(fScope, fSpan);
 
@@ -232,6 +243,8 @@ TScopeView::TScopeView(QWidget* parent) : QWidget(parent, Qt::Window)
         emit referenceLevelRequested(tenths);
     });
     connect(fHold, &QCheckBox::clicked, this, &TScopeView::holdRequested);
+    connect(fFixedEdge, &QComboBox::activated, this,
+            [this](int i) { emit fixedEdgeRequested(fFixedEdge->itemData(i).toInt()); });
 
     auto* announce = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+L")), this);
     announce->setObjectName(QStringLiteral("ScopeAnnounceShortcut"));
@@ -258,6 +271,51 @@ void TScopeView::setSweep(const rig::TScopeSweep& sweep)
         if (mode >= 0)
             fMode->setCurrentIndex(mode);
     }
+}
+
+void TScopeView::showScopeMode(rig::ScopeMode mode)
+{
+    if (const int i = fMode->findData(static_cast<int>(mode)); i >= 0)
+        fMode->setCurrentIndex(i);
+}
+
+void TScopeView::showSpan(qint64 halfWidthHz)
+{
+    if (const int i = fSpan->findData(QVariant::fromValue(halfWidthHz)); i >= 0)
+        fSpan->setCurrentIndex(i);
+}
+
+void TScopeView::showSpeed(rig::ScopeSpeed speed)
+{
+    if (const int i = fSpeed->findData(static_cast<int>(speed)); i >= 0)
+        fSpeed->setCurrentIndex(i);
+}
+
+void TScopeView::showReferenceLevel(int tenthsDb)
+{
+    const double db = tenthsDb / 10.0;
+    if (db < fRefLevel->minimum() || db > fRefLevel->maximum())
+        return;
+    // Its valueChanged is the operator's request: not for what the transceiver told.
+    const QSignalBlocker quiet(fRefLevel);
+    fRefLevel->setValue(db);
+}
+
+void TScopeView::showHold(bool on)
+{
+    fHold->setChecked(on);
+}
+
+void TScopeView::showFixedEdge(int edge)
+{
+    if (const int i = fFixedEdge->findData(edge); i >= 0)
+        fFixedEdge->setCurrentIndex(i);
+}
+
+void TScopeView::showSettingsUnread(const QStringList& which)
+{
+    fStatus->setText(which.isEmpty() ? QString() : tr("Not read from the transceiver: %1").arg(which.join(tr(", "))));
+    fStatus->setVisible(!which.isEmpty());
 }
 
 void TScopeView::showEvent(QShowEvent* event)

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <vector>
@@ -96,6 +97,17 @@ public:
     // round again after the last.
     void TuneNextStrongest();
 
+    // The settings as the transceiver holds them, shown without a word back to it. A value
+    // the controls do not offer leaves them as they are.
+    void showScopeMode(rig::ScopeMode mode);
+    void showSpan(qint64 halfWidthHz);
+    void showSpeed(rig::ScopeSpeed speed);
+    void showReferenceLevel(int tenthsDb);
+    void showHold(bool on);
+    void showFixedEdge(int edge);
+    // The settings that could not be read, said in the status line; none clears it.
+    void showSettingsUnread(const QStringList& which);
+
 signals:
     void tuneRequested(qint64 hz);
     void stepRequested(qint64 deltaHz);
@@ -104,6 +116,7 @@ signals:
     void speedRequested(rig::ScopeSpeed speed);
     void referenceLevelRequested(int tenthsDb);
     void holdRequested(bool on);
+    void fixedEdgeRequested(int edge);  // 1..fixedEdges, the set fixed mode shows
     // The window was shown or hidden: the owner wants sweeps only while it shows.
     void shownChanged(bool shown);
 
@@ -120,7 +133,9 @@ private:
     QComboBox* fSpeed = nullptr;
     QDoubleSpinBox* fRefLevel = nullptr;
     QCheckBox* fHold = nullptr;
+    QComboBox* fFixedEdge = nullptr;
     QLabel* fEdges = nullptr;
+    QLabel* fStatus = nullptr;
     qint64 fTunedHz = -1;
     QString fModeHex;
     std::size_t fNextStrongest = 0;

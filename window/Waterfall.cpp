@@ -18,6 +18,9 @@ void TWaterfall::Clear()
     fImage.fill(ScopeColour(0));
     fNewest = 0;
     fLines = 0;
+    fAdded = 0;
+    if (!fView.isNull())
+        fView.fill(ScopeColour(0));
 }
 
 void TWaterfall::AddSweep(const rig::TScopeSweep& sweep)
@@ -30,6 +33,7 @@ void TWaterfall::AddSweep(const rig::TScopeSweep& sweep)
     for (std::size_t i = 0; i < rig::kScopePoints; ++i)
         row[i] = table[sweep.amplitudes[i]];
     fLines = std::min(fLines + 1, History());
+    DrawSweepRows(fAdded++, row);
 }
 
 QRgb TWaterfall::Pixel(int point, int age) const
@@ -39,17 +43,59 @@ QRgb TWaterfall::Pixel(int point, int age) const
     return fImage.pixel(point, (fNewest + age) % History());
 }
 
-void TWaterfall::Paint(QPainter& painter, const QRect& target) const
+int TWaterfall::ViewRow(qint64 s) const
+{
+    // Upwards as the ring above: a newer strip row sits one higher.
+    const qint64 rows = fView.height();
+    return static_cast<int>(rows - 1 - s % rows);
+}
+
+void TWaterfall::DrawSweepRows(qint64 k, const QRgb* colours)
+{
+    if (fView.isNull())
+        return;
+    const qint64 rows = fView.height();
+    const qint64 history = History();
+    for (qint64 s = k * rows / history; s < (k + 1) * rows / history; ++s) {
+        auto* out = reinterpret_cast<QRgb*>(fView.scanLine(ViewRow(s)));
+        for (std::size_t x = 0; x < fPointOfX.size(); ++x)
+            out[x] = colours[fPointOfX[x]];
+    }
+}
+
+void TWaterfall::Rebuild(const QSize& device, qreal ratio)
+{
+    fView = QImage(device, QImage::Format_RGB32);
+    fView.setDevicePixelRatio(ratio);
+    fView.fill(ScopeColour(0));
+    fPointOfX.resize(static_cast<std::size_t>(device.width()));
+    const int points = fImage.width();
+    for (int x = 0; x < device.width(); ++x)
+        fPointOfX[static_cast<std::size_t>(x)] =
+            std::min(points - 1, static_cast<int>(qint64(x) * points / device.width()));
+    // The sweeps the history holds, oldest first, so each row ends with its newest owner.
+    for (int age = fLines - 1; age >= 0; --age)
+        DrawSweepRows(fAdded - 1 - age,
+                      reinterpret_cast<const QRgb*>(fImage.constScanLine((fNewest + age) % History())));
+}
+
+void TWaterfall::Paint(QPainter& painter, const QRect& target)
 {
     if (target.isEmpty())
         return;
-    const int n = History();
-    const int w = fImage.width();
-    const int top = n - fNewest;  // rows fNewest..n-1, the newest ones
-    const int split = target.top() + static_cast<int>(static_cast<qint64>(target.height()) * top / n);
-    painter.drawImage(QRect(target.left(), target.top(), target.width(), split - target.top()), fImage,
-                      QRect(0, fNewest, w, top));
-    if (fNewest > 0)
-        painter.drawImage(QRect(target.left(), split, target.width(), target.bottom() + 1 - split), fImage,
-                          QRect(0, 0, w, fNewest));
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    const QSize device(std::max(1, static_cast<int>(std::lround(target.width() * ratio))),
+                       std::max(1, static_cast<int>(std::lround(target.height() * ratio))));
+    if (fView.size() != device || fView.devicePixelRatio() != ratio)
+        Rebuild(device, ratio);
+    const int rows = fView.height();
+    // The top row shows the newest strip row; older ones follow down to the ring's end, then
+    // from its start.
+    const qint64 newestStrip = fAdded * rows / History() - 1;
+    const int top = newestStrip < 0 ? 0 : ViewRow(newestStrip);
+    const int first = rows - top;
+    painter.drawImage(QPointF(target.left(), target.top()), fView, QRectF(0, top, fView.width(), first));
+    if (top > 0)
+        painter.drawImage(QPointF(target.left(), target.top() + first / ratio), fView,
+                          QRectF(0, 0, fView.width(), top));
 }

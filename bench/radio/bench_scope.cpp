@@ -2,7 +2,9 @@
 // The scope through the radio against the simulated transceiver paced at 115 200 bit/s:
 // - sweeps received a second with the scope alone on the bus, against the wire's 19.3;
 // - the same with a read-out (frequency + power) every 25 ms tick beside it: the read-out's
-//   cycle against its wire time, and whether any sweep sent whole was lost.
+//   cycle against its wire time, and whether any sweep sent whole was lost;
+// - both against what the bus allows: a reply waits for the division frame on the wire,
+//   and the replies' bytes take the line from the sweeps.
 #include "platform/serial/PortRegistry.h"
 #include "radio/Radio.h"
 #include "rig/Capabilities.h"
@@ -27,10 +29,33 @@ constexpr int kBitsPerByte = 10;
 // Command and reply bytes: frequency read 6 + 11, power read 7 + 9.
 constexpr int kReadOutBytes = 6 + 11 + 7 + 9;
 constexpr int kTickMs = 25;
+// The frames of a sweep on the wire: FE FE 00 94 27 00 00 <div> 11, the data, FD. Division 01
+// holds the mode, two frequencies and the out-of-range flag; the others 50 points, the last
+// what is left of 475.
+constexpr int kFrameOverhead = 10;
+constexpr int kFirstDivisionBytes = kFrameOverhead + 12;
+constexpr int kPointsPerDivision = 50;
+constexpr int kReplyBytes = 11 + 9;
 
 double wireMs(int bytes)
 {
     return double(bytes) * kBitsPerByte * 1000.0 / kBitsPerSecond;
+}
+
+// The mean wait of a reply that becomes ready at a random moment of a sweep: the rest of the
+// frame on the wire, sum of L^2 / (2 sum of L) over the frames.
+double meanFrameWaitMs()
+{
+    std::vector<int> frames{kFirstDivisionBytes};
+    for (int left = rig::Transceiver().scope.points; left > 0; left -= kPointsPerDivision)
+        frames.push_back(kFrameOverhead + std::min(left, kPointsPerDivision));
+    double squares = 0;
+    double total = 0;
+    for (int f : frames) {
+        squares += double(f) * f;
+        total += f;
+    }
+    return wireMs(1) * squares / (2 * total);
 }
 
 double percentile(std::vector<double> v, double p)
@@ -135,7 +160,12 @@ int main(int argc, char* argv[])
     while (delivered == 0 && !first.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     if (delivered == 0) {
-        std::fprintf(stderr, "no sweep came\n");
+        std::fprintf(stderr,
+                     "no sweep came in 3 s: the simulator's scope %s, its output %s, %llu sweeps sent; the radio"
+                     " switched the output %s and assembled %llu\n",
+                     sim.scopeOn() ? "on" : "off", sim.scopeOutput() ? "on" : "off",
+                     static_cast<unsigned long long>(sim.scopeSweepsSent()), radio.ScopeOutputOn() ? "on" : "not on",
+                     static_cast<unsigned long long>(radio.ScopeSweepsReceived()));
         return 1;
     }
 
@@ -175,6 +205,20 @@ int main(int argc, char* argv[])
                 beside.rate, wireRate, beside.rate >= 0.95 * wireRate ? "met" : "missed");
     std::printf("FIGURE|read-out cycle beside the scope at %d bit/s (median)|%.2f ms|at most 10 %% above %.2f ms|%s\n",
                 kBitsPerSecond, median, limit, median <= 1.10 * limit ? "met" : "missed");
+    // What the bus allows: each of the two replies waits for the frame on the wire, and the
+    // replies' bytes are bytes no sweep can have.
+    const double cycleBound = wireMs(kReadOutBytes) + 2 * meanFrameWaitMs();
+    const double cyclesPerSecond = double(cycles.size()) / seconds;
+    const double rateBound = wireRate * (1.0 - cyclesPerSecond * wireMs(kReplyBytes) / 1000.0);
+    std::printf("  bus bound      read-out %.2f ms (wire %.2f + 2 x %.2f ms waiting for a division frame);"
+                " sweeps beside %.1f read-outs a second %.2f /s\n",
+                cycleBound, wireMs(kReadOutBytes), meanFrameWaitMs(), cyclesPerSecond, rateBound);
+    std::printf("FIGURE|read-out cycle beside the scope against the bus's bound (median)|%.2f ms|at most 10 %% above "
+                "%.2f ms|%s\n",
+                median, cycleBound, median <= 1.10 * cycleBound ? "met" : "missed");
+    std::printf("FIGURE|scope sweeps a second beside the read-out against the bus's bound|%.1f /s|at least 95 %% of "
+                "%.1f /s|%s\n",
+                beside.rate, rateBound, beside.rate >= 0.95 * rateBound ? "met" : "missed");
     std::printf("FIGURE|scope sweeps sent whole and lost beside the read-out|%llu broken, %llu lost|none|%s\n",
                 static_cast<unsigned long long>(beside.dropped), static_cast<unsigned long long>(lostBeside),
                 beside.dropped == 0 && lostBeside == 0 ? "met" : "missed");

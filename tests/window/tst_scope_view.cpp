@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Scope view alone, fed sweeps made here: the waterfall's order and bounded history, the
 // colour map, a click and the wheel as tuning, the strongest signals as told to a screen
-// reader, Ctrl+Shift+N's order and the scope's accessible name.
+// reader, Ctrl+Shift+N's order and the scope's accessible name; the waterfall painted at
+// the device's size, the settings shown without a word back, the fixed-edge control.
 #include "tests/window/ScreenReader.h"
 #include "window/ScopeColours.h"
 #include "window/ScopeSignals.h"
@@ -10,12 +11,17 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -43,6 +49,10 @@ void RecordEvent(QAccessibleEvent* event)
 }  // namespace
 
 Q_DECLARE_METATYPE(Peaks)
+using ShowOn = std::function<void(TScopeView&)>;
+using ReadOff = std::function<QString(TScopeView&)>;
+Q_DECLARE_METATYPE(ShowOn)
+Q_DECLARE_METATYPE(ReadOff)
 
 class TestScopeView : public QObject {
     Q_OBJECT
@@ -51,6 +61,11 @@ private slots:
     void waterfallNewestOnTop_data();
     void waterfallNewestOnTop();
     void waterfallPaintsNewestAtTop();
+    void waterfallAtDeviceSize_data();
+    void waterfallAtDeviceSize();
+    void settingsShownSilently_data();
+    void settingsShownSilently();
+    void fixedEdgeRequests();
     void colourMapEnds();
     void colourMapLightnessRises();
     void clickTunes_data();
@@ -108,6 +123,155 @@ void TestScopeView::waterfallPaintsNewestAtTop()
     const std::array<int, 5> newestFirst{20, 160, 150, 130, 90};
     for (int row = 0; row < 5; ++row)
         QCOMPARE(out.pixel(3, row), ScopeColour(newestFirst[static_cast<std::size_t>(row)]));
+}
+
+void TestScopeView::waterfallAtDeviceSize_data()
+{
+    QTest::addColumn<int>("history");
+    QTest::addColumn<int>("height");  // the target's, in its own pixels
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("before");  // sweeps before the first paint
+    QTest::addColumn<int>("after");   // and between it and the second
+    QTest::newRow("fewer rows than sweeps, 1x") << 40 << 30 << 1.0 << 25 << 57;
+    QTest::newRow("more rows than sweeps, 2x") << 40 << 30 << 2.0 << 25 << 57;
+    QTest::newRow("a row a sweep, 1x") << 30 << 30 << 1.0 << 10 << 45;
+    QTest::newRow("half full, 1.5x") << 40 << 27 << 1.5 << 3 << 9;
+    QTest::newRow("nothing before the first paint, 2x") << 12 << 20 << 2.0 << 0 << 30;
+}
+
+// A waterfall painted after every sweep shows what one drawn afresh at the end shows: the
+// newest on top, the oldest the history holds at the bottom, older ones never above newer.
+void TestScopeView::waterfallAtDeviceSize()
+{
+    QFETCH(int, history);
+    QFETCH(int, height);
+    QFETCH(qreal, ratio);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    const int width = 50;
+    const auto paint = [&](TWaterfall& w) {
+        QImage out(static_cast<int>(std::lround(width * ratio)), static_cast<int>(std::lround(height * ratio)),
+                   QImage::Format_RGB32);
+        out.setDevicePixelRatio(ratio);
+        out.fill(Qt::red);
+        QPainter p(&out);
+        w.Paint(p, QRect(0, 0, width, height));
+        p.end();
+        return out;
+    };
+    TWaterfall kept(history);
+    TWaterfall fresh(history);
+    const int sweeps = before + after;
+    for (int k = 0; k < sweeps; ++k) {
+        if (k == before)
+            paint(kept);
+        kept.AddSweep(MakeSweep(k % 160 + 1, {}));
+        fresh.AddSweep(MakeSweep(k % 160 + 1, {}));
+    }
+    const QImage a = paint(kept);
+    const QImage b = paint(fresh);
+    QCOMPARE(a.size(),
+             QSize(static_cast<int>(std::lround(width * ratio)), static_cast<int>(std::lround(height * ratio))));
+    QCOMPARE(a, b);
+    // Level of each device row, from the colour at its middle.
+    std::vector<int> levels;
+    for (int y = 0; y < a.height(); ++y) {
+        int level = -1;
+        for (int l = 0; l <= rig::kScopeAmplitudeMax; ++l)
+            if (ScopeColour(l) == a.pixel(a.width() / 2, y))
+                level = l;
+        QVERIFY2(level >= 0, qPrintable(QStringLiteral("row %1 is no sweep's colour").arg(y)));
+        // Every row across is the same sweep: the sweeps here are flat.
+        QCOMPARE(a.pixel(0, y), a.pixel(a.width() - 1, y));
+        levels.push_back(level);
+    }
+    QCOMPARE(levels.front(), (sweeps - 1) % 160 + 1);
+    // Down the picture the sweeps only get older (level 0 is the background below them).
+    const auto age = [sweeps](int level) { return level == 0 ? sweeps : (sweeps - level) % 160; };
+    for (std::size_t y = 1; y < levels.size(); ++y)
+        QVERIFY2(age(levels[y]) >= age(levels[y - 1]), qPrintable(QStringLiteral("row %1 is newer").arg(y)));
+    if (sweeps >= history)
+        QCOMPARE(age(levels.back()), history - 1);
+    else
+        QCOMPARE(levels.back(), 0);
+}
+
+void TestScopeView::settingsShownSilently_data()
+{
+    QTest::addColumn<ShowOn>("show");
+    QTest::addColumn<ReadOff>("read");
+    QTest::addColumn<QString>("expected");
+    const auto combo = [](const char* name) {
+        return ReadOff(
+            [name](TScopeView& v) { return v.findChild<QComboBox*>(QString::fromLatin1(name))->currentText(); });
+    };
+    QTest::newRow("mode") << ShowOn([](TScopeView& v) { v.showScopeMode(rig::ScopeMode::ScrollFixed); })
+                          << combo("ScopeMode") << QStringLiteral("Scroll fixed");
+    QTest::newRow("span") << ShowOn([](TScopeView& v) { v.showSpan(250'000); }) << combo("ScopeSpan")
+                          << QStringLiteral("±250 kHz");
+    QTest::newRow("span it does not offer")
+        << ShowOn([](TScopeView& v) { v.showSpan(12'345); }) << combo("ScopeSpan") << QStringLiteral("±2.5 kHz");
+    QTest::newRow("speed") << ShowOn([](TScopeView& v) { v.showSpeed(rig::ScopeSpeed::Mid); }) << combo("ScopeSpeed")
+                           << QStringLiteral("Mid");
+    const ReadOff ref = [](TScopeView& v) {
+        return QString::number(v.findChild<QDoubleSpinBox*>(QStringLiteral("ScopeReferenceLevel"))->value());
+    };
+    QTest::newRow("reference") << ShowOn([](TScopeView& v) { v.showReferenceLevel(155); }) << ref
+                               << QStringLiteral("15.5");
+    QTest::newRow("reference out of range")
+        << ShowOn([](TScopeView& v) { v.showReferenceLevel(-500); }) << ref << QStringLiteral("0");
+    QTest::newRow("hold") << ShowOn([](TScopeView& v) { v.showHold(true); }) << ReadOff([](TScopeView& v) {
+        return v.findChild<QCheckBox*>(QStringLiteral("ScopeHold"))->isChecked() ? QStringLiteral("on")
+                                                                                 : QStringLiteral("off");
+    }) << QStringLiteral("on");
+    QTest::newRow("fixed edge") << ShowOn([](TScopeView& v) { v.showFixedEdge(4); }) << combo("ScopeFixedEdge")
+                                << QStringLiteral("4");
+    QTest::newRow("fixed edge it does not have")
+        << ShowOn([](TScopeView& v) { v.showFixedEdge(5); }) << combo("ScopeFixedEdge") << QStringLiteral("1");
+    QTest::newRow("unread settings") << ShowOn([](TScopeView& v) {
+        v.showSettingsUnread({QStringLiteral("span"), QStringLiteral("hold")});
+    }) << ReadOff([](TScopeView& v) { return v.findChild<QLabel*>(QStringLiteral("ScopeStatus"))->text(); })
+                                     << QStringLiteral("Not read from the transceiver: span, hold");
+}
+
+// What the transceiver told shows, and nothing goes back to it.
+void TestScopeView::settingsShownSilently()
+{
+    QFETCH(ShowOn, show);
+    QFETCH(ReadOff, read);
+    QFETCH(QString, expected);
+    TScopeView view;
+    view.show();
+    QSignalSpy mode(&view, &TScopeView::modeRequested);
+    QSignalSpy span(&view, &TScopeView::spanRequested);
+    QSignalSpy speed(&view, &TScopeView::speedRequested);
+    QSignalSpy ref(&view, &TScopeView::referenceLevelRequested);
+    QSignalSpy hold(&view, &TScopeView::holdRequested);
+    QSignalSpy edge(&view, &TScopeView::fixedEdgeRequested);
+    show(view);
+    QCOMPARE(read(view), expected);
+    QCOMPARE(mode.count() + span.count() + speed.count() + ref.count() + hold.count() + edge.count(), 0);
+}
+
+void TestScopeView::fixedEdgeRequests()
+{
+    TScopeView view;
+    view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    auto* box = view.findChild<QComboBox*>(QStringLiteral("ScopeFixedEdge"));
+    QVERIFY(box);
+    QCOMPARE(box->accessibleName(), QStringLiteral("Fixed edge"));
+    QCOMPARE(box->count(), rig::Transceiver().scope.fixedEdges);
+    QSignalSpy edge(&view, &TScopeView::fixedEdgeRequested);
+    // Alt+E reaches it; each arrow down is the next edge, asked for at once.
+    QTest::keyClick(&view, Qt::Key_E, Qt::AltModifier);
+    QTRY_VERIFY(box->hasFocus());
+    for (int i = 1; i < box->count(); ++i)
+        QTest::keyClick(box, Qt::Key_Down);
+    QList<int> asked;
+    for (const QList<QVariant>& args : edge)
+        asked.append(args.at(0).toInt());
+    QCOMPARE(asked, (QList<int>{2, 3, 4}));
 }
 
 void TestScopeView::colourMapEnds()
