@@ -8,6 +8,7 @@
 #include "radio/RawKeying.h"
 #include "radio/TransmitGuard.h"
 #include "sim/SimulatedTransceiver.h"
+#include "tests/radio/KeyingSimFixture.h"
 #include "tests/support/TestPrinters.h"
 
 #include <gtest/gtest.h>
@@ -95,27 +96,8 @@ struct WayOutCase {
     WayOut way;
 };
 
-class RawKeyingFixture : public ::testing::Test {
+class RawKeyingFixture : public civtest::KeyingSimTest<> {
 protected:
-    void SetUp() override
-    {
-        sim = std::make_unique<civsim::SimulatedTransceiver>();
-        ASSERT_TRUE(sim->start()) << sim->errorString().toStdString();
-        sim->setMode(0x03, 1);  // CW, so the keyer takes text
-        radio = std::make_unique<TRadio>();
-        auto connected = radio->Connect(sim->portPath(), QStringLiteral("COM3;9600;8;0;0;25"));
-        ASSERT_TRUE(waitUntil([&] { return connected.isFinished(); }));
-        ASSERT_EQ(connected.result().value.stage, TConnectResult::Stage::Open);
-        // The port's opening is told to the guard by an event of its own: let it come first.
-        waitUntil([] { return false; }, 50);
-        ASSERT_TRUE(waitUntil([&] { return !radio->Busy(); }));
-        sim->clearLog();
-    }
-    void TearDown() override { radio.reset(); }
-
-    TTransmitGuard& guard() { return radio->Transmitter(); }
-    qsizetype indexOf(const QString& frame) const { return sim->frameLog().indexOf(frame); }
-
     // Sends the frame raw for `client`; its outcome once answered.
     TRadioResult<QString> sendRaw(QObject* client, const QString& frame)
     {
@@ -128,9 +110,6 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return answered; }));
         return reply;
     }
-
-    std::unique_ptr<civsim::SimulatedTransceiver> sim;
-    std::unique_ptr<TRadio> radio;
 };
 
 class RawKeyingGuardTest : public RawKeyingFixture, public ::testing::WithParamInterface<WayOutCase> {};

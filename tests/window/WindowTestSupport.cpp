@@ -96,3 +96,23 @@ QString Frame(const QString& body)
 {
     return QStringLiteral("FEFE94E0") + body + QStringLiteral("FD");
 }
+
+QStringList Commands(const QStringList& frames)
+{
+    QStringList commands;
+    for (QString f : frames) {
+        while (f.startsWith(QLatin1String("FE")))
+            f.remove(0, 2);
+        if (f.startsWith(QLatin1String("94E0")) && f.endsWith(QLatin1String("FD")))
+            commands << f.mid(4, f.size() - 6);
+    }
+    return commands;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QTest::qWait(10);
+    return done();
+}

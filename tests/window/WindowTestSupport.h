@@ -78,3 +78,8 @@ private:
 
 // Hex text of a frame the link sends: FE FE 94 E0, the body, FD.
 QString Frame(const QString& body);
+// The commands of the frames the controller sent ("03", "140A", "160202"), FE FE 94 E0
+// and FD left out.
+QStringList Commands(const QStringList& frames);
+// Waits, with Qt's events running, until done() or the time is up; then done().
+bool WaitFor(const std::function<bool()>& done, int ms = 5000);

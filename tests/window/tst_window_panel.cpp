@@ -20,28 +20,6 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QTest::qWait(10);
-    return done();
-}
-
-// The commands of the frames the controller sent ("03", "140A", "1502"), FE FE 94 E0 and
-// FD left out.
-QStringList Commands(const QStringList& frames)
-{
-    QStringList commands;
-    for (QString f : frames) {
-        while (f.startsWith(QLatin1String("FE")))
-            f.remove(0, 2);
-        if (f.startsWith(QLatin1String("94E0")) && f.endsWith(QLatin1String("FD")))
-            commands << f.mid(4, f.size() - 6);
-    }
-    return commands;
-}
-
 // The read of a group's setting as it goes out ("1602", "11", "1A03").
 QString SettingCommand(const TRadio::SettingRead& r)
 {
@@ -155,7 +133,7 @@ void TestWindowPanel::closedTheReadOutSendsItsFramesAsBefore()
     // tick in turn, and on the ticks between the groups' settings, kPerTurn at a time.
     t.window->SetPanelOpen(true);
     // What the opening reads of the groups first.
-    QVERIFY(waitFor([&] { return !t.window->Radio()->Busy(); }));
+    QVERIFY(WaitFor([&] { return !t.window->Radio()->Busy(); }));
     QVERIFY(Settle(*t.window));
     QStringList open;
     QStringList settings;
@@ -197,7 +175,7 @@ void TestWindowPanel::theModeFollowsABroadcastWithTheDataMode()
     QVERIFY(mode);
     // Nothing read: the broadcast alone tells it.
     t.sim.setModeFromPanel(0x03, 0x01);
-    QVERIFY2(waitFor([&] { return mode->text() == QLatin1String("CW FIL1"); }), qPrintable(mode->text()));
+    QVERIFY2(WaitFor([&] { return mode->text() == QLatin1String("CW FIL1"); }), qPrintable(mode->text()));
 
     t.sim.setModeFromPanel(0x01, 0x01);
     t.sim.setDataMode(0x01, 0x01);
@@ -351,15 +329,15 @@ void TestWindowPanel::pttKeysAndReleasesTheTransceiver()
         }
     };
     press();
-    QVERIFY(waitFor([&] { return t.sim.isTransmitting(); }));
+    QVERIFY(WaitFor([&] { return t.sim.isTransmitting(); }));
     // This program's key: the lamp and the transmit meters with no read-out tick between.
-    QVERIFY(waitFor([&] { return lamp->accessibleName() == QLatin1String("Transmitting"); }));
+    QVERIFY(WaitFor([&] { return lamp->accessibleName() == QLatin1String("Transmitting"); }));
     QVERIFY(ptt->isChecked());
     QVERIFY(t.child<TMeterBar>("PoMeter")->isActive());
     QVERIFY(!t.child<TMeterBar>("SMeter")->isActive());
     press();
-    QVERIFY(waitFor([&] { return !t.sim.isTransmitting(); }));
-    QVERIFY(waitFor([&] { return lamp->accessibleName() == QLatin1String("Receiving"); }));
+    QVERIFY(WaitFor([&] { return !t.sim.isTransmitting(); }));
+    QVERIFY(WaitFor([&] { return lamp->accessibleName() == QLatin1String("Receiving"); }));
     QVERIFY(!ptt->isChecked());
     QVERIFY(t.child<TMeterBar>("SMeter")->isActive());
     QVERIFY(Settle(*t.window));
@@ -382,7 +360,7 @@ void TestWindowPanel::theLampFollowsAKeyAtTheTransceiver()
     SimWindow t;
     QVERIFY(t.connect());
     t.window->SetPanelOpen(true);
-    QVERIFY(waitFor([&] { return !t.window->Radio()->Busy(); }));
+    QVERIFY(WaitFor([&] { return !t.window->Radio()->Busy(); }));
     for (int i = 0; i < ticksBefore; ++i)
         Finish(t.window->Timer1Timer());
     auto* lamp = t.child<QLabel>("TxLamp");

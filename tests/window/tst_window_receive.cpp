@@ -25,27 +25,6 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QTest::qWait(10);
-    return done();
-}
-
-// The commands of the frames sent, FE FE 94 E0 and FD left out ("1602", "160202").
-QStringList Commands(const QStringList& frames)
-{
-    QStringList commands;
-    for (QString f : frames) {
-        while (f.startsWith(QLatin1String("FE")))
-            f.remove(0, 2);
-        if (f.startsWith(QLatin1String("94E0")) && f.endsWith(QLatin1String("FD")))
-            commands << f.mid(4, f.size() - 6);
-    }
-    return commands;
-}
-
 // A widget's state as a screen reader or the eye finds it: checked, the current text, the value.
 QString Shown(QWidget* w)
 {
@@ -76,7 +55,7 @@ private:
     static void openIdle(SimWindow& t)
     {
         t.window->SetPanelOpen(true);
-        QVERIFY(waitFor([&] { return !t.window->Radio()->Busy(); }));
+        QVERIFY(WaitFor([&] { return !t.window->Radio()->Busy(); }));
         QVERIFY(Settle(*t.window));
         // The last read's result on its way to the window.
         QCoreApplication::processEvents();
@@ -163,11 +142,11 @@ void TestWindowReceive::showsWhatTheTransceiverHoldsOnOpening()
     openIdle(t);
     QWidget* w = control(t, widget);
     QVERIFY2(w, qPrintable(widget));
-    QVERIFY2(waitFor([&] { return Shown(w) == shown; }), qPrintable(Shown(w)));
-    QVERIFY(waitFor([&] { return Shown(control(t, "RitOffsetBox")) == QLatin1String("-1230"); }));
+    QVERIFY2(WaitFor([&] { return Shown(w) == shown; }), qPrintable(Shown(w)));
+    QVERIFY(WaitFor([&] { return Shown(control(t, "RitOffsetBox")) == QLatin1String("-1230"); }));
     // USB FIL1 as the simulator starts: its filter and width.
     QCOMPARE(Shown(control(t, "FilterBox")), QStringLiteral("FIL1"));
-    QVERIFY(waitFor([&] { return Shown(control(t, "WidthBox")) == FilterWidthText(3000); }));
+    QVERIFY(WaitFor([&] { return Shown(control(t, "WidthBox")) == FilterWidthText(3000); }));
     QVERIFY(t.boxes->none());
 }
 
@@ -247,7 +226,7 @@ void TestWindowReceive::aChangeSendsItsFrame()
         s->setValue(choice.toInt());
     }
     QVERIFY(Settle(*t.window));
-    QVERIFY(waitFor([&] { return !t.window->Radio()->Busy(); }));
+    QVERIFY(WaitFor([&] { return !t.window->Radio()->Busy(); }));
     QStringList sets;
     for (const QString& c : Commands(t.frames()))
         if (sent.contains(c))
@@ -263,7 +242,7 @@ void TestWindowReceive::aChangeSendsItsFrame()
         QCOMPARE(t.sim.filter(), quint8(2));
     // Read back: the widget shows what the transceiver took.
     const QString expected = choice == QLatin1String("toggle") ? QStringLiteral("on") : choice;
-    QVERIFY2(waitFor([&] { return Shown(w) == expected; }), qPrintable(Shown(w)));
+    QVERIFY2(WaitFor([&] { return Shown(w) == expected; }), qPrintable(Shown(w)));
     QVERIFY2(t.boxes->none(), qPrintable(t.boxes->all().join(u'\n')));
 }
 
@@ -285,7 +264,7 @@ void TestWindowReceive::theWheelOverTheOffsetTunesIt()
     }
     QVERIFY(Settle(*t.window));
     // Three notches up, 10 Hz each: a run of changes ends at the newest value.
-    QVERIFY(waitFor([&] { return t.sim.ritOffsetHz() == 30; }));
+    QVERIFY(WaitFor([&] { return t.sim.ritOffsetHz() == 30; }));
     QVERIFY(Commands(t.frames()).contains(QStringLiteral("2100300000")));
     QVERIFY(t.boxes->none());
 }
@@ -301,11 +280,11 @@ void TestWindowReceive::startTuningGoesThroughTheGuardOnce()
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(start);
     QVERIFY(a && a->actionInterface());
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QVERIFY(waitFor([&] { return t.sim.tuning(); }));
+    QVERIFY(WaitFor([&] { return t.sim.tuning(); }));
     // The carrier shows on the lamp, keyed through the guard.
-    QVERIFY(waitFor([&] { return t.child<QLabel>("TxLamp")->accessibleName() == QLatin1String("Transmitting"); }));
-    QVERIFY(waitFor([&] { return !t.sim.tuning(); }, 10000));
-    QVERIFY(waitFor([&] { return !t.window->Radio()->Transmitter().MayBeTransmitting(); }, 10000));
+    QVERIFY(WaitFor([&] { return t.child<QLabel>("TxLamp")->accessibleName() == QLatin1String("Transmitting"); }));
+    QVERIFY(WaitFor([&] { return !t.sim.tuning(); }, 10000));
+    QVERIFY(WaitFor([&] { return !t.window->Radio()->Transmitter().MayBeTransmitting(); }, 10000));
     QCOMPARE(Commands(t.frames()).count(QStringLiteral("1C0102")), 1);
     QVERIFY(t.boxes->none());
 }
@@ -345,7 +324,7 @@ void TestWindowReceive::readAgainAfterABandOrModeChange()
     t.sim.clearLog();
     t.sim.setFrequencyFromPanel(14'075'000);
     QTest::qWait(200);
-    QVERIFY(waitFor([&] { return !t.window->Radio()->Busy(); }));
+    QVERIFY(WaitFor([&] { return !t.window->Radio()->Busy(); }));
     QVERIFY2(!Commands(t.frames()).contains(QStringLiteral("1602")), qPrintable(Commands(t.frames()).join(u' ')));
 
     t.sim.setControl(0x16, 0x02, 1);
@@ -354,9 +333,9 @@ void TestWindowReceive::readAgainAfterABandOrModeChange()
         t.sim.setFrequencyFromPanel(7'074'000);
     else
         t.sim.setModeFromPanel(0x03, 0x02);
-    QVERIFY2(waitFor([&] { return Shown(control(t, "PreampBox")) == QLatin1String("P.AMP1"); }),
+    QVERIFY2(WaitFor([&] { return Shown(control(t, "PreampBox")) == QLatin1String("P.AMP1"); }),
              qPrintable(Shown(control(t, "PreampBox"))));
-    QVERIFY(waitFor([&] { return !t.window->Radio()->Busy(); }));
+    QVERIFY(WaitFor([&] { return !t.window->Radio()->Busy(); }));
     const QStringList sent = Commands(t.frames());
     // Every setting, once.
     for (const char* c : {"1A03", "1407", "1408", "2100", "2101", "2102", "1602", "11",   "1612", "1622",
