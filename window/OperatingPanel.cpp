@@ -204,6 +204,8 @@ TOperatingPanel::TOperatingPanel(QWidget* parent) : QWidget(parent)
     // Below the meters' rows: the Receive group, and the Transmit group on the right.
     fReceive = new TReceiveGroup(this);
     fReceive->setGeometry(8, kMetersHeight, 538, kGroupsHeight - 6);
+    // The mode read-out names the width the group shows ("USB-D FIL2 2.4 kHz").
+    connect(fReceive, &TReceiveGroup::widthShown, this, &TOperatingPanel::setFilterWidthHz);
     fTransmit = new TTransmitControls(this);
     fTransmit->setGeometry(552, kMetersHeight, kWidth - 8 - 552, kGroupsHeight - 6);
     QWidget* previous = fPtt;

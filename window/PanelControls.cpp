@@ -146,6 +146,9 @@ void TPanelControls::NoteMode(const QString& modeHex)
     const bool changed = !fModeHex.isEmpty() && modeHex != fModeHex;
     fModeHex = modeHex;
     // Another mode or filter has settings of its own: the width, the passband, the AGC.
+    // The width of the one before is not this one's: none shows until it is read.
+    if (changed)
+        fReceive->showWidthHz(0);
     if (changed && fOpen && fConnected)
         ReadAll();
 }

@@ -241,6 +241,7 @@ void TReceiveGroup::showWidthHz(int hz)
 {
     fWidthHz = hz;
     quietly([&] { fWidth->setCurrentIndex(fWidth->findData(hz)); });
+    emit widthShown(hz);
 }
 
 void TReceiveGroup::showRitOffsetHz(int hz)

@@ -43,6 +43,8 @@ signals:
     void widthChosen(int hz);
     void ritOffsetChosen(int hz);
     void notchChosen(int notch);
+    // The width shown, as the transceiver holds it (0: a mode of fixed widths, or unknown).
+    void widthShown(int hz);
 
 private:
     void showNotch();

@@ -8,6 +8,7 @@
 #include "window/MeterReadings.h"
 #include "window/OperatingPanel.h"
 #include "window/PanelColors.h"
+#include "window/ReceiveGroup.h"
 #include "window/WindowFont.h"
 
 #include <QAccessible>
@@ -537,6 +538,15 @@ void TestPanelWidgets::modeReadout()
     panel.setDataMode(false);
     panel.setFilterWidthHz(0);
     QCOMPARE(mode->text(), QStringLiteral("CW FIL2"));
+    // The width the Receive group shows, as the transceiver holds it, is the read-out's.
+    panel.setMode("0102");
+    panel.setDataMode(true);
+    panel.receiveGroup()->showModeCode(0x01);
+    panel.receiveGroup()->showWidthHz(2400);
+    QCOMPARE(mode->text(), QStringLiteral("USB-D FIL2 2.4 kHz"));
+    panel.receiveGroup()->showWidthHz(0);
+    QCOMPARE(mode->text(), QStringLiteral("USB-D FIL2"));
+    panel.setDataMode(false);
     panel.setMode("zz");
     QCOMPARE(mode->text(), none);
     QCOMPARE(mode->accessibleName(), QStringLiteral("Current mode"));

@@ -175,11 +175,14 @@ void TestWindowPanel::theModeFollowsABroadcastWithTheDataMode()
     QVERIFY(mode);
     // Nothing read: the broadcast alone tells it.
     t.sim.setModeFromPanel(0x03, 0x01);
-    QVERIFY2(WaitFor([&] { return mode->text() == QLatin1String("CW FIL1"); }), qPrintable(mode->text()));
+    // The filter's width follows once the panel has read it.
+    QVERIFY2(WaitFor([&] { return mode->text().startsWith(QLatin1String("CW FIL1")); }), qPrintable(mode->text()));
 
     t.sim.setModeFromPanel(0x01, 0x01);
     t.sim.setDataMode(0x01, 0x01);
-    QVERIFY2(tickUntil(t, [&] { return mode->text() == QLatin1String("USB-D FIL1"); }), qPrintable(mode->text()));
+    QVERIFY2(tickUntil(t, [&] { return mode->text().startsWith(QLatin1String("USB-D FIL1")); }),
+             qPrintable(mode->text()));
+    QVERIFY2(tickUntil(t, [&] { return mode->text() == QLatin1String("USB-D FIL1 3 kHz"); }), qPrintable(mode->text()));
     QVERIFY(t.child<QCheckBox>("DataBox")->isChecked());
     QVERIFY2(mode->accessibleName().contains(QLatin1String("USB-D")), qPrintable(mode->accessibleName()));
 }
