@@ -63,14 +63,7 @@ bool PacedOutput::yieldingWaits() const
 
 void PacedOutput::abandonYielding()
 {
-    for (auto it = fQueue.begin(); it != fQueue.end();) {
-        if (it->yields && it->sent == 0) {
-            fQueued -= it->bytes.size();
-            it = fQueue.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    dropUnbegun([](const Chunk& c) { return c.yields; });
 }
 
 PacedOutput::Clock::time_point PacedOutput::drainedAt(Clock::time_point now) const
@@ -89,8 +82,14 @@ PacedOutput::Clock::time_point PacedOutput::drainedAt(Clock::time_point now) con
 
 void PacedOutput::abandonPending()
 {
+    dropUnbegun([](const Chunk& c) { return c.abandonable; });
+}
+
+// A chunk already begun on the line goes out whole: only those not begun are dropped.
+void PacedOutput::dropUnbegun(const std::function<bool(const Chunk&)>& which)
+{
     for (auto it = fQueue.begin(); it != fQueue.end();) {
-        if (it->abandonable && it->sent == 0) {
+        if (which(*it) && it->sent == 0) {
             fQueued -= it->bytes.size();
             it = fQueue.erase(it);
         } else {

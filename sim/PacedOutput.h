@@ -66,6 +66,7 @@ private:
     };
     void push(Chunk c);
     void yieldUntilDue(Clock::time_point now);
+    void dropUnbegun(const std::function<bool(const Chunk&)>& which);
 
     std::deque<Chunk> fQueue;
     qsizetype fQueued = 0;

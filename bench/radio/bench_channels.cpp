@@ -7,6 +7,7 @@
 // - with a read-out (frequency + power) every 25 ms tick beside them: the read-out's
 //   cycle against its cycle alone, late by at most one channel's exchange.
 #include "platform/serial/PortRegistry.h"
+#include "bench/radio/ReadoutTicker.h"
 #include "radio/Radio.h"
 #include "rig/Capabilities.h"
 #include "sim/SimulatedTransceiver.h"
@@ -116,31 +117,15 @@ bool measure(int bitsPerSecond, Figures* out)
         return false;
     }
     QObject context;
-    std::vector<double> cycles;
-    bool running = false;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (running)
-            return;
-        running = true;
-        auto started = std::make_shared<QElapsedTimer>();
-        started->start();
-        const TRadio::ReadOutFutures f = radio.ReadOut(0, {}, {});
-        f.power.OnFinished(&context, [&, started](const QFuture<QString>&) {
-            cycles.push_back(double(started->nsecsElapsed()) / 1e6);
-            running = false;
-        });
-    });
+    ReadoutTicker readout(radio, kTickMs);
     out->alone = readAll(radio, context);
-    tick.start(kTickMs);
+    readout.start();
     pump(1000);
-    out->cycleAlone = median(cycles);
-    cycles.clear();
+    out->cycleAlone = median(readout.take());
     out->beside = readAll(radio, context);
-    tick.stop();
+    readout.stop();
     pump(100);
-    out->cycleBeside = median(cycles);
+    out->cycleBeside = median(readout.take());
     return out->alone > 0 && out->beside > 0;
 }
 

@@ -6,6 +6,7 @@
 // - both against what the bus allows: a reply waits for the division frame on the wire,
 //   and the replies' bytes take the line from the sweeps.
 #include "platform/serial/PortRegistry.h"
+#include "bench/radio/ReadoutTicker.h"
 #include "radio/Radio.h"
 #include "rig/Capabilities.h"
 #include "sim/SimulatedTransceiver.h"
@@ -127,32 +128,13 @@ int main(int argc, char* argv[])
     const int readWait = radio.ReadWaitTime();
     QObject context;
     // A read-out on every tick, each asked for once the one before it is over.
-    std::vector<double> cycles;
-    bool running = false;
-    int readFailures = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (running)
-            return;
-        running = true;
-        auto started = std::make_shared<QElapsedTimer>();
-        started->start();
-        const TRadio::ReadOutFutures f = radio.ReadOut(0, {}, {});
-        f.power.OnFinished(&context, [&, started](const QFuture<QString>& power) {
-            cycles.push_back(double(started->nsecsElapsed()) / 1e6);
-            if (power.isCanceled() || power.result().isEmpty())
-                ++readFailures;
-            running = false;
-        });
-    });
+    ReadoutTicker readout(radio, kTickMs);
     // The read-out with the bus to itself, for comparison.
-    tick.start(kTickMs);
+    readout.start();
     pump(static_cast<int>(seconds * 1000 / 2));
-    tick.stop();
+    readout.stop();
     pump(50);
-    const std::vector<double> quiet = cycles;
-    cycles.clear();
+    const std::vector<double> quiet = readout.take();
 
     quint64 delivered = 0;
     const int id = radio.AddScopeObserver(&context, [&delivered](const rig::TScopeSweep&) { ++delivered; });
@@ -172,10 +154,11 @@ int main(int argc, char* argv[])
     const double wireRate = 1000.0 / wireMs(rig::Transceiver().scope.sweepWireBytes);
     const Window alone = measure(sim, radio, seconds);
 
-    tick.start(kTickMs);
+    readout.start();
     const Window beside = measure(sim, radio, seconds);
-    tick.stop();
+    readout.stop();
     pump(100);
+    const std::vector<double> cycles = readout.take();
     radio.RemoveScopeObserver(id);
     pump(100);
 
@@ -195,7 +178,7 @@ int main(int argc, char* argv[])
                 static_cast<unsigned long long>(beside.dropped));
     std::printf("  read-out       median %.2f ms, p99 %.2f ms, %zu cycles, %d failed; limit %.2f ms"
                 " (%d bytes on the wire + 2 x %d ms)\n",
-                median, p99, cycles.size(), readFailures, limit, kReadOutBytes, readWait);
+                median, p99, cycles.size(), readout.failures(), limit, kReadOutBytes, readWait);
     std::printf(
         "FIGURE|scope sweeps a second through the radio at %d bit/s, alone|%.1f /s|at least 95 %% of %.1f /s|%s\n",
         kBitsPerSecond, alone.rate, wireRate, alone.rate >= 0.95 * wireRate ? "met" : "missed");
